@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages catarena builds, runs and tests with, when missing.
+# Idempotent and quiet when everything is there; refreshes the package lists only
+# when something has to be installed.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain and test tools
+  g++ cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev clang-format
+  # engine libraries
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
+  libepoxy-dev libglm-dev
+  libbullet-dev librecast-dev
+  libsqlite3-dev nlohmann-json3-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libcli11-dev libspdlog-dev libfmt-dev
+  # assets that packages ship
+  fonts-comfortaa fonts-dejavu-core famfamfam-flag-png librsvg2-bin
+  # rendering tests and desktop services
+  xvfb xauth libgl1-mesa-dri glslang-tools ffmpeg
+  libnotify-bin dbus dbus-x11 dunst
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+
+if ((${#missing[@]})); then
+  echo "install-deps: installing ${missing[*]}"
+  SUDO=""
+  [[ $(id -u) -eq 0 ]] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,36 @@
+#pragma once
+// What the command line asked for.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+  enum class Mode { Window, Sim, Screenshot };
+  Mode mode = Mode::Window;
+
+  // common
+  std::optional<uint64_t> seed;      // none: from the clock
+  std::optional<float> fixedDt;      // seconds per frame; none: measured (window) or 1/60 (headless)
+  std::string dataDir;               // empty: the platform's per-user folder
+  std::string language;              // empty: from the system locale
+  bool offline = false;
+  std::string logLevel = "info";
+  std::string promoConfig;
+
+  // sim
+  int frames = 0;   // > 0: run the scenes this many frames instead of whole matches
+  int matches = 1;
+  int jobs = 1;
+  bool json = false;
+  bool monkey = false;
+
+  // screenshot
+  std::string screenshotFile;
+  int screenshotFrames = 120;
+  std::string screenshotScene = "lobby";
+};
+
+// Parses argv. On --help/--version prints and sets exitCode 0; on bad input prints one
+// line and the usage hint to stderr and sets exitCode 2. Returns false when the
+// program should exit with exitCode.
+bool ParseCommandLine(int argc, char** argv, AppOptions& options, int& exitCode);

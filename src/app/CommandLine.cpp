@@ -1,0 +1,61 @@
+#include "app/AppOptions.h"
+
+#include "platform/log.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+bool ParseCommandLine(int argc, char** argv, AppOptions& o, int& exitCode) {
+  CLI::App app{"catarena: bump the other cats off the shrinking platform"};
+  app.set_version_flag("--version", std::string("catarena ") + CATARENA_VERSION);
+  app.require_subcommand(0, 1);
+
+  uint64_t seed = 0;
+  float fixedDt = 0;
+  auto addCommon = [&](CLI::App& a) {
+    a.add_option("--seed", seed, "seed of the random source (default: from the clock)");
+    a.add_option("--fixed-dt", fixedDt, "frame time in seconds (default: measured in a window, 1/60 headless)")
+        ->check(CLI::PositiveNumber);
+    a.add_option("--data-dir", o.dataDir, "folder of the settings store and videos");
+    a.add_option("--language", o.language, "device language name, e.g. English");
+    a.add_flag("--offline", o.offline, "behave as if no network were reachable");
+    a.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error, critical or off")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
+    a.add_option("--promo-config", o.promoConfig, "promo configuration JSON file");
+  };
+  addCommon(app);
+  app.add_option("--screenshot", o.screenshotFile, "render in a window and write the last frame as PNG");
+  app.add_option("--frames", o.screenshotFrames, "frames to render before the screenshot")->check(CLI::PositiveNumber);
+  app.add_option("--scene", o.screenshotScene, "what the screenshot shows")
+      ->check(CLI::IsMember({"lobby", "match", "shop", "end"}));
+
+  CLI::App* sim = app.add_subcommand("sim", "headless matches with the autopilot");
+  addCommon(*sim);
+  sim->add_option("--frames", o.frames, "run the scenes for this many frames instead of whole matches")
+      ->check(CLI::PositiveNumber);
+  sim->add_option("--matches", o.matches, "matches to play")->check(CLI::PositiveNumber);
+  sim->add_option("--jobs", o.jobs, "matches played in parallel")->check(CLI::Range(1, 64));
+  sim->add_flag("--json", o.json, "one JSON object per line");
+  sim->add_flag("--monkey", o.monkey, "random drags, buttons and frame times");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    exitCode = app.exit(e);
+    return false;
+  } catch (const CLI::CallForVersion& e) {
+    exitCode = app.exit(e);
+    return false;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "catarena: " << e.what() << "\nRun with --help for more information.\n";
+    exitCode = 2;
+    return false;
+  }
+  auto given = [&](const char* name) { return app.count(name) > 0 || sim->count(name) > 0; };
+  if (given("--seed")) o.seed = seed;
+  if (given("--fixed-dt")) o.fixedDt = fixedDt;
+  if (sim->parsed()) o.mode = AppOptions::Mode::Sim;
+  else if (!o.screenshotFile.empty()) o.mode = AppOptions::Mode::Screenshot;
+  return true;
+}

@@ -1,0 +1,25 @@
+#include "app/AppOptions.h"
+#include "app/Simulator.h"
+#include "platform/log.h"
+
+#include <cstdlib>
+#include <iostream>
+
+int main(int argc, char** argv) {
+  AppOptions options;
+  int exitCode = 0;
+  if (!ParseCommandLine(argc, argv, options, exitCode)) return exitCode;
+  SetLogLevel(options.logLevel);
+
+  if (options.mode == AppOptions::Mode::Sim) return RunSimulator(options);
+
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::cout << "catarena: no display found, playing a headless demo match instead\n";
+    options.mode = AppOptions::Mode::Sim;
+    options.matches = 1;
+    return RunSimulator(options);
+  }
+  std::cout << "catarena: the window is not available in this build, playing a headless demo match instead\n";
+  options.mode = AppOptions::Mode::Sim;
+  return RunSimulator(options);
+}

@@ -1,0 +1,4 @@
+#pragma once
+class Scene;
+// Everything of a match under "SceneController".
+void BuildGameScene(Scene& scene);

@@ -1,0 +1,71 @@
+#pragma once
+// Device services: what the phone offers the game beyond the scene. Each has a
+// desktop backend (platform/sdl/) and the recording backend below, which tests
+// and headless runs use.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A local notification to show after a delay, even when the game is closed.
+struct NotificationRequest {
+  std::string title;
+  std::string message;
+  long delaySeconds = 0;
+  std::string smallIcon;   // icon names as the platform knows them
+  std::string largeIcon;
+  std::string channel;     // grouping on the device
+  int importance = 3;      // 0 (min) .. 4 (high)
+};
+
+class Device {
+public:
+  virtual ~Device() = default;
+  virtual void ShowToast(std::string_view message) = 0;
+  virtual void Vibrate() = 0;
+  virtual bool IsNetworkReachable() = 0;
+  // The device language as one of the language names the flag lookup knows
+  // ("English", "Vietnamese", ...).
+  virtual std::string Language() = 0;
+  virtual std::string PackageId() = 0;
+  virtual void OpenURL(std::string_view url) = 0;
+  // Keep the game loop running while the app is in the background.
+  virtual void SetKeepRunningInBackground(bool keep) = 0;
+  // Package query: whether an app with this id is installed and can be launched.
+  virtual bool HasLaunchIntentForPackage(std::string_view packageId) = 0;
+  virtual void LaunchPackage(std::string_view packageId) = 0;
+  virtual void ScheduleNotification(const NotificationRequest& request) = 0;
+  virtual void CancelAllNotifications() = 0;
+};
+
+// Remembers every call; answers from its public fields. Toasts are also logged.
+class RecordingDevice : public Device {
+public:
+  std::vector<std::string> toasts;
+  std::vector<std::string> openedUrls;
+  std::vector<std::string> launchedPackages;
+  std::vector<NotificationRequest> scheduled; // pending notifications
+  std::vector<std::string> installedPackages;
+  int vibrations = 0;
+  int cancelAllCount = 0;
+  bool reachable = true;
+  bool keepRunningInBackground = false;
+  std::string language = "English";
+  std::string packageId = CATARENA_PACKAGE_ID;
+
+  void ShowToast(std::string_view message) override;
+  void Vibrate() override { ++vibrations; }
+  bool IsNetworkReachable() override { return reachable; }
+  std::string Language() override { return language; }
+  std::string PackageId() override { return packageId; }
+  void OpenURL(std::string_view url) override { openedUrls.emplace_back(url); }
+  void SetKeepRunningInBackground(bool keep) override { keepRunningInBackground = keep; }
+  bool HasLaunchIntentForPackage(std::string_view id) override;
+  void LaunchPackage(std::string_view id) override { launchedPackages.emplace_back(id); }
+  void ScheduleNotification(const NotificationRequest& request) override {
+    scheduled.push_back(request);
+  }
+  void CancelAllNotifications() override {
+    ++cancelAllCount;
+    scheduled.clear();
+  }
+};

@@ -1,0 +1,136 @@
+#pragma once
+// The engine: owns time, randomness, input, the store, device services and the
+// loaded scenes, and runs frames.
+//
+// Frame order (Frame()):
+//   1. input and UI events: queued button clicks and text edits, drag updates to
+//      every live DragReceiver, the back key
+//   2. OnStart for behaviours that became active and enabled since the last frame
+//   3. physics: while the accumulator holds a fixed step (0.02 s of scaled time, at
+//      most Time::kMaxStepsPerFrame per frame): OnPhysicsStep on all, simulate every
+//      scene's world, then its contact and trigger callbacks
+//   4. OnUpdate on all
+//   5. routines resume (those whose wait is over)
+//   6. tweens advance
+//   7. OnLateUpdate on all
+//   8. render (the frame hook; nothing headless)
+//   9. pending scene loads and unloads complete, destroyed objects are freed
+// "All" is every live, started behaviour, in the order they became live.
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/scenes.h"
+#include "platform/store.h"
+#include "platform/timing.h"
+#include "platform/tween.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Button;
+class InputField;
+class Files;
+
+struct EngineConfig {
+  uint64_t seed = 1;
+  bool seeded = true;            // false: the seed comes from the clock
+  bool deterministic = true;     // fixed frame time: background work lands on fixed frames
+  std::filesystem::path dataDir; // empty: no data folder (in-memory store)
+};
+
+class Engine {
+public:
+  explicit Engine(const EngineConfig& config = {}, std::unique_ptr<Store> store = nullptr,
+                  std::unique_ptr<Device> device = nullptr);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Time& time() { return time_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Store& store() { return *store_; }
+  Device& device() { return *device_; }
+  Files& files() { return *files_; }
+  SceneManager& scenes() { return scenes_; }
+  Tweens& tweens() { return tweens_; }
+  const EngineConfig& config() const { return config_; }
+  bool deterministic() const { return config_.deterministic; }
+
+  // Runs one frame of `dt` unscaled seconds.
+  void Frame(float dt);
+  // Runs frames until quit or `frames` frames have run.
+  void Run(int frames, float dt);
+
+  // The app goes to the background (true) or comes back (false).
+  void PauseApp(bool paused);
+  bool paused() const { return paused_; }
+
+  void Quit();
+  bool quitRequested() const { return quitRequested_; }
+
+  // UI events, delivered in the next frame's input phase (a press on a button that
+  // is gone or inactive by then is dropped).
+  void QueueClick(Button* button);
+  void QueueTextEdit(InputField* field, std::string text);
+
+  // Called in step 8 of the frame.
+  std::function<void()> renderHook;
+  // Called in step 1 before queued events are delivered (the window polls here).
+  std::function<void()> pollHook;
+
+  // Objects destroyed this frame, freed at its end.
+  void DeferDestroy(GameObject* object);
+
+  // --- bookkeeping used by components (not for game code)
+  void OnBehaviourLive(Behaviour* b);
+  void OnBehaviourDead(Behaviour* b);
+  void AdoptRoutine(RoutineFrame::Handle h);
+  void StopRoutinesOf(Behaviour* owner);
+  int RoutineCountOf(const Behaviour* owner) const;
+  int liveBehaviourCount() const;
+
+private:
+  EngineConfig config_;
+  Time time_;
+  Random random_;
+  Input input_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Device> device_;
+  std::unique_ptr<Files> files_;
+  SceneManager scenes_;
+  Tweens tweens_;
+  bool paused_ = false;
+  bool quitRequested_ = false;
+
+  std::vector<Behaviour*> live_;    // null slots are compacted after each phase
+  std::vector<Behaviour*> pendingStart_;
+  std::vector<RoutineFrame::Handle> routines_;
+  RoutineFrame::Handle runningRoutine_{};
+  bool liveHasHoles_ = false;
+  bool routinesHaveHoles_ = false;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<DragReceiver*> dragScratch_;
+
+  struct QueuedClick {
+    Handle<Button> button;
+  };
+  struct QueuedEdit {
+    Handle<InputField> field;
+    std::string text;
+  };
+  std::vector<QueuedClick> clicks_;
+  std::vector<QueuedEdit> edits_;
+
+  void RunInput();
+  void RunStarts();
+  void RunPhysics();
+  void RunRoutines();
+  template <class F> void ForEachLive(F&& f);
+  void CompactLive();
+  void CompactRoutines();
+  void FreeDestroyed();
+};

@@ -1,0 +1,22 @@
+#include "platform/input.h"
+
+void Input::Drag(Vec2 position, Vec2 startPosition) {
+  queued_ = {position, startPosition};
+  dragQueued_ = true;
+}
+
+bool Input::BeginFrame() {
+  backPressed_ = backQueued_;
+  backQueued_ = false;
+  const bool deliver = dragQueued_;
+  if (dragQueued_) {
+    current_ = queued_;
+    dragging_ = true;
+    dragQueued_ = false;
+  }
+  if (endQueued_) {
+    dragging_ = false;
+    endQueued_ = false;
+  }
+  return deliver;
+}

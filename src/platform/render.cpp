@@ -1,0 +1,60 @@
+#include "platform/render.h"
+
+#include "platform/engine.h"
+
+#include <cmath>
+
+void Texture::Resize(int w, int h) {
+  width = w;
+  height = h;
+  rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4u, 0);
+  Touch();
+}
+
+Mat4 Camera::ViewMatrix() const {
+  const GameObject& o = gameObject();
+  const Vec3 eye = o.position();
+  const Quat r = o.rotation();
+  // Our forward is +z; lookAt wants the target.
+  return glm::lookAt(eye, eye + r * maths::kForward, r * maths::kUp);
+}
+
+Mat4 Camera::ProjectionMatrix(float aspect) const {
+  return glm::perspective(fieldOfView * maths::kDeg2Rad, aspect, nearClip, farClip);
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world, Vec2 screenSize) const {
+  const float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;
+  const Vec4 clip = ProjectionMatrix(aspect) * ViewMatrix() * Vec4(world, 1.0f);
+  const Vec3 toPoint = world - gameObject().position();
+  const float depth = glm::dot(toPoint, gameObject().rotation() * maths::kForward);
+  if (std::abs(clip.w) < 1e-6f) return {0, 0, depth};
+  const Vec3 ndc = Vec3(clip) / clip.w;
+  return {(ndc.x * 0.5f + 0.5f) * screenSize.x, (ndc.y * 0.5f + 0.5f) * screenSize.y, depth};
+}
+
+void ParticleEffect::Play() {
+  playing_ = true;
+  elapsed_ = 0;
+  // Visual variety only: not drawn from the game's random source.
+  seed_ = seed_ * 1664525u + 1013904223u;
+}
+
+void ParticleEffect::Stop() { playing_ = false; }
+
+void ParticleEffect::OnEnable() {
+  // Effects shown by activation (kill celebrations) start on their own.
+  if (!playing_) Play();
+}
+
+void ParticleEffect::OnUpdate() {
+  if (!playing_) return;
+  elapsed_ += engine().time().deltaTime();
+  if (elapsed_ < duration) return;
+  if (loop) {
+    elapsed_ = 0;
+    return;
+  }
+  playing_ = false;
+  if (hideWhenDone) gameObject().SetActive(false);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// UI components as scene data. Layout is in the 960 x 540 reference canvas: each
+// element sits at `position` (pixels, y up) from its anchor point in the parent's
+// rectangle, with `size` and a pivot. The window backend draws them
+// (platform/gl/); headless runs keep them as plain data, so behaviours and tests
+// work the same either way.
+#include "platform/maths.h"
+#include "platform/scene.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Texture;
+
+// Root of a UI tree, scaled from the reference size to the window.
+class Canvas : public Component {
+public:
+  Vec2 referenceSize{960, 540};
+  int sortOrder = 0; // higher draws later (on top)
+};
+
+class UiElement : public Component {
+public:
+  Vec2 anchor{0.5f, 0.5f}; // in the parent's rectangle, 0..1
+  Vec2 pivot{0.5f, 0.5f};  // in this element's rectangle, 0..1
+  Vec2 position{0, 0};     // from the anchor, reference pixels
+  Vec2 size{100, 40};      // reference pixels
+  bool stretch = false;    // fill the parent's rectangle instead (position and size ignored)
+  Vec4 color{1, 1, 1, 1};
+  bool raycastTarget = false; // takes presses (buttons do)
+};
+
+// A plain layout node: groups children, draws nothing.
+class UiPanel : public UiElement {};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public UiElement {
+public:
+  std::string text;
+  float fontSize = 24; // reference pixels
+  TextAlign align = TextAlign::Center;
+  bool bold = false;
+  Vec4 outlineColor{0, 0, 0, 0}; // alpha 0: no outline
+};
+
+// Generated art is looked up by sprite name ("icon_coin", "flag_vn", ...).
+struct Sprite {
+  std::string name;
+  bool operator==(const Sprite&) const = default;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+
+class Image : public UiElement {
+public:
+  Sprite sprite;
+  FillMethod fillMethod = FillMethod::None;
+  float fillAmount = 1.0f; // 0..1 of the fill
+  float cornerRadius = 0;  // reference pixels; rounded panels when no sprite
+};
+
+// Shows a texture made at run time (the promo video).
+class RawImage : public UiElement {
+public:
+  std::shared_ptr<Texture> texture;
+};
+
+class InputField : public UiElement {
+public:
+  std::string text;
+  int characterLimit = 0; // 0: no limit (counted in UTF-8 code points)
+  std::string placeholder;
+  std::function<void(const std::string&)> onValueChanged;
+  bool focused = false;
+  // A user edit: clamps to the limit, stores, and raises onValueChanged when the
+  // text changed.
+  void Edit(std::string value);
+};
+
+class Button : public UiElement {
+public:
+  Button() { raycastTarget = true; }
+  std::function<void()> onClick;
+  bool interactable = true;
+  bool pressed = false; // drawn state
+  bool hovered = false;
+  // Runs the bound operation when interactable and active.
+  void Click();
+};
+
+// An animation switch with named triggers: each trigger moves the object's
+// UiElement to a named pose (position, scale, alpha) over a duration.
+class AnimationSwitch : public Behaviour {
+public:
+  struct State {
+    std::string trigger;
+    Vec2 position{0, 0};
+    float scale = 1.0f;
+    float alpha = 1.0f;
+    float duration = 0.25f;
+  };
+  std::vector<State> states;
+  // Starts the state named `trigger`; unknown names are logged and ignored.
+  void SetTrigger(std::string_view trigger);
+  const std::string& current() const { return current_; }
+  float alpha() const { return alpha_; }
+  float scale() const { return scale_; }
+  bool animating() const { return elapsed_ < duration_; }
+
+  void OnUpdate() override;
+
+private:
+  std::string current_;
+  Vec2 fromPosition_{0, 0}, toPosition_{0, 0};
+  float fromScale_ = 1, toScale_ = 1, scale_ = 1;
+  float fromAlpha_ = 1, toAlpha_ = 1, alpha_ = 1;
+  float elapsed_ = 0, duration_ = 0;
+};
+
+// Counts UTF-8 code points.
+int Utf8Length(std::string_view text);
+// The first `count` code points of `text`.
+std::string Utf8Prefix(std::string_view text, int count);
