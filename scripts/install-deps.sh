@@ -29,6 +29,9 @@ for pkg in "${PACKAGES[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
 done
 
+# npm fetches the flag artwork below; a Node.js that already brings npm is kept as it is.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
 if ((${#missing[@]})); then
   echo "install-deps: installing ${missing[*]}"
   SUDO=""
@@ -36,4 +39,20 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Flag artwork: the MIT-licensed flag-icons SVGs, kept in the user's cache and never in
+# the repository; cmake/Flags.cmake rasterises them at build time. When npm or the
+# registry is unavailable the build falls back to the famfamfam PNGs.
+FLAG_ICONS_VERSION=7.6.0
+NPM_DIR="${XDG_CACHE_HOME:-$HOME/.cache}/catarena/npm"
+flag_icons_json="$NPM_DIR/node_modules/flag-icons/package.json"
+if ! grep -q "\"version\": \"$FLAG_ICONS_VERSION\"" "$flag_icons_json" 2>/dev/null; then
+  if command -v npm >/dev/null 2>&1; then
+    echo "install-deps: fetching flag-icons $FLAG_ICONS_VERSION into $NPM_DIR"
+    mkdir -p "$NPM_DIR"
+    npm install --prefix "$NPM_DIR" --no-audit --no-fund --no-package-lock --silent \
+      "flag-icons@$FLAG_ICONS_VERSION" >/dev/null ||
+      echo "install-deps: flag-icons not installed; the build uses the small famfamfam flags" >&2
+  fi
 fi

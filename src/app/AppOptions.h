@@ -9,16 +9,16 @@ struct AppOptions {
   Mode mode = Mode::Window;
 
   // common
-  std::optional<uint64_t> seed;      // none: from the clock
-  std::optional<float> fixedDt;      // seconds per frame; none: measured (window) or 1/60 (headless)
-  std::string dataDir;               // empty: the platform's per-user folder
-  std::string language;              // empty: from the system locale
+  std::optional<uint64_t> seed; // none: from the clock
+  std::optional<float> fixedDt; // seconds per frame; none: measured (window) or 1/60 (headless)
+  std::string dataDir;          // empty: the platform's per-user folder
+  std::string language;         // empty: from the system locale
   bool offline = false;
   std::string logLevel = "info";
   std::string promoConfig;
 
   // sim
-  int frames = 0;   // > 0: run the scenes this many frames instead of whole matches
+  int frames = 0; // > 0: run the scenes this many frames instead of whole matches
   int matches = 1;
   int jobs = 1;
   bool json = false;

@@ -15,7 +15,8 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& o, int& exitCode) {
   float fixedDt = 0;
   auto addCommon = [&](CLI::App& a) {
     a.add_option("--seed", seed, "seed of the random source (default: from the clock)");
-    a.add_option("--fixed-dt", fixedDt, "frame time in seconds (default: measured in a window, 1/60 headless)")
+    a.add_option("--fixed-dt", fixedDt,
+                 "frame time in seconds (default: measured in a window, 1/60 headless)")
         ->check(CLI::PositiveNumber);
     a.add_option("--data-dir", o.dataDir, "folder of the settings store and videos");
     a.add_option("--language", o.language, "device language name, e.g. English");
@@ -26,7 +27,8 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& o, int& exitCode) {
   };
   addCommon(app);
   app.add_option("--screenshot", o.screenshotFile, "render in a window and write the last frame as PNG");
-  app.add_option("--frames", o.screenshotFrames, "frames to render before the screenshot")->check(CLI::PositiveNumber);
+  app.add_option("--frames", o.screenshotFrames, "frames to render before the screenshot")
+      ->check(CLI::PositiveNumber);
   app.add_option("--scene", o.screenshotScene, "what the screenshot shows")
       ->check(CLI::IsMember({"lobby", "match", "shop", "end"}));
 
@@ -55,7 +57,9 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& o, int& exitCode) {
   auto given = [&](const char* name) { return app.count(name) > 0 || sim->count(name) > 0; };
   if (given("--seed")) o.seed = seed;
   if (given("--fixed-dt")) o.fixedDt = fixedDt;
-  if (sim->parsed()) o.mode = AppOptions::Mode::Sim;
-  else if (!o.screenshotFile.empty()) o.mode = AppOptions::Mode::Screenshot;
+  if (sim->parsed())
+    o.mode = AppOptions::Mode::Sim;
+  else if (!o.screenshotFile.empty())
+    o.mode = AppOptions::Mode::Screenshot;
   return true;
 }

@@ -3,6 +3,7 @@
 #include "content/Scenes.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/sdl/Locale.h"
 
 #include <cstring>
 
@@ -20,7 +21,7 @@ SessionSetup MakeSession(const AppOptions& options, bool headless, uint64_t seed
   }
   auto store = OpenSqliteStore(config.dataDir / "settings.db");
   auto device = std::make_unique<RecordingDevice>();
-  if (!options.language.empty()) device->language = options.language;
+  device->language = ResolveLanguage(options.language);
   device->reachable = !options.offline;
   (void)headless;
   setup.engine = std::make_unique<Engine>(config, std::move(store), std::move(device));

@@ -1,5 +1,6 @@
 #include "app/AppOptions.h"
 #include "app/Simulator.h"
+#include "app/WindowRunner.h"
 #include "platform/log.h"
 
 #include <cstdlib>
@@ -14,12 +15,14 @@ int main(int argc, char** argv) {
   if (options.mode == AppOptions::Mode::Sim) return RunSimulator(options);
 
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (options.mode == AppOptions::Mode::Screenshot) {
+      std::cerr << "catarena: --screenshot needs a display (try xvfb-run)\n";
+      return 1;
+    }
     std::cout << "catarena: no display found, playing a headless demo match instead\n";
     options.mode = AppOptions::Mode::Sim;
     options.matches = 1;
     return RunSimulator(options);
   }
-  std::cout << "catarena: the window is not available in this build, playing a headless demo match instead\n";
-  options.mode = AppOptions::Mode::Sim;
-  return RunSimulator(options);
+  return RunWindow(options);
 }

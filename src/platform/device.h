@@ -2,6 +2,7 @@
 // Device services: what the phone offers the game beyond the scene. Each has a
 // desktop backend (platform/sdl/) and the recording backend below, which tests
 // and headless runs use.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +12,16 @@ struct NotificationRequest {
   std::string title;
   std::string message;
   long delaySeconds = 0;
-  std::string smallIcon;   // icon names as the platform knows them
+  std::string smallIcon; // icon names as the platform knows them
   std::string largeIcon;
-  std::string channel;     // grouping on the device
-  int importance = 3;      // 0 (min) .. 4 (high)
+  std::string channel; // grouping on the device
+  int importance = 3;  // 0 (min) .. 4 (high)
+  int id = 0;          // the app's own id for it
+  std::string ticker;  // accessibility / status-bar text
+  bool sound = true;
+  bool vibrate = true;
+  bool lights = true;
+  std::array<float, 4> smallIconColor{1, 1, 1, 1}; // RGBA tint
 };
 
 class Device {
@@ -61,9 +68,7 @@ public:
   void SetKeepRunningInBackground(bool keep) override { keepRunningInBackground = keep; }
   bool HasLaunchIntentForPackage(std::string_view id) override;
   void LaunchPackage(std::string_view id) override { launchedPackages.emplace_back(id); }
-  void ScheduleNotification(const NotificationRequest& request) override {
-    scheduled.push_back(request);
-  }
+  void ScheduleNotification(const NotificationRequest& request) override { scheduled.push_back(request); }
   void CancelAllNotifications() override {
     ++cancelAllCount;
     scheduled.clear();

@@ -8,12 +8,10 @@
 #include <algorithm>
 
 Engine::Engine(const EngineConfig& config, std::unique_ptr<Store> store, std::unique_ptr<Device> device)
-    : config_(config),
-      random_(config.seeded ? config.seed : Random::ClockSeed()),
+    : config_(config), random_(config.seeded ? config.seed : Random::ClockSeed()),
       store_(store ? std::move(store) : MakeMemoryStore()),
       device_(device ? std::move(device) : std::make_unique<RecordingDevice>()),
-      files_(std::make_unique<Files>(config.dataDir)),
-      scenes_(*this) {
+      files_(std::make_unique<Files>(config.dataDir)), scenes_(*this) {
   live_.reserve(256);
   pendingStart_.reserve(256);
   routines_.reserve(128);
@@ -177,7 +175,8 @@ void Engine::OnBehaviourDead(Behaviour* b) {
 }
 
 int Engine::liveBehaviourCount() const {
-  return static_cast<int>(std::count_if(live_.begin(), live_.end(), [](Behaviour* b) { return b != nullptr; }));
+  return static_cast<int>(
+      std::count_if(live_.begin(), live_.end(), [](Behaviour* b) { return b != nullptr; }));
 }
 
 void Engine::PauseApp(bool paused) {
@@ -253,7 +252,9 @@ int Engine::RoutineCountOf(const Behaviour* owner) const {
 
 void Engine::QueueClick(Button* button) { clicks_.push_back({button}); }
 
-void Engine::QueueTextEdit(InputField* field, std::string text) { edits_.push_back({field, std::move(text)}); }
+void Engine::QueueTextEdit(InputField* field, std::string text) {
+  edits_.push_back({field, std::move(text)});
+}
 
 // ------------------------------------------------------------------ destruction
 

@@ -36,9 +36,10 @@ class Files;
 
 struct EngineConfig {
   uint64_t seed = 1;
-  bool seeded = true;            // false: the seed comes from the clock
-  bool deterministic = true;     // fixed frame time: background work lands on fixed frames
-  std::filesystem::path dataDir; // empty: no data folder (in-memory store)
+  bool seeded = true;                // false: the seed comes from the clock
+  bool deterministic = true;         // fixed frame time: background work lands on fixed frames
+  std::filesystem::path dataDir;     // empty: no data folder (in-memory store)
+  std::filesystem::path promoConfig; // empty: promo.json in the data folder, when there
 };
 
 class Engine {
@@ -59,6 +60,11 @@ public:
   Tweens& tweens() { return tweens_; }
   const EngineConfig& config() const { return config_; }
   bool deterministic() const { return config_.deterministic; }
+
+  // Size in pixels of the screen the game is drawn on (the window's drawable area;
+  // headless runs keep the default). World-to-screen projections use it.
+  Vec2 screenSize() const { return screenSize_; }
+  void SetScreenSize(Vec2 size) { screenSize_ = size; }
 
   // Runs one frame of `dt` unscaled seconds.
   void Frame(float dt);
@@ -105,8 +111,9 @@ private:
   Tweens tweens_;
   bool paused_ = false;
   bool quitRequested_ = false;
+  Vec2 screenSize_{1280, 720};
 
-  std::vector<Behaviour*> live_;    // null slots are compacted after each phase
+  std::vector<Behaviour*> live_; // null slots are compacted after each phase
   std::vector<Behaviour*> pendingStart_;
   std::vector<RoutineFrame::Handle> routines_;
   RoutineFrame::Handle runningRoutine_{};

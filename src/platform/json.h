@@ -27,8 +27,7 @@ using Value = nlohmann::ordered_json;
 
 template <class T, class = void> struct IsRecord : std::false_type {};
 template <class T>
-struct IsRecord<T, std::void_t<decltype(std::declval<T&>().Visit(std::declval<int&>()))>>
-    : std::true_type {};
+struct IsRecord<T, std::void_t<decltype(std::declval<T&>().Visit(std::declval<int&>()))>> : std::true_type {};
 
 template <class T> Value ToValue(const T& v);
 template <class T> bool FromValue(const Value& j, T& out);

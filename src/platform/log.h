@@ -24,9 +24,9 @@ public:
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  std::vector<std::string> Lines() const;            // message text only, oldest first
-  bool Contains(std::string_view message) const;     // some line equals message exactly
-  int Count(std::string_view message) const;         // lines equal to message
+  std::vector<std::string> Lines() const;        // message text only, oldest first
+  bool Contains(std::string_view message) const; // some line equals message exactly
+  int Count(std::string_view message) const;     // lines equal to message
   void Clear();
 
 private:

@@ -57,9 +57,7 @@ inline Quat Slerp(const Quat& a, const Quat& b, float t) {
 }
 
 // Linear interpolation with t clamped to [0, 1].
-inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
-  return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
-}
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
 inline Vec3 Normalized(const Vec3& v) {

@@ -1,21 +1,335 @@
 #pragma once
-// Rigid-body physics behind the engine (Bullet). One world per scene, stepped by
-// the engine's fixed step.
+// Rigid-body physics behind the engine (Bullet). One world per scene, made the first
+// time a collider is enabled there, stepped by the engine's fixed step.
+//
+// - Colliders are components. An object with a Collider and no Rigidbody is a static
+//   collider (code may still move or scale it; the world follows before the next
+//   step). A Rigidbody makes the first collider on its object a dynamic body (or a
+//   kinematic one, which only code moves).
+// - Sizes are multiplied by the object's world scale (lossyScale). A sphere takes the
+//   largest scale component.
+// - Objects that leave the active hierarchy leave the world; coming back they start
+//   at rest. Inactive objects cost nothing per step.
+// - After each step, dynamic bodies write their pose to their objects, then the
+//   contacts and trigger overlaps that began in that step are collected.
+//   DispatchEvents() calls OnCollision / OnTriggerEnter on every active, started
+//   behaviour of both objects, pairs in a fixed order; a callback may deactivate,
+//   move or destroy objects (later calls to objects gone meanwhile are skipped).
+// - A pair reports once when it begins touching, not for every step it persists.
+// - Same build and same inputs give bit-identical poses: bodies join the world in the
+//   order they are enabled, and nothing reads a clock.
 #include "platform/maths.h"
 #include "platform/scene.h"
 
-class Scene;
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+class btCollisionObject;
+class btCollisionShape;
+class btRigidBody;
+class btBvhTriangleMeshShape;
+class btTriangleIndexVertexArray;
+class NavMeshSurface;
+class PhysicsWorld;
+class Rigidbody;
+
+namespace Physics {
+inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
+inline constexpr int kMaxContactPoints = 4;
+} // namespace Physics
+
+// Triangles for a MeshCollider, in the object's local space. Triangles wind
+// counter-clockwise seen from the front (outside); ray casts only hit front faces,
+// so a ray starting inside a closed mesh passes out of it.
+struct CollisionMesh {
+  std::vector<Vec3> vertices;
+  std::vector<uint32_t> indices; // three per triangle
+};
+
+// ------------------------------------------------------------------ colliders
+
+class Collider : public Component {
+public:
+  ~Collider() override;
+
+  // Sensor only: no collision response; overlaps report OnTriggerEnter. Ray casts
+  // still see triggers.
+  bool isTrigger = false;
+  float friction = 0.5f;
+  float bounciness = 0.0f;
+
+  // The body this collider belongs to (a Rigidbody on the same object), or null.
+  Rigidbody* attachedRigidbody() const;
+  // World-space bounds as the world last saw them (empty box when not in a world).
+  Vec3 boundsMin() const;
+  Vec3 boundsMax() const;
+  // In the scene's world right now (active in the hierarchy and enabled).
+  bool inWorld() const { return world_ != nullptr; }
+
+protected:
+  enum class Kind : uint8_t { Sphere, Box, Mesh };
+  explicit Collider(Kind kind);
+  // Leaves the world now (derived destructors call it before their shape data goes).
+  void LeaveWorld();
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Subclasses: a fresh shape at unit scale; scale is applied by the world.
+  virtual std::unique_ptr<btCollisionShape> MakeShape() = 0;
+  // Applies `worldScale` to a shape made by MakeShape (cheap: no rebuild).
+  virtual void ApplyScale(btCollisionShape& shape, const Vec3& worldScale) = 0;
+  // Local offset of the shape's centre from the object's origin (before scaling).
+  virtual Vec3 localCenter() const { return Vec3(0.0f); }
+  // Changes of the subclass's own size fields since the last sync (compared by value).
+  virtual bool ShapeParamsChanged() const = 0;
+  virtual void RememberShapeParams() = 0;
+
+private:
+  friend class PhysicsWorld;
+  friend class Rigidbody;
+  Kind kind_;
+  bool rebuild_ = false; // body type changed: re-made before the next step or query
+  PhysicsWorld* world_ = nullptr;
+  uint32_t id_ = 0; // per-world order of joining; 0 when out of the world
+  std::unique_ptr<btCollisionShape> shape_;
+  std::unique_ptr<btCollisionObject> object_; // btRigidBody when attached to a body
+  Rigidbody* body_ = nullptr;
+  uint32_t syncedVersion_ = 0;
+  Vec3 syncedScale_{1.0f};
+  int syncedLayer_ = 0;
+  bool syncedTrigger_ = false;
+  bool syncedKinematic_ = false;
+  Vec3 boundsMin_{0.0f};
+  Vec3 boundsMax_{0.0f};
+};
+
+class SphereCollider : public Collider {
+public:
+  SphereCollider() : Collider(Kind::Sphere) {}
+  float radius = 0.5f;
+  Vec3 center{0.0f};
+
+protected:
+  std::unique_ptr<btCollisionShape> MakeShape() override;
+  void ApplyScale(btCollisionShape& shape, const Vec3& worldScale) override;
+  Vec3 localCenter() const override { return center; }
+  bool ShapeParamsChanged() const override { return radius != syncedRadius_ || center != syncedCenter_; }
+  void RememberShapeParams() override {
+    syncedRadius_ = radius;
+    syncedCenter_ = center;
+  }
+
+private:
+  friend class PhysicsWorld;
+  float syncedRadius_ = 0.5f;
+  Vec3 syncedCenter_{0.0f};
+  float worldRadius_ = 0.5f;
+};
+
+class BoxCollider : public Collider {
+public:
+  BoxCollider() : Collider(Kind::Box) {}
+  Vec3 size{1.0f};   // full extents at scale 1
+  Vec3 center{0.0f}; // local offset of the box centre
+
+protected:
+  std::unique_ptr<btCollisionShape> MakeShape() override;
+  void ApplyScale(btCollisionShape& shape, const Vec3& worldScale) override;
+  Vec3 localCenter() const override { return center; }
+  bool ShapeParamsChanged() const override { return size != syncedSize_ || center != syncedCenter_; }
+  void RememberShapeParams() override {
+    syncedSize_ = size;
+    syncedCenter_ = center;
+  }
+
+private:
+  friend class PhysicsWorld;
+  Vec3 syncedSize_{1.0f};
+  Vec3 syncedCenter_{0.0f};
+  Vec3 worldHalf_{0.5f};
+};
+
+// A triangle mesh. Concave meshes are for static colliders (and kinematic bodies);
+// a dynamic body needs `convex` (its hull is used for contacts).
+class MeshCollider : public Collider {
+public:
+  MeshCollider();
+  ~MeshCollider() override;
+  // Shared and immutable: the world keeps pointers into it. Set before enabling;
+  // assigning a different mesh later rebuilds the shape at the next step.
+  std::shared_ptr<const CollisionMesh> mesh;
+  bool convex = false;
+
+protected:
+  std::unique_ptr<btCollisionShape> MakeShape() override;
+  void ApplyScale(btCollisionShape& shape, const Vec3& worldScale) override;
+  bool ShapeParamsChanged() const override { return mesh != syncedMesh_ || convex != syncedConvex_; }
+  void RememberShapeParams() override {
+    syncedMesh_ = mesh;
+    syncedConvex_ = convex;
+  }
+
+private:
+  friend class PhysicsWorld;
+  std::shared_ptr<const CollisionMesh> syncedMesh_;
+  bool syncedConvex_ = false;
+  std::unique_ptr<btTriangleIndexVertexArray> triangles_;
+  std::unique_ptr<btBvhTriangleMeshShape> bvh_; // unscaled; also serves ray casts
+  Vec3 worldScale_{1.0f};
+};
+
+// ------------------------------------------------------------------ bodies
+
+enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
+
+class Rigidbody : public Component {
+public:
+  ~Rigidbody() override;
+
+  float mass = 1.0f;           // read when the body joins the world or on SetMass
+  bool useGravity = true;      // checked every step
+  bool freezeRotation = false; // no turning by contacts; code sets the heading
+  float drag = 0.0f;           // linear damping per second
+  float angularDrag = 0.05f;
+
+  Vec3 velocity() const;
+  void SetVelocity(const Vec3& v);
+  Vec3 angularVelocity() const;
+  void SetAngularVelocity(const Vec3& w);
+  void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+  void SetMass(float m);
+
+  // Kinematic bodies are moved only by code (their object's pose) and push dynamic
+  // bodies without being pushed. Switching either way leaves the body at rest.
+  bool isKinematic() const { return kinematic_; }
+  void SetKinematic(bool kinematic);
+
+  Collider* collider() const { return collider_; }
+
+protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+private:
+  friend class PhysicsWorld;
+  friend class Collider;
+  bool kinematic_ = false;
+  Collider* collider_ = nullptr; // while in a world
+  Vec3 velocity_{0.0f};          // kept while out of the world
+  Vec3 angularVelocity_{0.0f};
+  bool syncedUseGravity_ = true;
+  bool syncedFreeze_ = false;
+  btRigidBody* bt() const;
+};
+
+// ------------------------------------------------------------------ events, queries
+
+// A contact as seen from one side: `self` is the collider whose behaviours are
+// called, `other` the one it touched. `normal` points from other toward self (the
+// direction that pushes self away).
+struct Contact {
+  Collider* self = nullptr;
+  Collider* other = nullptr;
+  Vec3 normal{0.0f};
+  Vec3 relativeVelocity{0.0f}; // self's velocity minus other's, after the step
+  int pointCount = 0;
+  std::array<Vec3, Physics::kMaxContactPoints> points{};
+
+  GameObject& otherObject() const { return other->gameObject(); }
+  const Vec3& point(int i) const { return points[static_cast<size_t>(i)]; }
+};
+
+struct RaycastHit {
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};
+  float distance = 0.0f;
+  Collider* collider = nullptr;
+  GameObject* object = nullptr; // the collider's object (tag, layer, position)
+};
 
 class PhysicsWorld {
 public:
-  explicit PhysicsWorld(Scene& scene) : scene_(scene) {}
+  explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
   // Pushes moved objects to their bodies, simulates `dt` seconds, writes body poses
   // back to their objects and collects the contacts that began.
   void Step(float dt);
   // Calls OnCollision / OnTriggerEnter for the contacts collected by Step().
   void DispatchEvents();
 
+  // Closest hit along the ray within maxDistance among colliders on layers in
+  // `layerMask`. Triggers are hit; a collider whose inside holds the origin is not.
+  // `direction` need not be unit length; a zero direction hits nothing.
+  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+               RaycastHit& hit);
+
+  // Whether layers a and b collide (both ways). Every pair collides by default.
+  void SetLayerCollision(int a, int b, bool collide);
+  bool LayersCollide(int a, int b) const;
+
+  Vec3 gravity() const { return gravity_; }
+  void SetGravity(const Vec3& g);
+
+  Scene& scene() const { return scene_; }
+  int colliderCount() const { return static_cast<int>(colliders_.size()); }
+  // Colliders in the world, in joining order.
+  const std::vector<Collider*>& colliders() const { return colliders_; }
+
+  // --- used by components (not for game code)
+  void Add(Collider* c);
+  void Remove(Collider* c);
+  void AttachBody(Rigidbody* rb);
+  void DetachBody(Rigidbody* rb);
+  void RefreshBodyType(Rigidbody* rb);
+
+  // The navigation surface of this scene (owned by its object; set by NavMeshSurface).
+  NavMeshSurface* navSurface = nullptr;
+
 private:
+  struct Impl;
+  struct Event {
+    uint64_t key;
+    Collider* a;
+    Collider* b;
+    uint32_t idA;
+    uint32_t idB;
+    bool trigger;
+    Contact contact; // as seen from a
+  };
+
   Scene& scene_;
+  std::unique_ptr<Impl> impl_;
+  std::vector<Collider*> colliders_; // in the world, in joining order
+  std::vector<uint64_t> touching_;   // pairs touching after the last step, sorted
+  std::vector<uint64_t> scratchPairs_;
+  std::vector<Event> events_;
+  std::array<uint32_t, 32> layerMasks_;
+  Vec3 gravity_{0.0f, -9.81f, 0.0f};
+  uint32_t nextId_ = 1;
+  bool dispatchingNow_ = false;
+
+  void SyncToBullet();
+  void SyncCollider(Collider* c, bool force);
+  void SyncFromBullet();
+  void CollectContacts();
+  void MakeObject(Collider* c);
+  void InsertObject(Collider* c);
+  void RemoveObject(Collider* c);
+  void ReinsertAll();
+  void UpdateBounds(Collider* c);
+  bool RayHitsCollider(const Collider* c, const Vec3& o, const Vec3& d, float maxT, float& t,
+                       Vec3& normal) const;
 };
+
+namespace Physics {
+// Ray cast in the scene's world (made when first asked for).
+bool Raycast(Scene& scene, const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+             float maxDistance = kInfinity, uint32_t layerMask = kAllLayers);
+} // namespace Physics

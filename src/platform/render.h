@@ -45,6 +45,9 @@ public:
   bool lit = true;
   bool transparent = false;
   float rimLight = 0.25f; // soft edge highlight
+  // When set, renderers with this material draw this mesh instead of their own, so
+  // one material swap can change an accessory's shape as well as its colours.
+  std::shared_ptr<Mesh> mesh;
 };
 
 class MeshRenderer : public Component {

@@ -73,7 +73,12 @@ int Behaviour::routineCount() const {
 
 // ------------------------------------------------------------------ GameObject
 
-GameObject::GameObject(std::string name) : name_(std::move(name)), life_(std::make_shared<const int>(0)) {}
+namespace {
+thread_local int nextInstanceId = 1;
+} // namespace
+
+GameObject::GameObject(std::string name)
+    : name_(std::move(name)), instanceId_(nextInstanceId++), life_(std::make_shared<const int>(0)) {}
 
 GameObject::~GameObject() {
   // Children first, then components, each in reverse order of creation.
@@ -331,7 +336,9 @@ Scene::~Scene() {
   physics_.reset();
 }
 
-GameObject* Scene::CreateRoot(std::string name) { return AddRoot(std::make_unique<GameObject>(std::move(name))); }
+GameObject* Scene::CreateRoot(std::string name) {
+  return AddRoot(std::make_unique<GameObject>(std::move(name)));
+}
 
 GameObject* Scene::AddRoot(std::unique_ptr<GameObject> object) {
   if (!object) return nullptr;

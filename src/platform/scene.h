@@ -113,7 +113,7 @@ private:
   friend class Engine;
   friend class Component;
   bool started_ = false;
-  int slot_ = -1;      // index in the engine's live list, -1 when not listed
+  int slot_ = -1;        // index in the engine's live list, -1 when not listed
   bool pending_ = false; // waiting for OnStart
 };
 
@@ -152,6 +152,8 @@ public:
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer);
+  // A number unique among the objects made on this thread (diagnostics and labels).
+  int instanceId() const { return instanceId_; }
 
   // --- activity
   bool activeSelf() const { return activeSelf_; }
@@ -228,6 +230,7 @@ private:
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  int instanceId_ = 0;
   bool activeSelf_ = true;
   bool destroyed_ = false;
   GameObject* parent_ = nullptr;
@@ -350,6 +353,4 @@ template <class T> T* Component::GetComponent() const { return owner_->GetCompon
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
   return owner_->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const {
-  return owner_->GetComponentInParent<T>();
-}
+template <class T> T* Component::GetComponentInParent() const { return owner_->GetComponentInParent<T>(); }

@@ -56,9 +56,9 @@ public:
   struct promise_type {
     Engine* engine = nullptr;
     Behaviour* owner = nullptr;
-    double wakeTime = 0;      // resume once time() >= wakeTime
-    int64_t wakeFrame = 0;    // and frameCount() >= wakeFrame
-    bool cancelled = false;   // stopped while running; destroyed when it next suspends
+    double wakeTime = 0;    // resume once time() >= wakeTime
+    int64_t wakeFrame = 0;  // and frameCount() >= wakeFrame
+    bool cancelled = false; // stopped while running; destroyed when it next suspends
     bool finished = false;
 
     RoutineFrame get_return_object() {

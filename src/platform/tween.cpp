@@ -31,14 +31,13 @@ void Tweens::ScaleTo(GameObject* object, const Vec3& target, float duration) {
 
 void Tweens::PunchScale(GameObject* object, const Vec3& amount, float duration, int vibrato) {
   if (!object || duration <= 0) return;
-  Replace({Kind::Punch, object, object, object->localScale(), amount, duration, 0.0f,
-           std::max(1, vibrato)});
+  Replace({Kind::Punch, object, object, object->localScale(), amount, duration, 0.0f, std::max(1, vibrato)});
 }
 
 void Tweens::Kill(GameObject* object) {
-  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
-                               [&](const Tween& t) { return t.key == object; }),
-                tweens_.end());
+  tweens_.erase(
+      std::remove_if(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.key == object; }),
+      tweens_.end());
 }
 
 bool Tweens::IsTweening(const GameObject* object) const {

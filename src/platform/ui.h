@@ -20,6 +20,12 @@ class Canvas : public Component {
 public:
   Vec2 referenceSize{960, 540};
   int sortOrder = 0; // higher draws later (on top)
+  // Reference pixels to screen pixels: the reference rectangle fits the screen and
+  // the canvas grows along the longer side (anchors follow the screen's edges).
+  static float ScaleFor(Vec2 screenSize, Vec2 referenceSize) {
+    if (referenceSize.x <= 0 || referenceSize.y <= 0) return 1.0f;
+    return std::max(1e-3f, std::min(screenSize.x / referenceSize.x, screenSize.y / referenceSize.y));
+  }
 };
 
 class UiElement : public Component {
@@ -31,6 +37,9 @@ public:
   bool stretch = false;    // fill the parent's rectangle instead (position and size ignored)
   Vec4 color{1, 1, 1, 1};
   bool raycastTarget = false; // takes presses (buttons do)
+  // `position` is in screen pixels from the screen's bottom-left corner (anchor
+  // ignored): for labels that follow a Camera::WorldToScreenPoint projection.
+  bool screenPosition = false;
 };
 
 // A plain layout node: groups children, draws nothing.

@@ -79,8 +79,8 @@ TEST_F(LifecycleTest, FrameOrderMatchesTheContract) {
   // Coming back enables again (parents first) without a second create or start.
   root->SetActive(true);
   engine.Frame(kDt);
-  EXPECT_EQ(Take(), (Calls{"parent.enable", "child.enable", "parent.physics", "child.physics", "parent.update",
-                           "child.update", "parent.late", "child.late"}));
+  EXPECT_EQ(Take(), (Calls{"parent.enable", "child.enable", "parent.physics", "child.physics",
+                           "parent.update", "child.update", "parent.late", "child.late"}));
 
   engine.PauseApp(true);
   engine.PauseApp(false);
@@ -226,9 +226,8 @@ TEST_F(LifecycleTest, RoutineMayStopItself) {
 
 TEST_F(LifecycleTest, AdditiveReloadDestroysOldObjectsAndHandlesGoMissing) {
   engine.scenes().Register(0, "boot", [&](Scene& s) { s.CreateRoot("Persistent"); });
-  engine.scenes().Register(1, "game", [&](Scene& s) {
-    s.CreateRoot("SceneController")->AddComponent<Recorder>(&calls, "game");
-  });
+  engine.scenes().Register(
+      1, "game", [&](Scene& s) { s.CreateRoot("SceneController")->AddComponent<Recorder>(&calls, "game"); });
   engine.scenes().LoadSceneNow(0);
   engine.scenes().LoadSceneNow(1, LoadSceneMode::Additive);
   engine.Frame(kDt);

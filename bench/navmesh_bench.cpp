@@ -1,0 +1,168 @@
+// Navigation cost: a mesh build for a 17-unit disc platform, path queries, mesh line
+// tests, and heap allocations per query in the steady state.
+#include "platform/engine.h"
+#include "platform/navmesh.h"
+#include "platform/physics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+// ------------------------------------------------------------------ allocation count
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+extern "C" {
+void* malloc(size_t n) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t s) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, s);
+}
+void* realloc(void* p, size_t n) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+void free(void* p) { __libc_free(p); }
+}
+
+namespace {
+
+constexpr float kRadius = 8.5f;
+
+std::shared_ptr<CollisionMesh> Disc(float radius, int segments = 64) {
+  auto m = std::make_shared<CollisionMesh>();
+  m->vertices.push_back({0, 0, 0});
+  m->vertices.push_back({0, -1, 0});
+  for (int i = 0; i < segments; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
+    m->vertices.push_back({radius * std::cos(a), 0, radius * std::sin(a)});
+    m->vertices.push_back({radius * std::cos(a), -1, radius * std::sin(a)});
+  }
+  for (int i = 0; i < segments; ++i) {
+    const uint32_t t0 = 2 + 2 * static_cast<uint32_t>(i), b0 = t0 + 1;
+    const uint32_t t1 = 2 + 2 * static_cast<uint32_t>((i + 1) % segments), b1 = t1 + 1;
+    m->indices.insert(m->indices.end(), {0, t1, t0, 1, b0, b1, t0, t1, b1, t0, b1, b0});
+  }
+  return m;
+}
+
+struct Arena {
+  Engine engine;
+  Scene* scene = nullptr;
+  NavMeshSurface* surface = nullptr;
+  NavMeshAgent* agent = nullptr;
+  explicit Arena(float cellSize) {
+    engine.scenes().Register(1, "nav", [this, cellSize](Scene& s) {
+      GameObject* map = s.CreateRoot("map");
+      map->SetLayer(8);
+      map->AddComponent<MeshCollider>()->mesh = Disc(kRadius);
+      surface = map->AddComponent<NavMeshSurface>();
+      surface->layerMask = 1u << 8;
+      surface->settings.cellSize = cellSize;
+      GameObject* bot = s.CreateRoot("bot");
+      bot->SetLocalPosition(Vec3(-6, 0.5f, 0));
+      agent = bot->AddComponent<NavMeshAgent>();
+    });
+    scene = engine.scenes().LoadSceneNow(1);
+    surface->BuildNow();
+  }
+  // Seeded targets over the platform (some beyond its edge, as roaming points get).
+  std::vector<Vec3> Targets(int n) {
+    std::vector<Vec3> out;
+    for (int i = 0; i < n; ++i)
+      out.emplace_back(engine.random().Range(-9.0f, 9.0f), 0.5f, engine.random().Range(-9.0f, 9.0f));
+    return out;
+  }
+};
+
+void BM_Build(benchmark::State& state) {
+  Arena a(static_cast<float>(state.range(0)) / 100.0f);
+  for (auto _ : state) a.surface->BuildNow();
+  state.counters["polys"] = a.surface->polygonCount();
+}
+
+void BM_PathQuery(benchmark::State& state) {
+  Arena a(0.2f);
+  const auto targets = a.Targets(256);
+  NavPath path;
+  size_t i = 0;
+  int complete = 0;
+  for (auto _ : state) {
+    a.agent->CalculatePath(targets[i++ & 255], path);
+    complete += path.status == NavPathStatus::Complete;
+  }
+  benchmark::DoNotOptimize(complete);
+}
+
+void BM_NavRaycast(benchmark::State& state) {
+  Arena a(0.2f);
+  const auto targets = a.Targets(256);
+  NavHit hit;
+  size_t i = 0;
+  int blocked = 0;
+  for (auto _ : state) blocked += a.surface->Raycast(Vec3(-6, 0.5f, 0), targets[i++ & 255], hit);
+  benchmark::DoNotOptimize(blocked);
+}
+
+void BM_AllocationsPerQuery(benchmark::State& state) {
+  Arena a(0.2f);
+  const auto targets = a.Targets(256);
+  NavPath path;
+  NavHit hit;
+  for (const Vec3& t : targets) a.agent->CalculatePath(t, path); // warm
+  long allocations = 0, queries = 0;
+  for (auto _ : state) {
+    const long before = gAllocations.load();
+    for (const Vec3& t : targets) {
+      a.agent->CalculatePath(t, path);
+      a.surface->Raycast(Vec3(-6, 0.5f, 0), t, hit);
+      benchmark::DoNotOptimize(a.agent->isOnNavMesh());
+    }
+    allocations += gAllocations.load() - before;
+    queries += static_cast<long>(targets.size());
+  }
+  state.counters["allocs_per_query"] = static_cast<double>(allocations) / static_cast<double>(queries);
+}
+
+// The main thread's share of a background refresh: the geometry snapshot and the
+// thread start; the build itself runs beside it.
+void BM_BackgroundRequest(benchmark::State& state) {
+  Arena a(0.2f);
+  for (auto _ : state) {
+    a.surface->BuildInBackground();
+    state.PauseTiming();
+    a.engine.Run(NavMeshSurface::kSwapDelayFrames, 1 / 60.0f);
+    state.ResumeTiming();
+  }
+}
+
+} // namespace
+
+BENCHMARK(BM_Build)
+    ->Arg(20)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PathQuery)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NavRaycast)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AllocationsPerQuery)->Iterations(20);
+BENCHMARK(BM_BackgroundRequest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,119 @@
+// Frame cost of a full match's picture in the window: the art showcase arena
+// (platform, 13 cats with accessories, effects, 13 name labels, HUD) drawn at
+// 1280 x 720 by the real renderer. Needs a display: run under
+//   xvfb-run -a -s "-screen 0 1280x720x24" render_bench [--png=FILE]
+// Reports the median wall time per frame (simulation + render + GPU finish),
+// the render hook's CPU time and the draw calls per frame.
+#include "content/art/ArtShowcase.h"
+#include "content/art/SpriteLibrary.h"
+#include "platform/engine.h"
+#include "platform/sdl/GameWindow.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rig {
+  sdl::GameWindow window;
+  std::unique_ptr<Engine> engine;
+  bool ok = false;
+};
+
+Rig& TheRig() {
+  static Rig rig;
+  static bool opened = false;
+  if (opened) return rig;
+  opened = true;
+  {
+    Rig& r = rig;
+    std::string why;
+    sdl::WindowConfig config;
+    config.vsync = false;
+    if (const char* v = std::getenv("RENDER_BENCH_MSAA")) config.msaaSamples = std::atoi(v);
+    if (const char* v = std::getenv("RENDER_BENCH_SHADOW")) config.shadowMapSize = std::atoi(v);
+    if (!r.window.Open(config, &why)) {
+      std::fprintf(stderr, "render_bench: %s\n", why.c_str());
+      return r;
+    }
+    r.window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+    r.engine = std::make_unique<Engine>();
+    r.engine->scenes().Register(0, "Showcase", [](Scene& s) {
+      art::ShowcaseOptions o;
+      o.closeUp = std::getenv("RENDER_BENCH_CLOSEUP") != nullptr;
+      if (const char* v = std::getenv("RENDER_BENCH_SHAPE")) o.platformShape = std::atoi(v);
+      if (const char* v = std::getenv("RENDER_BENCH_FLOOR")) o.floor = std::atoi(v);
+      art::BuildArtShowcase(s, o);
+    });
+    r.window.Attach(*r.engine);
+    r.engine->scenes().LoadSceneNow(0);
+    for (int i = 0; i < 30; ++i) {
+      r.engine->Frame(1.0f / 60.0f);
+      r.window.Present();
+    }
+    r.ok = true;
+  }
+  return rig;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_FullMatchFrame(benchmark::State& state) {
+  Rig& rig = TheRig();
+  if (!rig.ok) {
+    state.SkipWithError("no window");
+    return;
+  }
+  std::vector<double> wall, cpu;
+  double draws = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    rig.engine->Frame(1.0f / 60.0f);
+    glFinish();
+    rig.window.Present();
+    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    const sdl::FrameCost& c = rig.window.lastFrame();
+    cpu.push_back(c.renderCpuMs);
+    draws = c.scene.drawCalls + c.uiDrawCalls;
+  }
+  state.counters["median_frame_ms"] = Median(wall);
+  state.counters["median_render_cpu_ms"] = Median(cpu);
+  state.counters["draw_calls"] = draws;
+  state.counters["msaa"] = rig.window.msaaSamples();
+}
+BENCHMARK(BM_FullMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::string png;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--png=", 6) == 0) png = argv[i] + 6;
+    else rest.push_back(argv[i]);
+  }
+  int n = static_cast<int>(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  if (!png.empty() && TheRig().ok) {
+    TheRig().engine->Frame(1.0f / 60.0f);
+    TheRig().window.SaveScreenshot(png);
+    std::printf("wrote %s\n", png.c_str());
+  }
+  TheRig().window.Detach();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,277 @@
+#include "app/MatchRunner.h"
+
+#include "app/Autopilot.h"
+#include "app/Session.h"
+#include "combatants/EnemyPool.h"
+#include "content/Scenes.h"
+#include "match/GameManager.h"
+#include "match/Infomation.h"
+#include "match/SceneController.h"
+#include "platform/log.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <vector>
+
+uint64_t MatchSeed(uint64_t runSeed, int index) {
+  // splitmix64 of the pair: neighbouring indices give unrelated seeds.
+  uint64_t z = runSeed + 0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(index + 1);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
+  MatchResult r;
+  r.index = index;
+  r.seed = seed;
+  // Every match is a fresh launch of the game.
+  SceneController::ResetProcessFlagsForTests();
+  EngineConfig config;
+  config.seed = seed;
+  config.deterministic = true;
+  Engine engine(config);
+  RegisterScenes(engine.scenes());
+  engine.scenes().LoadSceneNow(kBootstrapScene);
+  Autopilot pilot(seed);
+  SceneController* sc = nullptr;
+  int endFrames = -1;
+  int lossRank = 0;
+  while (!engine.quitRequested()) {
+    pilot.Tick(engine);
+    engine.Frame(settings.dt);
+    if (!sc) {
+      if (GameObject* o = engine.scenes().FindObject("SceneController"))
+        sc = o->GetComponent<SceneController>();
+    }
+    if (sc && (sc->isWin || sc->isGameOver) && endFrames < 0) {
+      endFrames = 0;
+      // The rank the end screen shows: bots still in play, plus the player.
+      if (sc->gameManager && sc->gameManager->enemyPool)
+        lossRank = static_cast<int>(sc->gameManager->enemyPool->listUsed.size()) + 1;
+    }
+    if (endFrames >= 0 && ++endFrames > 30) break; // let the end screen settle
+    if (engine.time().time() > settings.maxGameSeconds) break;
+  }
+  r.frames = engine.time().frameCount();
+  r.gameSeconds = engine.time().time();
+  r.coins = engine.store().GetInt("key_coin");
+  if (sc) {
+    r.kills = sc->playerInfor ? sc->playerInfor->countKill : 0;
+    if (sc->isWin) {
+      r.result = "win";
+      r.rank = 1;
+    } else if (sc->isGameOver) {
+      r.result = "loss";
+      r.rank = lossRank;
+    } else {
+      r.result = "timeout";
+    }
+  } else {
+    r.result = "timeout";
+  }
+  r.hash = HashScenes(engine);
+  return r;
+}
+
+std::string FormatMatch(const MatchResult& r, bool json) {
+  char line[320];
+  if (json) {
+    std::snprintf(
+        line, sizeof line,
+        R"({"match":%d,"seed":%llu,"result":"%s","rank":%d,"kills":%d,"coins":%d,"seconds":%.2f,"frames":%lld,"hash":"%016llx"})",
+        r.index, static_cast<unsigned long long>(r.seed), r.result.c_str(), r.rank, r.kills, r.coins,
+        r.gameSeconds, static_cast<long long>(r.frames), static_cast<unsigned long long>(r.hash));
+  } else {
+    std::snprintf(line, sizeof line,
+                  "match %d seed %llu %s rank %d kills %d coins %d time %.2f s hash %016llx", r.index,
+                  static_cast<unsigned long long>(r.seed), r.result.c_str(), r.rank, r.kills, r.coins,
+                  r.gameSeconds, static_cast<unsigned long long>(r.hash));
+  }
+  return line;
+}
+
+namespace {
+
+void Progress(int done, int total, double elapsed) {
+  if (!isatty(STDERR_FILENO)) return;
+  const double rate = elapsed > 0 ? done / elapsed : 0;
+  const double left = rate > 0 ? (total - done) / rate : 0;
+  const int width = 30, filled = total > 0 ? done * width / total : width;
+  std::fprintf(stderr, "\r[%.*s%*s] %d/%d  %.1f matches/s  %.0f s left ", filled,
+               "##############################", width - filled, "", done, total, rate, left);
+  if (done == total) std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+// Runs matches index % jobs == worker, writing one formatted line each to `fd`:
+// "<index>\t<line>\t<frames>\t<seconds>\t<won>\n".
+void Worker(int worker, int jobs, int total, uint64_t runSeed, const MatchSettings& s, bool json, int fd) {
+  for (int i = worker; i < total; i += jobs) {
+    const MatchResult r = PlayMatch(i, MatchSeed(runSeed, i), s);
+    const std::string out = std::to_string(i) + "\t" + FormatMatch(r, json) + "\t" +
+                            std::to_string(r.frames) + "\t" + std::to_string(r.gameSeconds) + "\t" +
+                            (r.result == "win" ? "1" : "0") + "\t" + std::to_string(r.kills) + "\t" +
+                            std::to_string(r.coins) + "\n";
+    size_t off = 0;
+    while (off < out.size()) {
+      const ssize_t n = write(fd, out.data() + off, out.size() - off);
+      if (n <= 0) return;
+      off += static_cast<size_t>(n);
+    }
+  }
+}
+
+struct Row {
+  std::string line;
+  int64_t frames = 0;
+  double seconds = 0;
+  bool won = false;
+  int kills = 0, coins = 0;
+};
+
+bool ParseRow(const std::string& text, int& index, Row& row) {
+  std::istringstream in(text);
+  std::string field;
+  if (!std::getline(in, field, '\t')) return false;
+  index = std::stoi(field);
+  std::getline(in, row.line, '\t');
+  std::getline(in, field, '\t');
+  row.frames = std::stoll(field);
+  std::getline(in, field, '\t');
+  row.seconds = std::stod(field);
+  std::getline(in, field, '\t');
+  row.won = field == "1";
+  std::getline(in, field, '\t');
+  row.kills = std::stoi(field);
+  std::getline(in, field);
+  row.coins = std::stoi(field);
+  return true;
+}
+
+} // namespace
+
+int RunMatches(const AppOptions& options) {
+  MatchSettings settings;
+  settings.dt = options.fixedDt.value_or(1.0f / 60.0f);
+  settings.monkey = options.monkey;
+  const uint64_t runSeed = options.seed.value_or(Random::ClockSeed());
+  const int total = options.matches;
+  const int jobs = std::max(1, std::min(options.jobs, total));
+  const auto start = std::chrono::steady_clock::now();
+
+  std::vector<int> fds;
+  std::vector<pid_t> pids;
+  std::fflush(stdout);
+  for (int w = 0; w < jobs; ++w) {
+    int pipefd[2];
+    if (pipe(pipefd) != 0) {
+      std::perror("catarena: pipe");
+      return 1;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+      std::perror("catarena: fork");
+      return 1;
+    }
+    if (pid == 0) {
+      close(pipefd[0]);
+      Worker(w, jobs, total, runSeed, settings, options.json, pipefd[1]);
+      close(pipefd[1]);
+      _exit(0);
+    }
+    close(pipefd[1]);
+    fds.push_back(pipefd[0]);
+    pids.push_back(pid);
+  }
+
+  // Lines come in as workers finish; print them in match order.
+  std::map<int, Row> rows;
+  std::vector<std::string> partial(fds.size());
+  int nextToPrint = 0, done = 0;
+  std::vector<bool> open(fds.size(), true);
+  int openCount = static_cast<int>(fds.size());
+  while (openCount > 0) {
+    fd_set set;
+    FD_ZERO(&set);
+    int maxfd = -1;
+    for (size_t i = 0; i < fds.size(); ++i)
+      if (open[i]) {
+        FD_SET(fds[i], &set);
+        maxfd = std::max(maxfd, fds[i]);
+      }
+    if (select(maxfd + 1, &set, nullptr, nullptr, nullptr) < 0) continue;
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (!open[i] || !FD_ISSET(fds[i], &set)) continue;
+      char buf[4096];
+      const ssize_t n = read(fds[i], buf, sizeof buf);
+      if (n <= 0) {
+        open[i] = false;
+        --openCount;
+        close(fds[i]);
+        continue;
+      }
+      partial[i].append(buf, static_cast<size_t>(n));
+      size_t nl;
+      while ((nl = partial[i].find('\n')) != std::string::npos) {
+        int index = 0;
+        Row row;
+        if (ParseRow(partial[i].substr(0, nl), index, row)) {
+          rows[index] = row;
+          ++done;
+        }
+        partial[i].erase(0, nl + 1);
+      }
+      while (rows.count(nextToPrint)) {
+        std::printf("%s\n", rows[nextToPrint].line.c_str());
+        ++nextToPrint;
+      }
+      std::fflush(stdout);
+      Progress(done, total, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  int failed = 0;
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  int wins = 0, kills = 0, coins = 0;
+  int64_t frames = 0;
+  double seconds = 0;
+  for (const auto& [i, row] : rows) {
+    wins += row.won ? 1 : 0;
+    kills += row.kills;
+    coins += row.coins;
+    frames += row.frames;
+    seconds += row.seconds;
+  }
+  const int played = static_cast<int>(rows.size());
+  // stdout holds only what the seed decides; timings go to stderr.
+  if (options.json) {
+    std::printf(
+        R"({"summary":true,"matches":%d,"wins":%d,"other":%d,"kills":%d,"coins":%d,"game_seconds":%.2f,"frames":%lld})"
+        "\n",
+        played, wins, played - wins, kills, coins, seconds, static_cast<long long>(frames));
+  } else {
+    std::printf("summary: %d matches, %d wins, %d losses or timeouts, %d kills, %d coins, %.2f game seconds, "
+                "%lld frames\n",
+                played, wins, played - wins, kills, coins, seconds, static_cast<long long>(frames));
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "simulated %lld frames in %.2f s with %d job(s): %.0f frames/s, %.1fx real time\n",
+               static_cast<long long>(frames), wall, jobs,
+               wall > 0 ? static_cast<double>(frames) / wall : 0.0, wall > 0 ? seconds / wall : 0.0);
+  if (failed || played != total) {
+    std::fprintf(stderr, "catarena: %d of %d matches did not finish\n", total - played, total);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Whole headless matches: the real game scenes, physics and navigation, the player
+// driven by the autopilot, a fixed frame time. Matches get seeds of their own drawn
+// from the run's seed, so a match's line does not depend on how many run at once.
+#include "app/AppOptions.h"
+
+#include <cstdint>
+#include <string>
+
+struct MatchResult {
+  int index = 0;
+  uint64_t seed = 0;
+  std::string result; // "win", "loss" or "timeout"
+  int rank = 0;
+  int kills = 0;
+  int coins = 0;
+  double gameSeconds = 0;
+  int64_t frames = 0;
+  uint64_t hash = 0;
+};
+
+struct MatchSettings {
+  float dt = 1.0f / 60.0f;
+  double maxGameSeconds = 300.0; // a match still running then is a timeout
+  bool monkey = false;
+};
+
+uint64_t MatchSeed(uint64_t runSeed, int index);
+MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings);
+std::string FormatMatch(const MatchResult& r, bool json);
+
+// `catarena sim --matches N`: plays them (in --jobs worker processes), prints one line
+// per match in match order and a summary. Returns the exit code.
+int RunMatches(const AppOptions& options);

@@ -1,0 +1,19 @@
+#pragma once
+// The game in a window, and the screenshot mode: opens the window, runs the same
+// Engine::Frame loop as headless runs (events through the poll hook, drawing
+// through the render hook), and falls back to a headless demo match when no
+// window can be opened.
+//
+// Screenshot mode renders --frames frames at a fixed 1/60 s (or --fixed-dt), drives
+// the game to the asked scene through its own buttons, and writes the last frame
+// as PNG. For tests, CATARENA_SCREENSHOT_ACTIONS adds scripted input, actions
+// separated by ';', each "<action>@<frame>":
+//   toast:<text>     show a toast
+//   back             press the back key
+//   click:<name>     click the active button on the object named <name>
+//   drag:<x>,<y>     drag from the screen centre by (x, y) pixels (held until "release")
+//   release          end the drag
+//   skin:<n>         press the lobby's next-skin button n times
+#include "app/AppOptions.h"
+
+int RunWindow(const AppOptions& options);

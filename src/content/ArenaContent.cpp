@@ -1,0 +1,83 @@
+#include "content/ArenaContent.h"
+
+#include "arena/MapShapes.h"
+#include "combatants/TargetPoint.h"
+#include "content/Palette.h"
+#include "content/SimpleMeshes.h"
+#include "platform/navmesh.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+
+#include <string>
+
+namespace {
+
+GameObject* AddSlab(GameObject& parent, const char* name, const char* tag, int layer, float top,
+                    float thickness, float extent, bool trigger) {
+  GameObject* slab = parent.CreateChild(name);
+  slab->SetTag(tag);
+  slab->SetLayer(layer);
+  slab->SetLocalPosition(Vec3(0.0f, top - thickness * 0.5f, 0.0f));
+  auto* box = slab->AddComponent<BoxCollider>();
+  box->size = Vec3(extent, thickness, extent);
+  box->isTrigger = trigger;
+  return slab;
+}
+
+// Markers in the floor's own units (the point containers scale like the floor); the
+// height is in world units, as the containers scale x and z only: a sphere resting
+// on the floor.
+void AddMarkers(GameObject& group, const std::vector<Vec2>& points, const GameSceneConfig& config) {
+  for (size_t k = 0; k < points.size(); ++k) {
+    GameObject* marker = group.CreateChild("Point" + std::to_string(k));
+    marker->SetLocalPosition(Vec3(points[k].x, config.combatantRadius, points[k].y));
+  }
+}
+} // namespace
+
+ArenaParts BuildArena(GameObject& parent, const GameSceneConfig& config) {
+  ArenaParts parts;
+  const Palette& palette = Palette::Get(config);
+
+  parts.mapGround = parent.CreateChild("MapGround");
+  for (int i = 0; i < config.mapCount; ++i) {
+    const MapShape shape = maps::ShapeAt(i);
+    GameObject* map = parts.mapGround->CreateChild("Map" + std::to_string(i));
+    map->SetLocalScale(Vec3(10.0f, 1.0f, 10.0f));
+    GameObject* floor = map->CreateChild("Floor");
+    floor->SetTag("ground");
+    floor->SetLayer(config.arenaLayer);
+    floor->SetLocalScale(Vec3(8.5f, 1.0f, 8.5f));
+    floor->AddComponent<MeshCollider>()->mesh = maps::FloorCollision(shape);
+    auto* renderer = floor->AddComponent<MeshRenderer>();
+    renderer->mesh = maps::FloorMesh(shape);
+    renderer->material = palette.floors[static_cast<size_t>(i) % palette.floors.size()];
+    map->SetActive(i == 0);
+    parts.maps.push_back(map);
+  }
+  // The walkable surface: only the floors, never the dead volume beside them.
+  parts.navSurface = parts.mapGround->AddComponent<NavMeshSurface>();
+  parts.navSurface->childrenOnly = true;
+  parts.navSurface->layerMask = 1u << static_cast<unsigned>(config.arenaLayer);
+  parts.navSurface->settings.agentRadius = config.combatantRadius;
+
+  parts.point = parent.CreateChild("Point");
+  parts.allPoint = parts.point->CreateChild("AllPoint");
+  GameObject* spawn = parts.allPoint->CreateChild("TargetObj");
+  GameObject* roam = parts.allPoint->CreateChild("GotargetObj");
+  for (int i = 0; i < config.mapCount; ++i) {
+    const MapShape shape = maps::ShapeAt(i);
+    AddMarkers(*spawn->CreateChild("Map" + std::to_string(i)), maps::SpawnPoints(shape), config);
+    AddMarkers(*roam->CreateChild("Map" + std::to_string(i)), maps::RoamPoints(shape), config);
+  }
+  parts.targetPoint = parts.allPoint->AddComponent<TargetPoint>();
+  parts.targetPoint->TargetObj = spawn;
+  parts.targetPoint->GotargetObj = roam;
+
+  AddSlab(parent, "DeadZone", "dead", config.arenaLayer, config.deadSlabTop, config.deadSlabThickness,
+          config.deadSlabExtent, /*trigger=*/true);
+  AddSlab(parent, "KillFloor", "destroyenemy", 0, config.killFloorY, 1.0f, config.killFloorExtent,
+          /*trigger=*/false);
+  return parts;
+}

@@ -1,0 +1,148 @@
+#include "content/GameHud.h"
+
+#include "combatants/PlayerMovement.h"
+#include "content/LabelPrefab.h"
+#include "content/UiParts.h"
+#include "hud/PlayerName.h"
+#include "hud/UIManager.h"
+#include "match/SceneController.h"
+#include "platform/input.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace {
+constexpr Vec2 kCenter{0.5f, 0.5f};
+constexpr Vec2 kTop{0.5f, 1.0f};
+constexpr Vec2 kBottom{0.5f, 0.0f};
+constexpr Vec2 kTopLeft{0.0f, 1.0f};
+constexpr Vec2 kTopRight{1.0f, 1.0f};
+constexpr Vec2 kBottomRight{1.0f, 0.0f};
+constexpr Vec2 kBottomLeft{0.0f, 0.0f};
+
+void BuildButtons(GameObject& canvas, SceneController& c, UIManager& hud) {
+  GameObject* group = ui::Group(canvas, "UiButton");
+  GameObject* outOfMatch = ui::Group(*group, "OutOfMatch");
+  GameObject* lobby = ui::Group(*outOfMatch, "Lobby");
+  ui::Press(*lobby, "BtnStart", "PLAY", kBottom, {0, 70}, {220, 70}, [&c] { c.Play(); });
+  ui::Press(*lobby, "BtnSetting", "", kTopRight, {-50, -50}, {60, 60}, [&c] { c.btnSetting(); });
+  ui::Press(*lobby, "BtnShop", "SHOP", kBottomRight, {-90, 60}, {130, 56}, [&c] { c.OpenShop(); });
+  ui::Press(*lobby, "BtnRate", "RATE", kBottomLeft, {90, 60}, {130, 56}, [&c] { c.RateUs(); });
+  GameObject* end = ui::Group(*outOfMatch, "End");
+  ui::Press(*end, "BtnReplay", "PLAY AGAIN", kBottom, {0, 70}, {260, 70}, [&c] { c.PlayAgain(); });
+  hud.textCoinEnd = ui::Label(*outOfMatch, "CoinTotal", "0", kTopLeft, {110, -40}, {160, 40}, 28);
+
+  GameObject* inMatch = ui::Group(*group, "InMatch");
+  Button* skill =
+      ui::Press(*inMatch, "BtnSkill", "", kBottomRight, {-90, 90}, {110, 110}, [&c] { c.ActiveSkill(); });
+  GameObject* skillObject = &skill->gameObject();
+  Image* gauge = ui::Picture(*skillObject, "Gauge", Sprite{"icon_skill"}, kCenter, {0, 0}, {100, 100});
+  gauge->fillMethod = FillMethod::Radial360;
+  gauge->fillAmount = 0.0f;
+  auto* pulse = skillObject->AddComponent<AnimationSwitch>();
+  pulse->states = {{"ready", {-90, 90}, 1.1f, 1.0f, 0.3f}, {"idle", {-90, 90}, 1.0f, 1.0f, 0.3f}};
+  GameObject* ready = ui::Panel(*inMatch, "SkillReady", kBottomRight, {-90, 90}, {130, 130});
+  auto* readyImage = ready->AddComponent<Image>();
+  readyImage->sprite = Sprite{"fx_skill_ready"};
+  ready->SetActive(false);
+  hud.btn_activeSkill = skillObject;
+  hud.effectBtnSkill = ready;
+
+  c.UiButton = group;
+}
+
+void BuildStartScreen(GameObject& canvas, const GameSceneConfig& config, SceneController& c, UIManager& hud) {
+  GameObject* start = ui::Group(canvas, "UIStartGame");
+  ui::Label(*start, "Title", "CAT ARENA", kTop, {0, -70}, {500, 80}, 56);
+  InputField* name = ui::Field(*start, "InputName", "Your name", kTop, {0, -140}, {260, 44});
+  name->text = config.startNameText;
+  hud.inputName = &name->gameObject();
+  c.UIStartGame = start;
+
+  GameObject* choose = ui::Panel(canvas, "ChooseSkin", kCenter, {0, -120}, {320, 60});
+  ui::Press(*choose, "Prev", "<", {0.0f, 0.5f}, {30, 0}, {56, 56}, [&c] { c.PreviousSkin(); });
+  ui::Press(*choose, "Next", ">", {1.0f, 0.5f}, {-30, 0}, {56, 56}, [&c] { c.NextSkin(); });
+  ui::Label(*choose, "Counter", "1/8", kCenter, {0, 0}, {120, 40}, 26);
+  c.ChooseSkin = choose;
+}
+
+void BuildSettings(GameObject& canvas, SceneController& c) {
+  GameObject* holder = ui::Group(canvas, "SettingObj");
+  GameObject* panel = ui::Panel(*holder, "Panel", kTopRight, {-50, 200}, {80, 180});
+  auto* look = panel->AddComponent<Image>();
+  look->cornerRadius = 16;
+  look->color = {0.2f, 0.2f, 0.3f, 0.8f};
+  auto* slide = panel->AddComponent<AnimationSwitch>();
+  // Closed: above the screen edge; open: hanging under the settings button.
+  slide->states = {{"active", {-50, -170}, 1.0f, 1.0f, 0.25f}, {"disactive", {-50, 200}, 1.0f, 1.0f, 0.25f}};
+  Button* music =
+      ui::Press(*panel, "BtnMusic", "", kCenter, {0, 40}, {60, 60}, [&c] { c.MusicController(false); });
+  Button* sound =
+      ui::Press(*panel, "BtnSound", "", kCenter, {0, -40}, {60, 60}, [&c] { c.SoundController(false); });
+  music->gameObject().AddComponent<Image>();
+  sound->gameObject().AddComponent<Image>();
+  c.SettingObj = holder;
+  c.btnMusic = &music->gameObject();
+  c.btnSound = &sound->gameObject();
+  c.musiscSprite = {Sprite{"icon_music_on"}, Sprite{"icon_music_off"}};
+  c.soundSprite = {Sprite{"icon_sound_on"}, Sprite{"icon_sound_off"}};
+}
+
+void BuildMatchHud(GameObject& canvas, UIManager& hud, SceneController& c) {
+  GameObject* play = ui::Group(canvas, "UiGamePlay");
+  ui::Picture(*play, "KillIcon", Sprite{"icon_kill"}, kTopLeft, {40, -40}, {44, 44});
+  hud.KillNumber = &ui::Label(*play, "KillNumber", "0", kTopLeft, {100, -40}, {80, 44}, 32)->gameObject();
+  ui::Picture(*play, "AliveIcon", Sprite{"icon_alive"}, kTopRight, {-110, -40}, {44, 44});
+  hud.textAlive = ui::Label(*play, "Alive", "0", kTopRight, {-50, -40}, {80, 44}, 32);
+  c.UiGamePlay = play;
+
+  GameObject* end = ui::Group(canvas, "UiGameEnd");
+  GameObject* result = ui::Panel(*end, "Result", kCenter, {0, 40}, {420, 240});
+  auto* card = result->AddComponent<Image>();
+  card->cornerRadius = 24;
+  card->color = {0.15f, 0.15f, 0.25f, 0.85f};
+  ui::Label(*result, "Title", "RESULT", kTop, {0, -30}, {300, 44}, 34);
+  ui::Label(*result, "Place", "1", kCenter, {-120, 10}, {120, 60}, 48);
+  ui::Label(*result, "Kills", "0", kCenter, {0, 10}, {120, 60}, 40);
+  ui::Label(*result, "Coins", "+0", kCenter, {120, 10}, {120, 60}, 40);
+  InputField* name = ui::Field(*end, "InputNameEnd", "Your name", kCenter, {0, -110}, {260, 44});
+  hud.inputNameEnd = &name->gameObject();
+  hud.UIGameEnd = end;
+  c.UiGameEnd = end;
+}
+
+void BuildGuide(GameObject& canvas, SceneController& c) {
+  GameObject* guide = ui::Group(canvas, "guideCanvas");
+  auto* shade = guide->AddComponent<Image>();
+  shade->color = {0, 0, 0, 0.55f};
+  ui::Label(*guide, "Text", "Drag anywhere to steer. Bump the other cats off the platform!", kCenter, {0, 60},
+            {700, 80}, 30);
+  ui::Press(*guide, "BtnCloseGuide", "GOT IT", kCenter, {0, -60}, {200, 64}, [&c] { c.CloseGuide(); });
+  guide->SetActive(false);
+  c.guideCanvas = guide;
+}
+} // namespace
+
+GameObject* BuildGameHud(GameObject& parent, const GameSceneConfig& config, SceneController& controller,
+                         UIManager& hud, GameObject& player) {
+  GameObject* canvas = parent.CreateChild("GameCanvas");
+  canvas->AddComponent<Canvas>()->sortOrder = 1;
+  controller.gameCanvas = canvas;
+
+  // The drag layer goes first so every other element draws and takes presses above it.
+  GameObject* move = ui::Group(*canvas, "CanvasMove");
+  auto* drag = move->AddComponent<DragReceiver>();
+  if (auto* movement = player.GetComponent<PlayerMovement>())
+    drag->onDrag = [movement](const DragGesture& g) { movement->On_Drag(g); };
+  controller.CanvasMove = move;
+
+  GameObject* label = canvas->AddChild(MakePlayerNameLabel());
+  if (auto* name = label->GetComponent<PlayerName>()) name->Player = &player;
+
+  BuildStartScreen(*canvas, config, controller, hud);
+  BuildMatchHud(*canvas, hud, controller);
+  BuildButtons(*canvas, controller, hud);
+  BuildSettings(*canvas, controller);
+  BuildGuide(*canvas, controller);
+  hud.debugText = &ui::Label(*canvas, "Debug", "", kBottomLeft, {120, 20}, {240, 24}, 14)->gameObject();
+  return canvas;
+}

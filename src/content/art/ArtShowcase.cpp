@@ -1,0 +1,154 @@
+#include "content/art/ArtShowcase.h"
+
+#include "content/art/Accessories.h"
+#include "content/art/CatModel.h"
+#include "content/art/Crown.h"
+#include "content/art/Platforms.h"
+#include "content/art/Skins.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+#include <cmath>
+#include <string>
+
+namespace art {
+namespace {
+
+// Cats wander in circles so the picture changes every frame like a match does.
+class ShowcaseWander : public Behaviour {
+public:
+  float radius = 4, speed = 0.5f, phase = 0;
+  Text* label = nullptr;
+  Camera* camera = nullptr;
+  void OnUpdate() override {
+    const float t = static_cast<float>(engine().time().time()) * speed + phase;
+    const Vec3 p{std::cos(t) * radius, 0.5f + std::abs(std::sin(t * 6.0f)) * 0.05f, std::sin(t) * radius};
+    gameObject().SetLocalPose(p, maths::LookRotation(Vec3(-std::sin(t), 0, std::cos(t))));
+  }
+  void OnLateUpdate() override {
+    if (!label || !camera) return;
+    const Vec3 s = camera->WorldToScreenPoint(gameObject().position() + Vec3(0, 0.75f, 0), engine().screenSize());
+    label->position = Vec2(s);
+  }
+};
+
+} // namespace
+
+void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
+  GameObject* cameraObject = scene.CreateRoot("Main Camera");
+  auto* camera = cameraObject->AddComponent<Camera>();
+  camera->fieldOfView = 50;
+  cameraObject->SetLocalPose({0, 11.5f, -12.5f}, maths::LookRotation(Vec3(0, -0.68f, 1)));
+  if (o.closeUp) cameraObject->SetLocalPose({0.6f, 2.4f, 4.2f}, maths::LookRotation(Vec3(-0.1f, -0.38f, -1)));
+
+  GameObject* ground = scene.CreateRoot("Ground");
+  ground->SetLocalScale(Vec3(8.5f));
+  auto* platform = ground->AddComponent<MeshRenderer>();
+  platform->mesh = PlatformMesh(static_cast<PlatformShape>(o.platformShape));
+  platform->material = FloorMaterials()[static_cast<size_t>(o.floor) % FloorMaterials().size()];
+
+  GameObject* ui = scene.CreateRoot("Canvas");
+  ui->AddComponent<Canvas>();
+  GameObject* labels = ui->CreateChild("Labels");
+  labels->AddComponent<UiPanel>()->stretch = true;
+
+  const auto& skins = BodySkinMaterials();
+  for (int i = 0; i < o.cats; ++i) {
+    GameObject* cat = scene.CreateRoot("Cat" + std::to_string(i));
+    GameObject* model = cat->CreateChild("Model");
+    BuildCatModel(model, skins[static_cast<size_t>(i) % skins.size()]);
+    for (int slot = 0; slot < kAccessorySlots; ++slot) {
+      if ((i + slot) % 3 == 2) continue;
+      GameObject* part = model->CreateChild("Part" + std::to_string(slot));
+      auto* r = part->AddComponent<MeshRenderer>();
+      r->mesh = AccessoryMesh(slot, 0);
+      r->material = AccessoryMaterial(slot, (i / 2 + slot) % kItemsPerSlot);
+    }
+    if (i == 0) BuildCrown(model)->SetLocalPosition({0, 0.5f, 0});
+    auto* wander = cat->AddComponent<ShowcaseWander>();
+    wander->radius = i == 0 ? 0.0f : 1.8f + 1.2f * static_cast<float>(i % 5);
+    if (o.closeUp) {
+      wander->radius = 0;
+      cat->SetLocalPose({static_cast<float>(i % 5) * 1.25f - 2.5f, 0.5f, -static_cast<float>(i / 5) * 1.6f},
+                        maths::Yaw(180.0f + static_cast<float>(i % 5) * 8.0f - 16.0f));
+      wander->SetEnabled(false);
+    }
+    wander->speed = 0.25f + 0.05f * static_cast<float>(i % 4);
+    wander->phase = static_cast<float>(i) * 1.7f;
+    wander->camera = camera;
+    if (i % 4 == 1) {
+      GameObject* fx = cat->CreateChild("Speed");
+      auto* e = fx->AddComponent<ParticleEffect>();
+      e->kind = ParticleEffect::Kind::Speed;
+      e->loop = true;
+      e->color = {1, 1, 1, 1};
+      e->particleCount = 14;
+    }
+    if (o.labels) {
+      GameObject* label = labels->CreateChild("Label" + std::to_string(i));
+      auto* text = label->AddComponent<Text>();
+      text->screenPosition = true;
+      text->size = {160, 28};
+      text->fontSize = 17;
+      text->bold = true;
+      text->text = i == 0 ? "You" : "Kitty " + std::to_string(i);
+      text->outlineColor = {0.2f, 0.15f, 0.3f, 0.9f};
+      wander->label = text;
+    }
+  }
+  GameObject* hit = scene.CreateRoot("HitFx");
+  hit->SetLocalPosition({1.5f, 0.6f, 0.5f});
+  auto* fx = hit->AddComponent<ParticleEffect>();
+  fx->kind = ParticleEffect::Kind::Hit;
+  fx->loop = true;
+  fx->color = {1.0f, 0.85f, 0.3f, 1};
+  fx->particleCount = 18;
+
+  if (!o.hud) return;
+  GameObject* top = ui->CreateChild("TopBar");
+  auto* bar = top->AddComponent<Image>();
+  bar->anchor = {0.5f, 1};
+  bar->pivot = {0.5f, 1};
+  bar->position = {0, -12};
+  bar->size = {300, 54};
+  bar->cornerRadius = 27;
+  bar->color = {1, 1, 1, 0.85f};
+  GameObject* coin = top->CreateChild("Coin");
+  auto* coinImage = coin->AddComponent<Image>();
+  coinImage->sprite = {"icon_coin"};
+  coinImage->anchor = {0, 0.5f};
+  coinImage->position = {30, 0};
+  coinImage->size = {44, 44};
+  GameObject* count = top->CreateChild("Alive");
+  auto* countText = count->AddComponent<Text>();
+  countText->text = "13 alive";
+  countText->fontSize = 26;
+  countText->bold = true;
+  countText->color = {0.3f, 0.25f, 0.4f, 1};
+  countText->size = {200, 40};
+  countText->position = {20, 0};
+
+  GameObject* skill = ui->CreateChild("Skill");
+  auto* skillButton = skill->AddComponent<Button>();
+  skillButton->anchor = {1, 0};
+  skillButton->position = {-90, 90};
+  skillButton->size = {112, 112};
+  skillButton->color = {0, 0, 0, 0};
+  auto* skillBg = skill->CreateChild("Bg")->AddComponent<Image>();
+  skillBg->stretch = true;
+  skillBg->sprite = {"ui_circle"};
+  skillBg->color = {0.25f, 0.2f, 0.35f, 0.55f};
+  auto* gauge = skill->CreateChild("Gauge")->AddComponent<Image>();
+  gauge->stretch = true;
+  gauge->sprite = {"ui_ring"};
+  gauge->fillMethod = FillMethod::Radial360;
+  gauge->fillAmount = 0.65f;
+  gauge->color = {1.0f, 0.8f, 0.3f, 1};
+  auto* bolt = skill->CreateChild("Icon")->AddComponent<Image>();
+  bolt->size = {64, 64};
+  bolt->sprite = {"icon_skill"};
+}
+
+} // namespace art

@@ -1,0 +1,21 @@
+#pragma once
+// A stand-alone arena built only from the generated art: a platform, thirteen
+// cats in every skin and accessory, effects, name labels and a HUD-like canvas.
+// The render benchmark measures a full match's picture with it, and it is a quick
+// way to look at the art without playing.
+class Scene;
+
+namespace art {
+
+struct ShowcaseOptions {
+  int cats = 13;
+  int platformShape = 0; // PlatformShape
+  int floor = 0;         // FloorMaterials index
+  bool labels = true;
+  bool hud = true;
+  bool closeUp = false; // the camera in front of the cats, looking at their faces
+};
+
+void BuildArtShowcase(Scene& scene, const ShowcaseOptions& options = {});
+
+} // namespace art

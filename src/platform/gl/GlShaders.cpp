@@ -1,0 +1,286 @@
+#include "platform/gl/GlShaders.h"
+
+#include "platform/log.h"
+
+#include <epoxy/gl.h>
+
+namespace gl {
+namespace {
+
+// Meshes with per-instance model matrices (locations 4..7).
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vLightPos;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  vWorldPos = world.xyz;
+  vNormal = mat3(model) * aNormal;
+  vUV = aUV;
+  vColor = aColor;
+  vLightPos = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vLightPos;
+uniform sampler2D uTex;
+uniform highp sampler2DShadow uShadow;
+uniform vec4 uColor;
+uniform float uLit;
+uniform float uRim;
+uniform float uShadowOn;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uGround;
+uniform vec3 uCameraPos;
+uniform vec2 uShadowTexel;
+uniform vec3 uFog;
+layout(location = 0) out vec4 fragColor;
+
+vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
+
+float shadowAt(vec4 lp, float ndl) {
+  vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
+  if (uShadowOn < 0.5 || p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
+  float bias = 0.0008 + 0.002 * (1.0 - clamp(ndl, 0.0, 1.0));
+  float s = 0.0;
+  for (int i = -1; i <= 1; ++i)
+    for (int j = -1; j <= 1; ++j)
+      s += texture(uShadow, vec3(p.xy + vec2(float(i), float(j)) * uShadowTexel * 1.25, p.z - bias));
+  return s / 9.0;
+}
+
+void main() {
+  vec4 tex = texture(uTex, vUV);
+  vec3 base = toLinear(uColor.rgb * vColor.rgb) * tex.rgb;
+  float alpha = uColor.w * vColor.w * tex.w;
+  if (uLit < 0.5) {
+    fragColor = vec4(pow(base, vec3(1.0 / 2.2)), alpha);
+    return;
+  }
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uCameraPos - vWorldPos);
+  float ndl = dot(n, uSunDir);
+  float shadow = shadowAt(vLightPos, ndl);
+  float direct = clamp((ndl + 0.2) / 1.2, 0.0, 1.0) * mix(0.35, 1.0, shadow);
+  vec3 sky = mix(toLinear(uGround), toLinear(uSkyTop), n.y * 0.5 + 0.5);
+  vec3 h = normalize(uSunDir + v);
+  float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.22 * shadow;
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim;
+  vec3 color = base * (sky * 0.55 + toLinear(uSunColor) * direct) + vec3(spec) + toLinear(uSkyHorizon) * rim;
+  float d = length(uCameraPos - vWorldPos);
+  float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * uFog.z;
+  color = mix(color, toLinear(uSkyHorizon), fog);
+  fragColor = vec4(pow(color, vec3(1.0 / 2.2)), alpha);
+}
+)";
+
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uLightViewProj;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  gl_Position = uLightViewProj * model * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kDepthFragment = R"(
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// A full-screen triangle showing the sky gradient along the view direction.
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyBottom;
+uniform vec3 uSunDir;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float up = smoothstep(0.0, 0.65, dir.y);
+  float down = smoothstep(0.0, -0.5, dir.y);
+  vec3 c = mix(uSkyHorizon, uSkyTop, up);
+  c = mix(c, uSkyBottom, down);
+  float sun = pow(max(dot(dir, uSunDir), 0.0), 64.0);
+  c += vec3(1.0, 0.95, 0.8) * sun * 0.35;
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// Camera-facing particle quads: soft round blobs.
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  float r = length(vUV * 2.0 - 1.0);
+  float a = smoothstep(1.0, 0.55, r);
+  float core = smoothstep(0.5, 0.0, r) * 0.35;
+  fragColor = vec4(min(vColor.rgb + vec3(core), vec3(1.0)), vColor.w * a);
+}
+)";
+
+// 2D: sprites, glyphs and rounded rectangles in one vertex format. Rounded
+// corners come from a signed distance in the rectangle's own pixels.
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec2 vLocal;
+out vec4 vShape;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  vLocal = aLocal;
+  vShape = aShape;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec2 vLocal;
+in vec4 vShape;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 c = vColor * texture(uTex, vUV);
+  if (vShape.w > 0.5) {
+    vec2 q = abs(vLocal) - vShape.xy + vec2(vShape.z);
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    c.w *= clamp(0.5 - dist, 0.0, 1.0);
+  }
+  fragColor = c;
+}
+)";
+
+const std::vector<ShaderSource> kSources = {
+    {"lit", kLitVertex, kLitFragment},
+    {"depth", kDepthVertex, kDepthFragment},
+    {"sky", kSkyVertex, kSkyFragment},
+    {"particle", kParticleVertex, kParticleFragment},
+    {"ui", kUiVertex, kUiFragment},
+};
+
+GLuint CompileStage(GLenum stage, const std::string& text, const char* name) {
+  GLuint s = glCreateShader(stage);
+  const char* p = text.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    spdlog::error("gl: shader '{}' ({}) does not compile: {}", name,
+                  stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+} // namespace
+
+const std::vector<ShaderSource>& ShaderSources() { return kSources; }
+
+const ShaderSource& FindShader(std::string_view name) {
+  for (const auto& s : kSources)
+    if (name == s.name) return s;
+  return kSources.front();
+}
+
+std::string ComposeShader(const char* body, ShaderDialect dialect, bool fragment) {
+  std::string out = dialect == ShaderDialect::Es300 ? "#version 300 es\n" : "#version 330 core\n";
+  if (fragment) out += "precision highp float;\nprecision highp int;\n";
+  else out += "precision highp float;\n";
+  out += body;
+  return out;
+}
+
+unsigned CompileProgram(const ShaderSource& source, ShaderDialect dialect) {
+  const GLuint vs = CompileStage(GL_VERTEX_SHADER, ComposeShader(source.vertex, dialect, false), source.name);
+  const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, ComposeShader(source.fragment, dialect, true), source.name);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    spdlog::error("gl: program '{}' does not link: {}", source.name, log);
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+} // namespace gl

@@ -1,0 +1,30 @@
+#pragma once
+// The renderer's GLSL programs. Sources carry no #version line: desktop builds
+// compile them as "#version 330 core", the Android build as "#version 300 es", so
+// every body sticks to the common subset (explicit attribute locations, one
+// fragment output, precision qualifiers).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gl {
+
+enum class ShaderDialect { Desktop330, Es300 };
+
+struct ShaderSource {
+  const char* name;
+  const char* vertex;
+  const char* fragment;
+};
+
+// Every program the renderer uses.
+const std::vector<ShaderSource>& ShaderSources();
+const ShaderSource& FindShader(std::string_view name);
+
+// A whole stage's source, with the version line and defaults of the dialect.
+std::string ComposeShader(const char* body, ShaderDialect dialect, bool fragment);
+
+// Compiles and links a program; 0 (and a log line naming the program) on failure.
+unsigned CompileProgram(const ShaderSource& source, ShaderDialect dialect);
+
+} // namespace gl

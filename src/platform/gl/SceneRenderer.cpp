@@ -1,0 +1,426 @@
+#include "platform/gl/SceneRenderer.h"
+
+#include "platform/engine.h"
+#include "platform/gl/GlResources.h"
+#include "platform/gl/GlShaders.h"
+#include "platform/log.h"
+#include "platform/render.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gl {
+namespace {
+
+constexpr size_t kMaxParticleVertices = 4 * 6000;
+
+Vec3 Rgb(const Vec4& c) { return Vec3(c); }
+
+} // namespace
+
+SceneRenderer::SceneRenderer(GlResources& resources) : res_(resources) {}
+
+SceneRenderer::~SceneRenderer() {
+  for (unsigned p : {litProgram_, depthProgram_, skyProgram_, particleProgram_})
+    if (p) glDeleteProgram(p);
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteFramebuffers(1, &shadowFbo_);
+  glDeleteTextures(1, &shadowTex_);
+  glDeleteFramebuffers(1, &msFbo_);
+  glDeleteRenderbuffers(1, &msColor_);
+  glDeleteRenderbuffers(1, &msDepth_);
+  glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteVertexArrays(1, &particleVao_);
+  glDeleteBuffers(1, &particleVbo_);
+  glDeleteBuffers(1, &particleIbo_);
+}
+
+bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
+  litProgram_ = CompileProgram(FindShader("lit"), ShaderDialect::Desktop330);
+  depthProgram_ = CompileProgram(FindShader("depth"), ShaderDialect::Desktop330);
+  skyProgram_ = CompileProgram(FindShader("sky"), ShaderDialect::Desktop330);
+  particleProgram_ = CompileProgram(FindShader("particle"), ShaderDialect::Desktop330);
+  if (!litProgram_ || !depthProgram_ || !skyProgram_ || !particleProgram_) return false;
+
+  auto u = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };
+  lit_ = {u(litProgram_, "uViewProj"),   u(litProgram_, "uLightViewProj"), u(litProgram_, "uTex"),
+          u(litProgram_, "uShadow"),     u(litProgram_, "uColor"),         u(litProgram_, "uLit"),
+          u(litProgram_, "uRim"),        u(litProgram_, "uShadowOn"),      u(litProgram_, "uSunDir"),
+          u(litProgram_, "uSunColor"),   u(litProgram_, "uSkyTop"),        u(litProgram_, "uSkyHorizon"),
+          u(litProgram_, "uGround"),     u(litProgram_, "uCameraPos"),     u(litProgram_, "uShadowTexel"),
+          u(litProgram_, "uFog")};
+  depthLightViewProj_ = u(depthProgram_, "uLightViewProj");
+  skyInvViewProj_ = u(skyProgram_, "uInvViewProj");
+  skyTop_ = u(skyProgram_, "uSkyTop");
+  skyHorizon_ = u(skyProgram_, "uSkyHorizon");
+  skyBottom_ = u(skyProgram_, "uSkyBottom");
+  skySun_ = u(skyProgram_, "uSunDir");
+  particleViewProj_ = u(particleProgram_, "uViewProj");
+
+  glGenBuffers(1, &instanceBuffer_);
+  glGenVertexArrays(1, &emptyVao_);
+
+  shadowSize_ = shadowMapSize;
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!shadowOk) {
+    spdlog::warn("gl: shadow map unavailable, drawing without shadows");
+    shadowSize_ = 0;
+  }
+
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples_ = std::min(msaaSamples, static_cast<int>(maxSamples));
+  if (samples_ < 2) samples_ = 0;
+
+  // Particles: a streamed vertex buffer over a fixed quad index pattern.
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleVbo_);
+  glGenBuffers(1, &particleIbo_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBufferData(GL_ARRAY_BUFFER, kMaxParticleVertices * sizeof(ParticleQuadVertex), nullptr, GL_STREAM_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(ParticleQuadVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleQuadVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleQuadVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleQuadVertex, color)));
+  std::vector<uint32_t> quadIndices;
+  quadIndices.reserve(kMaxParticleVertices / 4 * 6);
+  for (uint32_t q = 0; q < kMaxParticleVertices / 4; ++q)
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) quadIndices.push_back(q * 4 + k);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(uint32_t)),
+               quadIndices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+
+  opaque_.reserve(512);
+  transparent_.reserve(64);
+  batches_.reserve(128);
+  instances_.reserve(1024);
+  effects_.reserve(64);
+  particleVerts_.reserve(kMaxParticleVertices);
+  return true;
+}
+
+void SceneRenderer::EnsureTarget(int width, int height) {
+  if (!samples_ || (msWidth_ == width && msHeight_ == height && msFbo_)) return;
+  if (!msFbo_) {
+    glGenFramebuffers(1, &msFbo_);
+    glGenRenderbuffers(1, &msColor_);
+    glGenRenderbuffers(1, &msDepth_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    spdlog::warn("gl: multisampled target unavailable, drawing without MSAA");
+    samples_ = 0;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  msWidth_ = width;
+  msHeight_ = height;
+}
+
+void SceneRenderer::CollectTree(GameObject& object, const Vec3& eye, const Vec3& forward) {
+  if (!object.activeSelf()) return;
+  const int n = object.componentCount();
+  for (int i = 0; i < n; ++i) {
+    Component* c = object.componentAt(i);
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+      if (!r->material) continue;
+      const std::shared_ptr<Mesh>* mesh = r->material->mesh ? &r->material->mesh : &r->mesh;
+      if (!*mesh || (*mesh)->indices.empty()) continue;
+      DrawItem item{mesh, r->material.get(), object.localToWorld(), 0.0f, r->castShadows};
+      if (r->material->transparent) {
+        item.depth = glm::dot(Vec3(item.model[3]) - eye, forward);
+        transparent_.push_back(item);
+      } else {
+        opaque_.push_back(item);
+      }
+    } else if (auto* p = dynamic_cast<ParticleEffect*>(c)) {
+      if (p->isPlaying()) effects_.push_back(p);
+    }
+  }
+  const int children = object.childCount();
+  for (int i = 0; i < children; ++i) CollectTree(*object.GetChild(i), eye, forward);
+}
+
+namespace {
+Camera* FindCamera(GameObject& object) {
+  if (!object.activeSelf()) return nullptr;
+  const int n = object.componentCount();
+  for (int i = 0; i < n; ++i)
+    if (auto* cam = dynamic_cast<Camera*>(object.componentAt(i)); cam && cam->isActiveAndEnabled()) return cam;
+  for (int i = 0; i < object.childCount(); ++i)
+    if (Camera* cam = FindCamera(*object.GetChild(i))) return cam;
+  return nullptr;
+}
+} // namespace
+
+void SceneRenderer::Collect(Engine& engine) {
+  opaque_.clear();
+  transparent_.clear();
+  effects_.clear();
+  camera_ = nullptr;
+  SceneManager& scenes = engine.scenes();
+  for (int s = 0; s < scenes.sceneCount() && !camera_; ++s) {
+    Scene* scene = scenes.GetSceneAt(s);
+    if (scene->unloading() || !scene->awake()) continue;
+    for (int r = 0; r < scene->rootCount() && !camera_; ++r) camera_ = FindCamera(*scene->root(r));
+  }
+  if (!camera_) return;
+  const Vec3 eye = camera_->gameObject().position();
+  const Vec3 forward = camera_->gameObject().forward();
+  for (int s = 0; s < scenes.sceneCount(); ++s) {
+    Scene* scene = scenes.GetSceneAt(s);
+    if (scene->unloading() || !scene->awake()) continue;
+    for (int r = 0; r < scene->rootCount(); ++r) CollectTree(*scene->root(r), eye, forward);
+  }
+}
+
+void SceneRenderer::BuildBatches(std::vector<DrawItem>& items, bool sortByMaterial) {
+  if (sortByMaterial) {
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.shadows != b.shadows) return a.shadows > b.shadows;
+      if (a.material != b.material) return a.material < b.material;
+      return a.mesh->get() < b.mesh->get();
+    });
+  } else {
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+  }
+  for (const DrawItem& item : items) {
+    const int index = static_cast<int>(instances_.size());
+    instances_.push_back(item.model);
+    if (!batches_.empty()) {
+      Batch& last = batches_.back();
+      if (last.material == item.material && last.mesh->get() == item.mesh->get() && last.shadows == item.shadows &&
+          last.first + last.count == index) {
+        ++last.count;
+        continue;
+      }
+    }
+    batches_.push_back({item.mesh, item.material, index, 1, item.shadows});
+  }
+}
+
+void SceneRenderer::DrawBatches(int from, int to, bool shadowPass, RenderStats& stats) {
+  const Material* bound = nullptr;
+  for (int b = from; b < to; ++b) {
+    const Batch& batch = batches_[static_cast<size_t>(b)];
+    if (shadowPass && !batch.shadows) continue;
+    const GpuMesh& gpu = res_.MeshFor(*batch.mesh, instanceBuffer_);
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t base = static_cast<size_t>(batch.first) * sizeof(Mat4);
+    for (int i = 0; i < 4; ++i)
+      glVertexAttribPointer(static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                            reinterpret_cast<void*>(base + sizeof(Vec4) * static_cast<size_t>(i)));
+    if (!shadowPass && batch.material != bound) {
+      const Material& m = *batch.material;
+      bound = batch.material;
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, res_.TextureFor(m.texture, true));
+      glUniform4fv(lit_.color, 1, glm::value_ptr(m.color));
+      glUniform1f(lit_.lit, m.lit ? 1.0f : 0.0f);
+      glUniform1f(lit_.rim, m.rimLight);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
+    ++stats.drawCalls;
+    if (!shadowPass) stats.meshes += batch.count;
+  }
+}
+
+void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats) {
+  stats = {};
+  if (width <= 0 || height <= 0) return;
+  Collect(engine);
+  EnsureTarget(width, height);
+
+  const Vec4 clear = camera_ ? camera_->clearColor : Vec4(0.55f, 0.75f, 0.95f, 1.0f);
+  const Vec3 skyTop = Rgb(clear) * 0.82f;
+  const Vec3 skyHorizon = glm::mix(Rgb(clear), Vec3(1.0f), 0.45f);
+  const Vec3 skyBottom = glm::mix(Rgb(clear), Vec3(0.42f, 0.5f, 0.78f), 0.55f);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : 0);
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(skyHorizon.x, skyHorizon.y, skyHorizon.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!camera_) {
+    if (samples_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    return;
+  }
+
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const Mat4 view = camera_->ViewMatrix();
+  const Mat4 proj = camera_->ProjectionMatrix(aspect);
+  const Mat4 viewProj = proj * view;
+  const GameObject& camObj = camera_->gameObject();
+  const Vec3 eye = camObj.position();
+  const Vec3 fwd = camObj.forward();
+
+  batches_.clear();
+  instances_.clear();
+  BuildBatches(opaque_, true);
+  const int opaqueBatches = static_cast<int>(batches_.size());
+  BuildBatches(transparent_, false);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), instances_.data());
+
+  // Shadow frustum: a box around where the camera looks at the floor, snapped to
+  // whole texels so shadows do not shimmer as the camera moves.
+  Vec3 focus = eye + fwd * 12.0f;
+  if (fwd.y < -0.05f) focus = eye + fwd * std::min(-eye.y / fwd.y, 60.0f);
+  const float dist = glm::length(focus - eye);
+  const float radius =
+      std::clamp(dist * std::tan(camera_->fieldOfView * maths::kDeg2Rad * 0.5f) * std::max(aspect, 1.0f) * 1.15f,
+                 9.0f, 40.0f);
+  const Vec3 sun = maths::Normalized(lighting.towardSun);
+  Mat4 lightView = glm::lookAt(focus + sun * 50.0f, focus, std::abs(sun.y) > 0.99f ? maths::kForward : maths::kUp);
+  if (shadowSize_ > 0) {
+    const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
+    const Vec4 origin = lightView * Vec4(0, 0, 0, 1);
+    const Vec2 snapped = glm::floor(Vec2(origin) / texel) * texel;
+    lightView = glm::translate(Mat4(1.0f), Vec3(snapped - Vec2(origin), 0.0f)) * lightView;
+  }
+  const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 120.0f);
+  const Mat4 lightViewProj = lightProj * lightView;
+
+  if (shadowSize_ > 0) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    DrawBatches(0, opaqueBatches, true, stats);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : 0);
+    glViewport(0, 0, width, height);
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glUseProgram(litProgram_);
+  glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(lit_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  glUniform1i(lit_.tex, 0);
+  glUniform1i(lit_.shadow, 1);
+  glUniform1f(lit_.shadowOn, shadowSize_ > 0 ? 1.0f : 0.0f);
+  glUniform3fv(lit_.sunDir, 1, glm::value_ptr(sun));
+  glUniform3fv(lit_.sunColor, 1, glm::value_ptr(lighting.sunColor));
+  glUniform3fv(lit_.skyTop, 1, glm::value_ptr(skyTop));
+  glUniform3fv(lit_.skyHorizon, 1, glm::value_ptr(skyHorizon));
+  glUniform3fv(lit_.ground, 1, glm::value_ptr(lighting.ground));
+  glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(eye));
+  const float texel = shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f;
+  glUniform2f(lit_.shadowTexel, texel, texel);
+  glUniform3f(lit_.fog, lighting.fogStart, lighting.fogEnd, lighting.fogAmount);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  DrawBatches(0, opaqueBatches, false, stats);
+
+  // Sky behind everything drawn so far: only uncovered pixels pay for it.
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glUseProgram(skyProgram_);
+  const Mat4 invViewProj = glm::inverse(viewProj);
+  glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(invViewProj));
+  glUniform3fv(skyTop_, 1, glm::value_ptr(skyTop));
+  glUniform3fv(skyHorizon_, 1, glm::value_ptr(skyHorizon));
+  glUniform3fv(skyBottom_, 1, glm::value_ptr(skyBottom));
+  glUniform3fv(skySun_, 1, glm::value_ptr(sun));
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (opaqueBatches < static_cast<int>(batches_.size())) {
+    glEnable(GL_CULL_FACE);
+    glUseProgram(litProgram_);
+    DrawBatches(opaqueBatches, static_cast<int>(batches_.size()), false, stats);
+    glDisable(GL_CULL_FACE);
+  }
+
+  if (!effects_.empty()) {
+    const Vec3 right = camObj.right();
+    const Vec3 up = camObj.up();
+    BuildParticles(right, up);
+    if (!particleVerts_.empty()) {
+      glUseProgram(particleProgram_);
+      glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+      glBindVertexArray(particleVao_);
+      glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(ParticleQuadVertex)),
+                      particleVerts_.data());
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleVerts_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+      stats.particles = static_cast<int>(particleVerts_.size() / 4);
+      ++stats.drawCalls;
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+
+  if (samples_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glDisable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::BuildParticles(const Vec3& right, const Vec3& up) {
+  particleVerts_.clear();
+  for (const ParticleEffect* e : effects_) {
+    const GameObject& o = e->gameObject();
+    ParticleFrame frame{o.position(), o.forward(), o.lossyScale().x, right, up};
+    AppendParticles(*e, frame, particleVerts_, kMaxParticleVertices);
+  }
+}
+
+} // namespace gl

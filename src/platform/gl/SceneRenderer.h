@@ -1,0 +1,103 @@
+#pragma once
+// Draws the loaded scenes' 3D content from the first active camera: a sun with a
+// soft shadow map, sky-gradient ambient light, instanced batches of meshes grouped
+// by material, the sky, then particle effects. Colour work is done in linear space
+// and written gamma-encoded.
+#include "platform/gl/ParticleBuilder.h"
+#include "platform/maths.h"
+
+#include <memory>
+#include <vector>
+
+class Engine;
+class Camera;
+class Material;
+class Mesh;
+class MeshRenderer;
+class ParticleEffect;
+class GameObject;
+
+namespace gl {
+
+class GlResources;
+
+struct RenderStats {
+  int drawCalls = 0;
+  int meshes = 0;    // mesh renderers drawn
+  int particles = 0; // particle quads drawn
+};
+
+struct SceneLighting {
+  Vec3 towardSun = maths::Normalized(Vec3(-0.4f, 0.88f, -0.3f));
+  Vec3 sunColor{1.0f, 0.95f, 0.86f};
+  Vec3 ground{0.62f, 0.56f, 0.50f};
+  float fogStart = 30.0f, fogEnd = 90.0f, fogAmount = 0.6f;
+};
+
+class SceneRenderer {
+public:
+  explicit SceneRenderer(GlResources& resources);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Compiles the programs and makes the shadow map; false when GL is unusable.
+  bool Init(int msaaSamples, int shadowMapSize = 2048);
+  int msaaSamples() const { return samples_; }
+
+  // Draws into the default framebuffer (through the multisampled target when there
+  // is one) at `width` x `height` pixels.
+  void Render(Engine& engine, int width, int height, RenderStats& stats);
+
+  SceneLighting lighting;
+
+private:
+  struct DrawItem {
+    const std::shared_ptr<Mesh>* mesh;
+    const Material* material;
+    Mat4 model;
+    float depth;
+    bool shadows;
+  };
+  struct Batch {
+    const std::shared_ptr<Mesh>* mesh;
+    const Material* material;
+    int first;
+    int count;
+    bool shadows;
+  };
+
+  GlResources& res_;
+  unsigned litProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
+  unsigned instanceBuffer_ = 0;
+  unsigned shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 0;
+  unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  int msWidth_ = 0, msHeight_ = 0, samples_ = 0;
+  unsigned emptyVao_ = 0;
+  unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
+
+  std::vector<DrawItem> opaque_, transparent_;
+  std::vector<Batch> batches_;
+  std::vector<Mat4> instances_;
+  std::vector<const ParticleEffect*> effects_;
+  std::vector<ParticleQuadVertex> particleVerts_;
+  Camera* camera_ = nullptr;
+
+  struct Uniforms {
+    int viewProj, lightViewProj, tex, shadow, color, lit, rim, shadowOn, sunDir, sunColor, skyTop, skyHorizon,
+        ground, cameraPos, shadowTexel, fog;
+  } lit_{};
+  int depthLightViewProj_ = -1;
+  int skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBottom_ = -1, skySun_ = -1;
+  int particleViewProj_ = -1;
+
+  void Collect(Engine& engine);
+  void CollectTree(GameObject& object, const Vec3& eye, const Vec3& forward);
+  void BuildBatches(std::vector<DrawItem>& items, bool sortByMaterial);
+  void EnsureTarget(int width, int height);
+  void DrawBatches(int from, int to, bool shadowPass, RenderStats& stats);
+  void BuildParticles(const Vec3& right, const Vec3& up);
+};
+
+} // namespace gl

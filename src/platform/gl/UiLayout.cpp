@@ -1,0 +1,114 @@
+#include "platform/gl/UiLayout.h"
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+#include <algorithm>
+
+namespace gl {
+
+void UiLayout::FindCanvases(GameObject& object, Vec2 screenSize) {
+  if (!object.activeSelf()) return;
+  if (auto* canvas = object.GetComponent<Canvas>(); canvas && canvas->isActiveAndEnabled()) {
+    canvases_.push_back({&object, canvas->sortOrder, Canvas::ScaleFor(screenSize, canvas->referenceSize)});
+    return; // nested canvases draw as part of this one
+  }
+  for (int i = 0; i < object.childCount(); ++i) FindCanvases(*object.GetChild(i), screenSize);
+}
+
+void UiLayout::Build(Engine& engine, Vec2 screenSize) {
+  nodes_.clear();
+  canvases_.clear();
+  SceneManager& scenes = engine.scenes();
+  for (int s = 0; s < scenes.sceneCount(); ++s) {
+    Scene* scene = scenes.GetSceneAt(s);
+    if (scene->unloading() || !scene->awake()) continue;
+    for (int r = 0; r < scene->rootCount(); ++r) FindCanvases(*scene->root(r), screenSize);
+  }
+  std::stable_sort(canvases_.begin(), canvases_.end(),
+                   [](const CanvasRoot& a, const CanvasRoot& b) { return a.sortOrder < b.sortOrder; });
+  for (size_t c = 0; c < canvases_.size(); ++c) {
+    const float k = canvases_[c].referenceScale;
+    Transform t{{0, 0}, {k, k}};
+    const UiRect local{{0, 0}, screenSize / k};
+    UiNode root;
+    root.object = canvases_[c].object;
+    root.rect = {{0, 0}, screenSize};
+    root.scale = {k, k};
+    root.canvas = static_cast<int>(c);
+    nodes_.push_back(root);
+    GameObject& o = *canvases_[c].object;
+    for (int i = 0; i < o.childCount(); ++i) LayoutTree(*o.GetChild(i), local, t, 1.0f, static_cast<int>(c));
+  }
+}
+
+void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT, float alpha,
+                          int canvas) {
+  if (!object.activeSelf()) return;
+  UiElement* element = object.GetComponent<UiElement>();
+  UiRect local = parentLocal;
+  Vec2 pivotPoint = parentLocal.center();
+  if (element && !element->stretch) {
+    Vec2 anchorPoint = parentLocal.min + element->anchor * parentLocal.size();
+    Vec2 at = anchorPoint + element->position;
+    if (element->screenPosition) at = parentT.Inverse(element->position);
+    local.min = at - element->pivot * element->size;
+    local.max = local.min + element->size;
+    pivotPoint = at;
+  } else if (element) {
+    pivotPoint = local.min + element->pivot * local.size();
+  }
+
+  Vec2 ownScale{object.localScale().x, object.localScale().y};
+  if (auto* anim = object.GetComponent<AnimationSwitch>()) {
+    ownScale *= anim->scale();
+    alpha *= anim->alpha();
+  }
+  if (auto* button = object.GetComponent<Button>(); button && button->pressed) ownScale *= 0.94f;
+
+  Transform t;
+  t.scale = parentT.scale * ownScale;
+  t.offset = parentT.offset + parentT.scale * pivotPoint * (Vec2(1.0f) - ownScale);
+
+  UiNode node;
+  node.object = &object;
+  node.layout = element;
+  node.rect = {t.Apply(local.min), t.Apply(local.max)};
+  if (node.rect.min.x > node.rect.max.x) std::swap(node.rect.min.x, node.rect.max.x);
+  if (node.rect.min.y > node.rect.max.y) std::swap(node.rect.min.y, node.rect.max.y);
+  node.alpha = alpha;
+  node.scale = t.scale;
+  node.canvas = canvas;
+  nodes_.push_back(node);
+
+  for (int i = 0; i < object.childCount(); ++i) LayoutTree(*object.GetChild(i), local, t, alpha, canvas);
+}
+
+const UiNode* UiLayout::HitTest(Vec2 point) const {
+  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+    if (!it->layout || it->alpha <= 0.01f || !it->rect.Contains(point)) continue;
+    const int n = it->object->componentCount();
+    for (int i = 0; i < n; ++i) {
+      auto* e = dynamic_cast<UiElement*>(it->object->componentAt(i));
+      if (!e || !e->isActiveAndEnabled()) continue;
+      if (e->raycastTarget || dynamic_cast<InputField*>(e)) return &*it;
+    }
+  }
+  return nullptr;
+}
+
+Button* UiLayout::ButtonAt(Vec2 point) const {
+  const UiNode* node = HitTest(point);
+  if (!node) return nullptr;
+  auto* b = node->object->GetComponent<Button>();
+  return b && b->isActiveAndEnabled() && b->interactable ? b : nullptr;
+}
+
+InputField* UiLayout::InputFieldAt(Vec2 point) const {
+  const UiNode* node = HitTest(point);
+  if (!node) return nullptr;
+  auto* f = node->object->GetComponent<InputField>();
+  return f && f->isActiveAndEnabled() ? f : nullptr;
+}
+
+} // namespace gl

@@ -1,0 +1,73 @@
+#pragma once
+// Lays the loaded scenes' canvases out on the screen: every active object under a
+// Canvas gets a rectangle in screen pixels (origin bottom left, y up), an opacity
+// and a scale, in drawing order. The same list answers hit tests, so a press
+// lands on what was drawn last frame.
+//
+// Rules: a canvas fills the screen at Canvas::ScaleFor (the reference rectangle
+// fits, the canvas grows along the longer side). The first UiElement on an object
+// gives its rectangle within the parent's (objects without one take the parent's).
+// The object's local scale (x, y) and an AnimationSwitch's scale shrink or grow the
+// rectangle and its children about the pivot; the switch's alpha fades the subtree.
+// A pressed button shrinks a little.
+#include "platform/maths.h"
+
+#include <vector>
+
+class Engine;
+class GameObject;
+class UiElement;
+class Button;
+class InputField;
+
+namespace gl {
+
+struct UiRect {
+  Vec2 min{0, 0};
+  Vec2 max{0, 0};
+  Vec2 size() const { return max - min; }
+  Vec2 center() const { return (min + max) * 0.5f; }
+  bool Contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
+};
+
+struct UiNode {
+  GameObject* object = nullptr;
+  UiElement* layout = nullptr; // null: pass-through node
+  UiRect rect;                 // screen pixels
+  float alpha = 1.0f;
+  Vec2 scale{1, 1};            // reference pixels to screen pixels, all scales applied
+  int canvas = 0;              // index of its canvas in drawing order
+};
+
+class UiLayout {
+public:
+  // Rebuilds the node list for a screen of `screenSize` pixels.
+  void Build(Engine& engine, Vec2 screenSize);
+  const std::vector<UiNode>& nodes() const { return nodes_; }
+
+  // Topmost node under `point` that takes presses (raycastTarget or an input
+  // field), or null.
+  const UiNode* HitTest(Vec2 point) const;
+  Button* ButtonAt(Vec2 point) const;
+  InputField* InputFieldAt(Vec2 point) const;
+
+private:
+  struct Transform {
+    Vec2 offset{0, 0};
+    Vec2 scale{1, 1};
+    Vec2 Apply(Vec2 p) const { return offset + scale * p; }
+    Vec2 Inverse(Vec2 p) const { return (p - offset) / scale; }
+  };
+  struct CanvasRoot {
+    GameObject* object;
+    int sortOrder;
+    float referenceScale;
+  };
+  std::vector<UiNode> nodes_;
+  std::vector<CanvasRoot> canvases_;
+
+  void FindCanvases(GameObject& object, Vec2 screenSize);
+  void LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT, float alpha, int canvas);
+};
+
+} // namespace gl

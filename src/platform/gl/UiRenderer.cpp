@@ -1,0 +1,420 @@
+#include "platform/gl/UiRenderer.h"
+
+#include "platform/gl/GlResources.h"
+#include "platform/gl/GlShaders.h"
+#include "platform/gl/SceneRenderer.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/sdl/FontAtlas.h"
+#include "platform/sdl/ToastOverlay.h"
+#include "platform/ui.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstddef>
+
+namespace gl {
+namespace {
+
+constexpr int kMaxAtlasSprite = 512;
+
+uint32_t Pack(const Vec4& c) {
+  auto b = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return b(c.x) | (b(c.y) << 8) | (b(c.z) << 16) | (b(c.w) << 24);
+}
+
+Vec2 UvAt(Vec2 p, const UiRect& r, Vec2 uv0, Vec2 uv1) {
+  const Vec2 size = glm::max(r.size(), Vec2(1e-4f));
+  const float u = (p.x - r.min.x) / size.x;
+  const float v = (r.max.y - p.y) / size.y; // images are stored top row first
+  return {uv0.x + u * (uv1.x - uv0.x), uv0.y + v * (uv1.y - uv0.y)};
+}
+
+} // namespace
+
+UiRenderer::UiRenderer(GlResources& resources, sdl::FontAtlas& fonts) : res_(resources), fonts_(fonts) {}
+
+UiRenderer::~UiRenderer() {
+  if (program_) glDeleteProgram(program_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteBuffers(1, &vbo_);
+}
+
+bool UiRenderer::Init() {
+  program_ = CompileProgram(FindShader("ui"), ShaderDialect::Desktop330);
+  if (!program_) return false;
+  screenUniform_ = glGetUniformLocation(program_, "uScreen");
+  texUniform_ = glGetUniformLocation(program_, "uTex");
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, local)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, shape)));
+  glBindVertexArray(0);
+  vertices_.reserve(1 << 15);
+  batches_.reserve(64);
+  lines_.reserve(16);
+  return true;
+}
+
+void UiRenderer::UseTexture(unsigned texture) {
+  if (texture == currentTexture_ && !batches_.empty()) return;
+  currentTexture_ = texture;
+  const int first = static_cast<int>(vertices_.size());
+  if (!batches_.empty() && batches_.back().count == 0) {
+    batches_.back().texture = texture;
+    return;
+  }
+  batches_.push_back({texture, first, 0});
+}
+
+void UiRenderer::Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c) {
+  vertices_.push_back(a);
+  vertices_.push_back(b);
+  vertices_.push_back(c);
+  batches_.back().count += 3;
+}
+
+void UiRenderer::Rect(const UiRect& part, const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4& color, float radius,
+                      bool rounded) {
+  if (part.max.x <= part.min.x || part.max.y <= part.min.y || color.w <= 0.0f) return;
+  const uint32_t c = Pack(color);
+  const Vec2 center = shape.center();
+  const Vec4 s{shape.size() * 0.5f, std::min(radius, std::min(shape.size().x, shape.size().y) * 0.5f),
+               rounded ? 1.0f : 0.0f};
+  auto v = [&](Vec2 p) { return UiVertex{p, UvAt(p, shape, uv0, uv1), c, p - center, s}; };
+  const UiVertex a = v(part.min), b = v({part.max.x, part.min.y}), d = v(part.max), e = v({part.min.x, part.max.y});
+  Triangle(a, b, d);
+  Triangle(a, d, e);
+}
+
+void UiRenderer::RadialFill(const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4& color, float radius, bool rounded,
+                            float amount) {
+  amount = std::clamp(amount, 0.0f, 1.0f);
+  if (amount <= 0.0f) return;
+  if (amount >= 1.0f) {
+    Rect(shape, shape, uv0, uv1, color, radius, rounded);
+    return;
+  }
+  // Clockwise from twelve o'clock: fan triangles from the centre to the border.
+  const Vec2 c = shape.center();
+  const Vec2 h = shape.size() * 0.5f;
+  const float corner = std::atan2(h.x, h.y);
+  const float pi = 3.14159265f;
+  const float end = amount * 2.0f * pi;
+  float stops[6] = {0, corner, pi - corner, pi + corner, 2 * pi - corner, end};
+  auto border = [&](float a) {
+    const Vec2 d{std::sin(a), std::cos(a)};
+    const float tx = std::abs(d.x) > 1e-5f ? h.x / std::abs(d.x) : 1e9f;
+    const float ty = std::abs(d.y) > 1e-5f ? h.y / std::abs(d.y) : 1e9f;
+    return c + d * std::min(tx, ty);
+  };
+  const uint32_t col = Pack(color);
+  const Vec4 s{h, std::min(radius, std::min(h.x, h.y)), rounded ? 1.0f : 0.0f};
+  auto v = [&](Vec2 p) { return UiVertex{p, UvAt(p, shape, uv0, uv1), col, p - c, s}; };
+  float prev = 0;
+  for (float a : stops) {
+    const float next = std::min(a, end);
+    if (next > prev) Triangle(v(c), v(border(prev)), v(border(next)));
+    prev = std::max(prev, next);
+    if (prev >= end) break;
+  }
+}
+
+const UiRenderer::SpriteSlot* UiRenderer::Sprite(const Image& image) {
+  if (image.sprite.name.empty()) return nullptr;
+  SpriteSlot& slot = sprites_[&image];
+  if (slot.name != image.sprite.name || !slot.texture) {
+    slot.name = image.sprite.name;
+    slot.texture = resolver_ ? resolver_(slot.name) : nullptr;
+    slot.region = {};
+    if (!slot.texture) spdlog::debug("ui: no sprite named '{}'", slot.name);
+  }
+  if (!slot.texture) return nullptr;
+  const Texture& t = *slot.texture;
+  slot.own = t.width > kMaxAtlasSprite || t.height > kMaxAtlasSprite;
+  if (!slot.own && (!atlas_.Current(slot.region) || slot.version != t.version)) {
+    if (t.rgba.size() < static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4u) return nullptr;
+    slot.region = atlas_.Add(t.width, t.height, t.rgba.data(), t.width * 4);
+    slot.version = t.version;
+  }
+  return &slot;
+}
+
+void UiRenderer::DrawImage(const Image& image, const UiNode& node, const Vec4& color) {
+  const UiRect& r = node.rect;
+  const float radius = image.cornerRadius * node.scale.y;
+  Vec2 uv0 = atlas_.whiteUv(), uv1 = atlas_.whiteUv();
+  bool rounded = radius > 0.0f;
+  if (!image.sprite.name.empty()) {
+    const SpriteSlot* slot = Sprite(image);
+    if (!slot) return;
+    if (slot->own) {
+      UseTexture(res_.TextureFor(slot->texture, false));
+      uv0 = {0, 0};
+      uv1 = {1, 1};
+    } else {
+      UseTexture(atlasTexture_);
+      uv0 = slot->region.uv0;
+      uv1 = slot->region.uv1;
+    }
+  } else {
+    UseTexture(atlasTexture_);
+  }
+  const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+  switch (image.fillMethod) {
+  case FillMethod::None:
+    Rect(r, r, uv0, uv1, color, radius, rounded);
+    break;
+  case FillMethod::Horizontal:
+    Rect({r.min, {r.min.x + r.size().x * fill, r.max.y}}, r, uv0, uv1, color, radius, rounded);
+    break;
+  case FillMethod::Vertical:
+    Rect({r.min, {r.max.x, r.min.y + r.size().y * fill}}, r, uv0, uv1, color, radius, rounded);
+    break;
+  case FillMethod::Radial360:
+    RadialFill(r, uv0, uv1, color, radius, rounded, fill);
+    break;
+  }
+  if (!image.sprite.name.empty()) UseTexture(atlasTexture_);
+}
+
+float UiRenderer::MeasureLine(const std::string& text, int px, bool bold) {
+  float w = 0;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = sdl::NextCodepoint(text, i);
+    if (const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, bold, 0, atlas_)) w += static_cast<float>(g->advance);
+  }
+  return w;
+}
+
+void UiRenderer::DrawText(const std::string& text, const UiRect& rect, const TextStyle& style) {
+  if (text.empty() || style.color.w <= 0.0f) return;
+  const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
+  // Lines: explicit breaks, then word wrap to the rectangle's width.
+  lines_.clear();
+  const float maxWidth = style.wrap ? rect.size().x : 1e9f;
+  size_t lineBegin = 0, lastSpace = std::string::npos;
+  float width = 0, widthAtSpace = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = i;
+    const uint32_t cp = sdl::NextCodepoint(text, i);
+    if (cp == '\n') {
+      lines_.push_back({lineBegin, at, width});
+      lineBegin = i;
+      width = 0;
+      lastSpace = std::string::npos;
+      continue;
+    }
+    const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, style.bold, 0, atlas_);
+    const float adv = g ? static_cast<float>(g->advance) : 0.0f;
+    if (cp == ' ') {
+      lastSpace = at;
+      widthAtSpace = width;
+    }
+    if (width + adv > maxWidth && width > 0 && cp != ' ') {
+      if (lastSpace != std::string::npos && lastSpace > lineBegin) {
+        lines_.push_back({lineBegin, lastSpace, widthAtSpace});
+        lineBegin = lastSpace + 1;
+        width = MeasureLine(text.substr(lineBegin, at - lineBegin), px, style.bold);
+      } else {
+        lines_.push_back({lineBegin, at, width});
+        lineBegin = at;
+        width = 0;
+      }
+      lastSpace = std::string::npos;
+    }
+    width += adv;
+  }
+  lines_.push_back({lineBegin, text.size(), width});
+
+  if (style.outline.w > 0.0f) {
+    const int outline = std::max(1, static_cast<int>(std::lround(px / 12.0f)));
+    DrawTextPass(text, rect, style, px, outline, style.outline);
+  }
+  DrawTextPass(text, rect, style, px, 0, style.color);
+}
+
+void UiRenderer::DrawTextPass(const std::string& text, const UiRect& rect, const TextStyle& style, int px,
+                              int outline, const Vec4& color) {
+  const float lineSkip = static_cast<float>(fonts_.LineHeight(px, style.bold));
+  const float fontHeight = static_cast<float>(fonts_.FontHeight(px, style.bold));
+  const float total = static_cast<float>(lines_.size() - 1) * lineSkip + fontHeight;
+  float top = std::round(rect.center().y + total * 0.5f);
+  const uint32_t c = Pack(color);
+  const Vec4 shape{0, 0, 0, 0};
+  UseTexture(atlasTexture_);
+  for (const Line& line : lines_) {
+    float x = rect.min.x;
+    if (style.align == TextAlign::Center) x = rect.center().x - line.width * 0.5f;
+    else if (style.align == TextAlign::Right) x = rect.max.x - line.width;
+    x = std::round(x);
+    for (size_t i = line.begin; i < line.end;) {
+      const uint32_t cp = sdl::NextCodepoint(text, i);
+      const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, style.bold, outline, atlas_);
+      if (!g) continue;
+      if (g->region.valid()) {
+        const Vec2 p0{x + static_cast<float>(g->offsetX), top - static_cast<float>(g->region.height) + outline};
+        const Vec2 p1{p0.x + static_cast<float>(g->region.width), p0.y + static_cast<float>(g->region.height)};
+        const UiVertex a{p0, {g->region.uv0.x, g->region.uv1.y}, c, {0, 0}, shape};
+        const UiVertex b{{p1.x, p0.y}, {g->region.uv1.x, g->region.uv1.y}, c, {0, 0}, shape};
+        const UiVertex d{p1, {g->region.uv1.x, g->region.uv0.y}, c, {0, 0}, shape};
+        const UiVertex e{{p0.x, p1.y}, {g->region.uv0.x, g->region.uv0.y}, c, {0, 0}, shape};
+        Triangle(a, b, d);
+        Triangle(a, d, e);
+      }
+      // The outlined face is wider; pens advance as the plain face does.
+      const sdl::GlyphInfo* plain = outline ? fonts_.Glyph(cp, px, style.bold, 0, atlas_) : g;
+      x += static_cast<float>(plain ? plain->advance : g->advance);
+    }
+    top -= lineSkip;
+  }
+}
+
+void UiRenderer::Flush(Vec2 screen, RenderStats& stats) {
+  if (vertices_.empty()) return;
+  glUseProgram(program_);
+  glUniform2f(screenUniform_, screen.x, screen.y);
+  glUniform1i(texUniform_, 0);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t bytes = vertices_.size() * sizeof(UiVertex);
+  if (bytes > vboCapacity_) {
+    vboCapacity_ = bytes * 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+  glActiveTexture(GL_TEXTURE0);
+  for (const Batch& b : batches_) {
+    if (!b.count) continue;
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    ++stats.drawCalls;
+  }
+  glBindVertexArray(0);
+}
+
+void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const sdl::ToastOverlay* toasts,
+                        RenderStats& stats) {
+  vertices_.clear();
+  batches_.clear();
+  // The atlas may be cleared while glyphs are added, so its texture is bound (and
+  // uploaded) once after all vertices are made; batches name it by this marker.
+  atlasTexture_ = 0xffffffffu;
+  currentTexture_ = 0;
+  UseTexture(atlasTexture_);
+  const uint32_t generation = atlas_.generation();
+
+  for (const UiNode& node : layout.nodes()) {
+    if (!node.layout || node.alpha <= 0.003f) continue;
+    GameObject& o = *node.object;
+    Button* button = o.GetComponent<Button>();
+    bool hasGraphic = false;
+    Vec3 tint{1, 1, 1};
+    float fade = node.alpha;
+    if (button) {
+      if (!button->interactable) {
+        tint = Vec3(0.72f);
+        fade *= 0.85f;
+      } else if (button->pressed) {
+        tint = Vec3(0.82f);
+      } else if (button->hovered) {
+        tint = Vec3(1.08f);
+      }
+    }
+    auto colored = [&](const Vec4& c) { return Vec4(glm::min(Vec3(c) * tint, Vec3(1.0f)), c.w * fade); };
+    const int n = o.componentCount();
+    for (int i = 0; i < n; ++i) {
+      Component* comp = o.componentAt(i);
+      if (!comp->isActiveAndEnabled()) continue;
+      if (auto* image = dynamic_cast<Image*>(comp)) {
+        hasGraphic = true;
+        DrawImage(*image, node, colored(image->color));
+      } else if (auto* raw = dynamic_cast<RawImage*>(comp)) {
+        hasGraphic = true;
+        if (raw->texture) {
+          UseTexture(res_.TextureFor(raw->texture, false));
+          Rect(node.rect, node.rect, {0, 0}, {1, 1}, colored(raw->color), 0, false);
+          UseTexture(atlasTexture_);
+        } else {
+          Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), colored(raw->color * Vec4(0, 0, 0, 1)), 0,
+               false);
+        }
+      } else if (auto* text = dynamic_cast<Text*>(comp)) {
+        hasGraphic = true;
+        TextStyle style{text->fontSize * node.scale.y, text->align, text->bold, colored(text->color),
+                        Vec4(Vec3(text->outlineColor), text->outlineColor.w * fade), true};
+        DrawText(text->text, node.rect, style);
+      } else if (auto* field = dynamic_cast<InputField*>(comp)) {
+        hasGraphic = true;
+        const float h = node.rect.size().y;
+        Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), colored(field->color), h * 0.3f, true);
+        const float pad = h * 0.3f;
+        UiRect inner{{node.rect.min.x + pad, node.rect.min.y}, {node.rect.max.x - pad, node.rect.max.y}};
+        const bool empty = field->text.empty();
+        TextStyle style{h * 0.46f, TextAlign::Left, true,
+                        empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade), Vec4(0), false};
+        const std::string& shown = empty ? field->placeholder : field->text;
+        if (!field->focused || !empty) DrawText(shown, inner, style);
+        if (field->focused && std::fmod(time, 1.0) < 0.55) {
+          const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
+          const float w = empty ? 0.0f : MeasureLine(field->text, px, true);
+          const float x = std::round(inner.min.x + w + 2.0f);
+          UiRect caret{{x, node.rect.center().y - h * 0.28f}, {x + std::max(2.0f, h * 0.05f), node.rect.center().y + h * 0.28f}};
+          Rect(caret, caret, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.25f, 0.25f, 0.35f, fade), 0, false);
+        }
+      }
+    }
+    if (button && !hasGraphic) {
+      const float radius = std::min(node.rect.size().y * 0.5f, 18.0f * node.scale.y);
+      Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), colored(button->color), radius, true);
+    }
+  }
+
+  if (toasts && !toasts->empty()) {
+    const float k = Canvas::ScaleFor(screen, {960, 540});
+    float bottom = std::round(56.0f * k);
+    const auto& list = toasts->toasts();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      const float a = sdl::ToastOverlay::AlphaAt(*it, time);
+      if (a <= 0.0f) continue;
+      const int px = std::max(8, static_cast<int>(std::lround(21.0f * k)));
+      const float w = MeasureLine(it->text, px, true) + 40.0f * k;
+      const float h = 44.0f * k;
+      const UiRect pill{{std::round(screen.x * 0.5f - w * 0.5f), bottom}, {std::round(screen.x * 0.5f + w * 0.5f), bottom + h}};
+      Rect(pill, pill, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.13f, 0.13f, 0.18f, 0.85f * a), h * 0.5f, true);
+      TextStyle style{static_cast<float>(px), TextAlign::Center, true, Vec4(1, 1, 1, a), Vec4(0), false};
+      DrawText(it->text, pill, style);
+      bottom += h + 10.0f * k;
+    }
+  }
+
+  if (atlas_.generation() != generation) {
+    // The page was refilled part way: draw again next frame with fresh regions.
+    spdlog::debug("ui: atlas refilled this frame");
+  }
+  const unsigned atlasId = atlas_.Bind();
+  for (Batch& b : batches_)
+    if (b.texture == 0xffffffffu) b.texture = atlasId;
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  Flush(screen, stats);
+}
+
+} // namespace gl

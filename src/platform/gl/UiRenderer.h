@@ -1,0 +1,114 @@
+#pragma once
+// Draws the laid-out UI and the toast overlay: rounded panels, sprites (with
+// horizontal, vertical and radial fills), raw images, text, input fields and
+// buttons (hover and pressed tints). Glyphs, sprites and the plain-shape texel
+// share one atlas page, so a screen costs a few draw calls.
+#include "platform/gl/UiAtlas.h"
+#include "platform/gl/UiLayout.h"
+#include "platform/maths.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class Texture;
+class Image;
+enum class TextAlign;
+
+namespace sdl {
+class FontAtlas;
+class ToastOverlay;
+} // namespace sdl
+
+namespace gl {
+
+class GlResources;
+struct RenderStats;
+
+// Generated art and flags by sprite name; null when there is none.
+using SpriteResolver = std::function<std::shared_ptr<Texture>(std::string_view name)>;
+
+class UiRenderer {
+public:
+  UiRenderer(GlResources& resources, sdl::FontAtlas& fonts);
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  bool Init();
+  void SetSpriteResolver(SpriteResolver resolver) { resolver_ = std::move(resolver); }
+
+  // Draws over whatever the framebuffer holds. `time` (seconds) blinks the caret
+  // and fades toasts.
+  void Render(const UiLayout& layout, Vec2 screen, double time, const sdl::ToastOverlay* toasts,
+              RenderStats& stats);
+
+  struct TextStyle {
+    float pixelSize = 24;
+    TextAlign align;
+    bool bold = false;
+    Vec4 color{1, 1, 1, 1};
+    Vec4 outline{0, 0, 0, 0};
+    bool wrap = true;
+  };
+  // Width in pixels of one line of text.
+  float MeasureLine(const std::string& text, int pixelSize, bool bold);
+
+private:
+  struct UiVertex {
+    Vec2 position;
+    Vec2 uv;
+    uint32_t color;
+    Vec2 local;
+    Vec4 shape; // half width, half height, corner radius, rounded flag
+  };
+  struct Batch {
+    unsigned texture;
+    int first;
+    int count;
+  };
+  struct SpriteSlot {
+    std::string name;
+    std::shared_ptr<Texture> texture;
+    uint64_t version = 0;
+    AtlasRegion region;
+    bool own = false; // too big for the atlas: drawn from its own texture
+  };
+  struct Line {
+    size_t begin, end;
+    float width;
+  };
+
+  GlResources& res_;
+  sdl::FontAtlas& fonts_;
+  UiAtlas atlas_;
+  SpriteResolver resolver_;
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0;
+  int screenUniform_ = -1, texUniform_ = -1;
+  size_t vboCapacity_ = 0;
+  std::vector<UiVertex> vertices_;
+  std::vector<Batch> batches_;
+  std::vector<Line> lines_;
+  std::unordered_map<const Image*, SpriteSlot> sprites_;
+  unsigned atlasTexture_ = 0;
+  unsigned currentTexture_ = 0;
+
+  void UseTexture(unsigned texture);
+  void Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c);
+  // A rectangle piece `part` of the shape `shape` (local coordinates from the shape).
+  void Rect(const UiRect& part, const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4& color, float radius,
+            bool rounded);
+  void RadialFill(const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4& color, float radius, bool rounded,
+                  float amount);
+  void DrawImage(const Image& image, const UiNode& node, const Vec4& color);
+  void DrawText(const std::string& text, const UiRect& rect, const TextStyle& style);
+  void DrawTextPass(const std::string& text, const UiRect& rect, const TextStyle& style, int px, int outline,
+                    const Vec4& color);
+  const SpriteSlot* Sprite(const Image& image);
+  void Flush(Vec2 screen, RenderStats& stats);
+};
+
+} // namespace gl

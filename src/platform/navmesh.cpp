@@ -1,0 +1,475 @@
+#include "platform/navmesh.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+// ------------------------------------------------------------------ built data
+
+// A finished mesh with its own query object. Immutable once built; queries run on
+// the main thread only.
+class NavMeshData {
+public:
+  NavMeshData() = default;
+  ~NavMeshData() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+  }
+  NavMeshData(const NavMeshData&) = delete;
+  NavMeshData& operator=(const NavMeshData&) = delete;
+
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtQueryFilter filter;
+  int polygons = 0;
+  Vec3 boundsMin{0.0f};
+  Vec3 boundsMax{0.0f};
+  NavBuildSettings settings;
+};
+
+namespace {
+
+constexpr int kMaxPolys = 256;
+constexpr int kQueryNodes = 2048;
+constexpr unsigned short kWalkFlag = 1;
+
+// Recast's intermediate data, freed on every path out.
+struct RecastScratch {
+  rcHeightfield* solid = nullptr;
+  rcCompactHeightfield* chf = nullptr;
+  rcContourSet* cset = nullptr;
+  rcPolyMesh* pmesh = nullptr;
+  rcPolyMeshDetail* dmesh = nullptr;
+  ~RecastScratch() {
+    rcFreeHeightField(solid);
+    rcFreeCompactHeightfield(chf);
+    rcFreeContourSet(cset);
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+  }
+};
+
+std::shared_ptr<NavMeshData> BuildMesh(const NavBuildSettings& s, const std::vector<float>& verts,
+                                       const std::vector<int>& tris) {
+  const int nv = static_cast<int>(verts.size() / 3);
+  const int nt = static_cast<int>(tris.size() / 3);
+  if (nv == 0 || nt == 0) return nullptr;
+
+  rcContext ctx(false);
+  rcConfig cfg{};
+  cfg.cs = std::max(s.cellSize, 0.01f);
+  cfg.ch = std::max(s.cellHeight, 0.01f);
+  cfg.walkableSlopeAngle = s.maxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.maxClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+  cfg.maxSimplificationError = s.maxEdgeError;
+  cfg.minRegionArea = static_cast<int>(s.minRegionArea / (cfg.cs * cfg.cs));
+  cfg.mergeRegionArea = static_cast<int>(20.0f / (cfg.cs * cfg.cs));
+  cfg.maxVertsPerPoly = 6;
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
+  cfg.detailSampleMaxError = cfg.ch;
+  rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+  RecastScratch r;
+  r.solid = rcAllocHeightfield();
+  if (!r.solid ||
+      !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return nullptr;
+  std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt, areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *r.solid,
+                            cfg.walkableClimb))
+    return nullptr;
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+
+  r.chf = rcAllocCompactHeightfield();
+  if (!r.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
+    return nullptr;
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf)) return nullptr;
+  if (!rcBuildDistanceField(&ctx, *r.chf)) return nullptr;
+  if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return nullptr;
+
+  r.cset = rcAllocContourSet();
+  if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
+    return nullptr;
+  r.pmesh = rcAllocPolyMesh();
+  if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return nullptr;
+  r.dmesh = rcAllocPolyMeshDetail();
+  if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist,
+                                         cfg.detailSampleMaxError, *r.dmesh))
+    return nullptr;
+  if (r.pmesh->npolys == 0) return nullptr;
+  for (int i = 0; i < r.pmesh->npolys; ++i)
+    r.pmesh->flags[i] = r.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+  dtNavMeshCreateParams params{};
+  params.verts = r.pmesh->verts;
+  params.vertCount = r.pmesh->nverts;
+  params.polys = r.pmesh->polys;
+  params.polyAreas = r.pmesh->areas;
+  params.polyFlags = r.pmesh->flags;
+  params.polyCount = r.pmesh->npolys;
+  params.nvp = r.pmesh->nvp;
+  params.detailMeshes = r.dmesh->meshes;
+  params.detailVerts = r.dmesh->verts;
+  params.detailVertsCount = r.dmesh->nverts;
+  params.detailTris = r.dmesh->tris;
+  params.detailTriCount = r.dmesh->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.maxClimb;
+  rcVcopy(params.bmin, r.pmesh->bmin);
+  rcVcopy(params.bmax, r.pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+
+  unsigned char* navData = nullptr;
+  int navDataSize = 0;
+  if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) return nullptr;
+
+  auto out = std::make_shared<NavMeshData>();
+  out->settings = s;
+  out->mesh = dtAllocNavMesh();
+  if (!out->mesh || dtStatusFailed(out->mesh->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
+    dtFree(navData);
+    return nullptr;
+  }
+  out->query = dtAllocNavMeshQuery();
+  if (!out->query || dtStatusFailed(out->query->init(out->mesh, kQueryNodes))) return nullptr;
+  out->filter.setIncludeFlags(kWalkFlag);
+  out->filter.setExcludeFlags(0);
+  out->polygons = r.pmesh->npolys;
+  out->boundsMin = Vec3(r.pmesh->bmin[0], r.pmesh->bmin[1], r.pmesh->bmin[2]);
+  out->boundsMax = Vec3(r.pmesh->bmax[0], r.pmesh->bmax[1], r.pmesh->bmax[2]);
+  return out;
+}
+
+// Shared by every query on the main thread: no allocation per query.
+struct QueryScratch {
+  dtPolyRef polys[kMaxPolys];
+  float straight[NavPath::kMaxCorners * 3];
+};
+thread_local QueryScratch tScratch;
+
+// Nearest polygon to p within the box; the point on it goes to `onMesh`.
+dtPolyRef Nearest(const NavMeshData& d, const Vec3& p, const Vec3& halfExtents, Vec3& onMesh,
+                  bool* over = nullptr) {
+  dtPolyRef ref = 0;
+  bool isOver = false;
+  float nearest[3] = {p.x, p.y, p.z};
+  d.query->findNearestPoly(&p.x, &halfExtents.x, &d.filter, &ref, nearest, &isOver);
+  if (!ref) return 0;
+  onMesh = Vec3(nearest[0], nearest[1], nearest[2]);
+  if (over) *over = isOver;
+  return ref;
+}
+
+float HorizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+} // namespace
+
+// ------------------------------------------------------------------ background job
+
+class NavBuildJob {
+public:
+  ~NavBuildJob() {
+    if (thread.joinable()) thread.join();
+  }
+  NavBuildSettings settings;
+  std::vector<float> verts;
+  std::vector<int> tris;
+  int64_t swapFrame = 0;
+  bool stale = false; // superseded by a BuildNow: dropped when it lands
+  std::atomic<bool> done{false};
+  std::shared_ptr<NavMeshData> result;
+  double ms = 0;
+  std::thread thread;
+};
+
+// ------------------------------------------------------------------ surface
+
+NavMeshSurface::NavMeshSurface() = default;
+
+NavMeshSurface::~NavMeshSurface() {
+  running_.reset(); // joins
+  waiting_.reset();
+  if (attached())
+    if (PhysicsWorld* w = scene().physicsIfAny(); w && w->navSurface == this) w->navSurface = nullptr;
+}
+
+void NavMeshSurface::OnEnable() {
+  PhysicsWorld& w = scene().physics();
+  if (!w.navSurface) w.navSurface = this;
+}
+
+void NavMeshSurface::OnDisable() {
+  running_.reset();
+  waiting_.reset();
+  if (PhysicsWorld* w = scene().physicsIfAny(); w && w->navSurface == this) w->navSurface = nullptr;
+}
+
+NavMeshSurface* NavMeshSurface::Of(Scene& scene) {
+  PhysicsWorld* w = scene.physicsIfAny();
+  return w ? w->navSurface : nullptr;
+}
+
+bool NavMeshSurface::hasMesh() const { return current_ != nullptr; }
+bool NavMeshSurface::building() const { return running_ != nullptr || waiting_ != nullptr; }
+int NavMeshSurface::polygonCount() const { return current_ ? current_->polygons : 0; }
+
+void NavMeshSurface::Snapshot(std::vector<float>& verts, std::vector<int>& tris) {
+  verts.clear();
+  tris.clear();
+  if (!attached()) return;
+  PhysicsWorld* world = scene().physicsIfAny();
+  if (!world) return;
+  const GameObject* self = &gameObject();
+  for (Collider* c : world->colliders()) {
+    if (c->isTrigger || c->attachedRigidbody()) continue;
+    const GameObject& go = c->gameObject();
+    if (!((layerMask >> go.layer()) & 1u)) continue;
+    if (childrenOnly) {
+      bool under = false;
+      for (const GameObject* p = &go; p && !under; p = p->parent()) under = p == self;
+      if (!under) continue;
+    }
+    const Mat4& m = go.localToWorld();
+    const int base = static_cast<int>(verts.size() / 3);
+    auto push = [&](const Vec3& local) {
+      const Vec3 w = Vec3(m * Vec4(local, 1.0f));
+      verts.push_back(w.x);
+      verts.push_back(w.y);
+      verts.push_back(w.z);
+    };
+    // Mirrored objects turn their triangles inside out; keep the walkable side up.
+    const bool flip = glm::determinant(glm::mat3(m)) < 0;
+    auto tri = [&](int a, int b, int c2) {
+      tris.push_back(base + a);
+      tris.push_back(base + (flip ? c2 : b));
+      tris.push_back(base + (flip ? b : c2));
+    };
+    if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+      const Vec3 h = box->size * 0.5f;
+      for (int i = 0; i < 8; ++i)
+        push(box->center + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
+      // Outward faces, counter-clockwise seen from outside.
+      static const int kFaces[12][3] = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}, {0, 1, 5}, {0, 5, 4},
+                                        {2, 6, 7}, {2, 7, 3}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
+      for (const auto& f : kFaces) tri(f[0], f[1], f[2]);
+    } else if (auto* mc = dynamic_cast<MeshCollider*>(c)) {
+      if (!mc->mesh) continue;
+      for (const Vec3& v : mc->mesh->vertices) push(v);
+      const auto& idx = mc->mesh->indices;
+      const int n = static_cast<int>(mc->mesh->vertices.size());
+      for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const int a = static_cast<int>(idx[i]), b = static_cast<int>(idx[i + 1]),
+                  c2 = static_cast<int>(idx[i + 2]);
+        if (a >= n || b >= n || c2 >= n) continue; // bad index: skip the triangle
+        tri(a, b, c2);
+      }
+    }
+  }
+}
+
+void NavMeshSurface::BuildNow() {
+  if (running_) running_->stale = true;
+  waiting_.reset();
+  Snapshot(scratchVerts_, scratchTris_);
+  const auto t0 = std::chrono::steady_clock::now();
+  auto data = BuildMesh(settings, scratchVerts_, scratchTris_);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  Swap(std::move(data), ms);
+}
+
+void NavMeshSurface::BuildInBackground() {
+  if (!attached()) return;
+  auto job = std::make_unique<NavBuildJob>();
+  job->settings = settings;
+  Snapshot(job->verts, job->tris);
+  if (running_) {
+    waiting_ = std::move(job); // the latest geometry wins
+    return;
+  }
+  StartJob(std::move(job));
+}
+
+void NavMeshSurface::StartJob(std::unique_ptr<NavBuildJob> job) {
+  job->swapFrame = engine().time().frameCount() + kSwapDelayFrames;
+  NavBuildJob* j = job.get();
+  running_ = std::move(job);
+  j->thread = std::thread([j] {
+    const auto t0 = std::chrono::steady_clock::now();
+    j->result = BuildMesh(j->settings, j->verts, j->tris);
+    j->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    j->done.store(true, std::memory_order_release);
+  });
+}
+
+void NavMeshSurface::Poll() {
+  if (!running_ || !attached()) return;
+  if (engine().deterministic()) {
+    // Lands on a fixed frame whatever the thread's speed (waits only if it is late).
+    if (engine().time().frameCount() < running_->swapFrame) return;
+  } else if (!running_->done.load(std::memory_order_acquire)) {
+    return;
+  }
+  std::unique_ptr<NavBuildJob> job = std::move(running_);
+  job->thread.join();
+  if (!job->stale) Swap(std::move(job->result), job->ms);
+  if (waiting_) StartJob(std::move(waiting_));
+}
+
+void NavMeshSurface::Swap(std::shared_ptr<NavMeshData> data, double ms) {
+  if (!data) spdlog::warn("navmesh on '{}': nothing walkable was built", gameObject().name());
+  current_ = std::move(data);
+  lastBuildMs_ = ms;
+  ++meshVersion_;
+}
+
+NavMeshData* NavMeshSurface::data() {
+  Poll();
+  return current_.get();
+}
+
+bool NavMeshSurface::Raycast(const Vec3& from, const Vec3& to, NavHit& hit) {
+  hit = NavHit{};
+  hit.position = from;
+  hit.hit = true;
+  NavMeshData* d = data();
+  if (!d) return true;
+  const Vec3 ext(d->settings.agentRadius, d->settings.agentHeight, d->settings.agentRadius);
+  Vec3 start;
+  const dtPolyRef ref = Nearest(*d, from, ext, start);
+  if (!ref) return true;
+  float t = 0;
+  float n[3] = {0, 0, 0};
+  int visited = 0;
+  const Vec3 end(to.x, start.y, to.z);
+  d->query->raycast(ref, &start.x, &end.x, &d->filter, &t, n, tScratch.polys, &visited, kMaxPolys);
+  const float len = HorizontalDistance(start, end);
+  if (t >= 1.0f) {
+    hit.hit = false;
+    hit.position = to;
+    hit.distance = len;
+    return false;
+  }
+  hit.position = start + (end - start) * t;
+  hit.normal = Vec3(n[0], n[1], n[2]);
+  hit.distance = len * t;
+  return true;
+}
+
+bool NavMeshSurface::SamplePosition(const Vec3& p, float maxDistance, Vec3& onMesh) {
+  NavMeshData* d = data();
+  if (!d || !(maxDistance >= 0)) return false;
+  Vec3 found;
+  if (!Nearest(*d, p, Vec3(maxDistance), found)) return false;
+  if (maths::Distance(found, p) > maxDistance) return false;
+  onMesh = found;
+  return true;
+}
+
+bool NavMesh::Raycast(Scene& scene, const Vec3& from, const Vec3& to, NavHit& hit) {
+  if (NavMeshSurface* s = NavMeshSurface::Of(scene)) return s->Raycast(from, to, hit);
+  hit = NavHit{};
+  hit.hit = true;
+  hit.position = from;
+  return true;
+}
+
+bool NavMesh::SamplePosition(Scene& scene, const Vec3& p, float maxDistance, Vec3& onMesh) {
+  NavMeshSurface* s = NavMeshSurface::Of(scene);
+  return s && s->SamplePosition(p, maxDistance, onMesh);
+}
+
+// ------------------------------------------------------------------ agent
+
+void NavMeshAgent::OnEnable() { nextPosition_ = gameObject().position(); }
+
+NavMeshSurface* NavMeshAgent::surface() const { return attached() ? NavMeshSurface::Of(scene()) : nullptr; }
+
+Vec3 NavMeshAgent::nextPosition() const { return updatePosition ? gameObject().position() : nextPosition_; }
+
+bool NavMeshAgent::isOnNavMesh() const {
+  NavMeshSurface* s = surface();
+  NavMeshData* d = s ? s->data() : nullptr;
+  if (!d) return false;
+  const Vec3 p = nextPosition();
+  Vec3 on;
+  if (!Nearest(*d, p, Vec3(radius, height, radius), on)) return false;
+  return HorizontalDistance(on, p) <= radius && on.y <= p.y + radius && on.y >= p.y - height;
+}
+
+bool NavMeshAgent::CalculatePath(const Vec3& target, NavPath& path) {
+  path.ClearCorners();
+  NavMeshSurface* s = surface();
+  NavMeshData* d = s ? s->data() : nullptr;
+  if (!d) return false;
+  const Vec3 p = nextPosition();
+  Vec3 start;
+  const Vec3 ext(radius, height, radius);
+  const dtPolyRef startRef = Nearest(*d, p, ext, start);
+  if (!startRef || HorizontalDistance(start, p) > radius || start.y > p.y + radius || start.y < p.y - height)
+    return false; // the agent is off the mesh
+
+  // The target maps onto the mesh near it, or else onto the closest point anywhere.
+  Vec3 end;
+  dtPolyRef endRef = Nearest(*d, target, ext, end);
+  bool targetOnMesh =
+      endRef && HorizontalDistance(end, target) <= radius && std::fabs(end.y - target.y) <= height;
+  if (!endRef) {
+    // A box from the target that just takes in the whole mesh (a huge box would
+    // make Detour walk a huge grid of empty tile cells).
+    const Vec3 centre = (d->boundsMin + d->boundsMax) * 0.5f;
+    const Vec3 far = glm::abs(target - centre) + (d->boundsMax - d->boundsMin) * 0.5f + Vec3(0.1f);
+    endRef = Nearest(*d, target, far, end);
+    if (!endRef) return false;
+  }
+  int count = 0;
+  const dtStatus st =
+      d->query->findPath(startRef, endRef, &start.x, &end.x, &d->filter, tScratch.polys, &count, kMaxPolys);
+  if (dtStatusFailed(st) || count == 0) return false;
+  bool partial =
+      !targetOnMesh || dtStatusDetail(st, DT_PARTIAL_RESULT) || tScratch.polys[count - 1] != endRef;
+  if (tScratch.polys[count - 1] != endRef) {
+    Vec3 clamped = end;
+    d->query->closestPointOnPoly(tScratch.polys[count - 1], &end.x, &clamped.x, nullptr);
+    end = clamped;
+  }
+  int corners = 0;
+  d->query->findStraightPath(&start.x, &end.x, tScratch.polys, count, tScratch.straight, nullptr, nullptr,
+                             &corners, NavPath::kMaxCorners);
+  if (corners <= 0) return false;
+  for (int i = 0; i < corners; ++i)
+    path.corners[static_cast<size_t>(i)] =
+        Vec3(tScratch.straight[i * 3], tScratch.straight[i * 3 + 1], tScratch.straight[i * 3 + 2]);
+  path.cornerCount = corners;
+  path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+  return true;
+}
+
+bool NavMeshAgent::SetDestination(const Vec3& target) { return CalculatePath(target, path_); }
+
+bool NavMeshAgent::Raycast(const Vec3& target, NavHit& hit) {
+  if (NavMeshSurface* s = surface()) return s->Raycast(nextPosition(), target, hit);
+  hit = NavHit{};
+  hit.hit = true;
+  hit.position = nextPosition();
+  return true;
+}

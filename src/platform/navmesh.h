@@ -1,0 +1,173 @@
+#pragma once
+// Navigation behind the engine: Recast builds a mesh of the walkable surface from the
+// static colliders of a scene, Detour answers path and line queries on it.
+//
+// - NavMeshSurface (on the platform object) owns the scene's mesh. BuildNow() builds
+//   on the calling thread. BuildInBackground() snapshots the geometry now and builds
+//   on a worker thread; the new mesh replaces the old one on the main thread, and
+//   until then every query keeps using the old mesh. In deterministic mode
+//   (Engine::deterministic()) the swap happens exactly kSwapDelayFrames frames after
+//   the request, whenever the worker finishes; otherwise at the first frame update
+//   after it finishes.
+// - NavMeshAgent is a path planner attached to a moving object. It never moves the
+//   object: code reads the path corners and steers the body itself.
+// - Queries allocate nothing: paths go into caller-owned NavPath buffers of fixed
+//   capacity.
+#include "platform/maths.h"
+#include "platform/scene.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class NavMeshData;
+class NavBuildJob;
+
+enum class NavPathStatus { Complete, Partial, Invalid };
+
+// A path: status and corners, the start point first. Reused between queries.
+struct NavPath {
+  static constexpr int kMaxCorners = 32;
+  NavPathStatus status = NavPathStatus::Invalid;
+  int cornerCount = 0;
+  std::array<Vec3, kMaxCorners> corners{};
+
+  const Vec3& corner(int i) const { return corners[static_cast<size_t>(i)]; }
+  // Drops the corners (the status becomes Invalid).
+  void ClearCorners() {
+    cornerCount = 0;
+    status = NavPathStatus::Invalid;
+  }
+};
+
+// Result of a line test on the mesh.
+struct NavHit {
+  bool hit = false;      // the line left the walkable surface before reaching its end
+  Vec3 position{0.0f};   // where it stopped (the end point when not blocked)
+  Vec3 normal{0.0f};     // of the edge it met, horizontal; zero when not blocked
+  float distance = 0.0f; // from the start, along the mesh
+};
+
+// Recast settings. Sizes in world units, the slope in degrees.
+struct NavBuildSettings {
+  float agentRadius = 0.5f;
+  float agentHeight = 1.0f;
+  float maxClimb = 0.4f;
+  float maxSlope = 45.0f;
+  float cellSize = 0.2f;
+  float cellHeight = 0.1f;
+  float minRegionArea = 2.0f;        // square units; smaller islands are dropped
+  float maxEdgeError = 1.3f;         // contour simplification, in cells
+  float detailSampleDistance = 6.0f; // in cells; 0 for a flat detail mesh
+};
+
+class NavMeshSurface : public Behaviour {
+public:
+  static constexpr int kSwapDelayFrames = 3;
+
+  NavBuildSettings settings;
+  uint32_t layerMask = 0xFFFFFFFFu; // layers whose static colliders are walked on
+  bool childrenOnly = false;        // only colliders in this object's subtree
+
+  NavMeshSurface();
+  ~NavMeshSurface() override;
+
+  // Builds now from the current geometry and replaces the mesh. Cancels nothing:
+  // a background build still running is dropped when it lands.
+  void BuildNow();
+  // Snapshots the geometry and builds it on a worker thread (see the top of the file).
+  // A request while one is running replaces the one waiting behind it.
+  void BuildInBackground();
+
+  bool hasMesh() const;
+  bool building() const;
+  // Grows each time a mesh is swapped in.
+  int meshVersion() const { return meshVersion_; }
+  // Milliseconds the last build took on its thread (diagnostics).
+  double lastBuildMs() const { return lastBuildMs_; }
+  // Polygon count of the current mesh.
+  int polygonCount() const;
+
+  // Queries on the current mesh.
+  // Line test from `from` to `to` along the mesh; true (and hit.hit) when blocked,
+  // including when `from` is not on the mesh.
+  bool Raycast(const Vec3& from, const Vec3& to, NavHit& hit);
+  // Nearest point of the mesh within maxDistance of p (any direction).
+  bool SamplePosition(const Vec3& p, float maxDistance, Vec3& onMesh);
+
+  // The surface of a scene (the first one enabled there), or null.
+  static NavMeshSurface* Of(Scene& scene);
+
+  // Applies a finished background build if its frame has come. Called every frame
+  // update and before each query.
+  void Poll();
+
+protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnUpdate() override { Poll(); }
+
+private:
+  friend class NavMeshAgent;
+  std::shared_ptr<NavMeshData> current_;
+  std::unique_ptr<NavBuildJob> running_;
+  std::unique_ptr<NavBuildJob> waiting_;
+  int meshVersion_ = 0;
+  double lastBuildMs_ = 0.0;
+  std::vector<float> scratchVerts_;
+  std::vector<int> scratchTris_;
+
+  void Snapshot(std::vector<float>& verts, std::vector<int>& tris);
+  void StartJob(std::unique_ptr<NavBuildJob> job);
+  void Swap(std::shared_ptr<NavMeshData> data, double ms);
+  NavMeshData* data();
+};
+
+namespace NavMesh {
+// Line test on the scene's mesh (see NavMeshSurface::Raycast). With no mesh, blocked.
+bool Raycast(Scene& scene, const Vec3& from, const Vec3& to, NavHit& hit);
+bool SamplePosition(Scene& scene, const Vec3& p, float maxDistance, Vec3& onMesh);
+} // namespace NavMesh
+
+class NavMeshAgent : public Component {
+public:
+  float radius = 0.5f;
+  float height = 1.0f; // how far above the mesh the agent's position may be
+  // True: queries start at the object's position. False: at nextPosition(), which
+  // only code sets (SetNextPosition / Warp).
+  bool updatePosition = true;
+  bool isStopped = false;
+
+  // The query start lies over the mesh, at most `height` above or radius below it.
+  bool isOnNavMesh() const;
+  // Plans from the agent to `target`. Complete when the target is reached, Partial
+  // when the path ends at the closest reachable point (target off the mesh or cut
+  // off), Invalid (no corners) when the agent is off the mesh or there is no mesh.
+  // Returns false when Invalid.
+  bool CalculatePath(const Vec3& target, NavPath& path);
+  // Plans into the agent's own path (see path()).
+  bool SetDestination(const Vec3& target);
+  const NavPath& path() const { return path_; }
+  bool hasPath() const { return path_.cornerCount > 0; }
+  // Drops the agent's own path.
+  void ResetPath() { path_.ClearCorners(); }
+
+  Vec3 nextPosition() const;
+  void SetNextPosition(const Vec3& p) { nextPosition_ = p; }
+  void Warp(const Vec3& p) {
+    nextPosition_ = p;
+    ResetPath();
+  }
+
+  // Line test from the agent to `target` (see NavMeshSurface::Raycast).
+  bool Raycast(const Vec3& target, NavHit& hit);
+
+protected:
+  void OnEnable() override;
+
+private:
+  NavPath path_;
+  Vec3 nextPosition_{0.0f};
+  NavMeshSurface* surface() const;
+};

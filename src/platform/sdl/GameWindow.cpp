@@ -1,0 +1,180 @@
+#include "platform/sdl/GameWindow.h"
+
+#include "platform/engine.h"
+#include "platform/gl/GlResources.h"
+#include "platform/gl/UiLayout.h"
+#include "platform/log.h"
+#include "platform/sdl/FontAtlas.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/ToastOverlay.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace sdl {
+
+GameWindow::GameWindow() = default;
+
+GameWindow::~GameWindow() {
+  Detach();
+  input_.reset();
+  if (context_) {
+    // GL objects go while their context is current.
+    ui_.reset();
+    scene_.reset();
+    resources_.reset();
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool GameWindow::Open(const WindowConfig& config, std::string* why) {
+  auto fail = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("no display: ") + SDL_GetError());
+  sdlStarted_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                             config.height, flags);
+  if (!window_) return fail(std::string("no window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, 320, 180);
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
+  if (config.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  if (!config.vsync) SDL_GL_SetSwapInterval(0);
+  spdlog::info("window: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+  resources_ = std::make_unique<gl::GlResources>();
+  fonts_ = std::make_unique<FontAtlas>();
+  if (!fonts_->Init()) spdlog::warn("window: drawing without text");
+  scene_ = std::make_unique<gl::SceneRenderer>(*resources_);
+  if (!scene_->Init(config.msaaSamples, config.shadowMapSize)) return fail("the 3D shaders do not compile");
+  ui_ = std::make_unique<gl::UiRenderer>(*resources_, *fonts_);
+  if (!ui_->Init()) return fail("the UI shaders do not compile");
+  layout_ = std::make_unique<gl::UiLayout>();
+  toasts_ = std::make_unique<ToastOverlay>();
+  return true;
+}
+
+void GameWindow::SetSpriteResolver(gl::SpriteResolver resolver) {
+  if (ui_) ui_->SetSpriteResolver(std::move(resolver));
+}
+
+void GameWindow::Attach(Engine& engine) {
+  engine_ = &engine;
+  input_ = std::make_unique<SdlInput>(engine);
+  engine.SetScreenSize(drawableSize());
+  engine.pollHook = [this] { Poll(); };
+  engine.renderHook = [this] { Render(); };
+}
+
+void GameWindow::Detach() {
+  if (!engine_) return;
+  engine_->pollHook = nullptr;
+  engine_->renderHook = nullptr;
+  engine_ = nullptr;
+}
+
+Vec2 GameWindow::windowSize() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 GameWindow::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool GameWindow::minimized() const { return input_ && input_->minimized(); }
+int GameWindow::msaaSamples() const { return scene_ ? scene_->msaaSamples() : 0; }
+
+void GameWindow::Poll() {
+  if (!engine_) return;
+  const Vec2 win = windowSize(), drawable = drawableSize();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) input_->OnEvent(e, *layout_, win, drawable);
+  input_->EndPoll();
+  engine_->SetScreenSize(drawable);
+}
+
+void GameWindow::WaitWhileMinimized() {
+  if (!engine_) return;
+  SDL_Event e;
+  while (input_->minimized() && !engine_->quitRequested()) {
+    if (SDL_WaitEventTimeout(&e, 200)) input_->OnEvent(e, *layout_, windowSize(), drawableSize());
+  }
+}
+
+void GameWindow::Render() {
+  if (!engine_) return;
+  const auto start = std::chrono::steady_clock::now();
+  const Vec2 size = drawableSize();
+  const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  scene_->Render(*engine_, w, h, cost_.scene);
+  layout_->Build(*engine_, size);
+  const double now = engine_->time().unscaledTime();
+  toasts_->Update(now);
+  gl::RenderStats ui;
+  glViewport(0, 0, w, h);
+  ui_->Render(*layout_, size, now, toasts_.get(), ui);
+  cost_.uiDrawCalls = ui.drawCalls;
+  cost_.renderCpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (++frames_ % 600 == 0) resources_->Sweep();
+}
+
+void GameWindow::Present() { SDL_GL_SwapWindow(window_); }
+
+bool GameWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+  const Vec2 size = drawableSize();
+  width = static_cast<int>(size.x);
+  height = static_cast<int>(size.y);
+  if (width <= 0 || height <= 0) return false;
+  std::vector<uint8_t> raw(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  rgba.resize(raw.size());
+  const size_t row = static_cast<size_t>(width) * 4u;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return true;
+}
+
+bool GameWindow::SaveScreenshot(const std::filesystem::path& file) const {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!ReadPixels(rgba, w, h)) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
+  if (!s) return false;
+  const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+  if (!ok) spdlog::error("window: cannot write {}: {}", file.string(), IMG_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+} // namespace sdl

@@ -1,0 +1,93 @@
+#pragma once
+// The desktop window backend: an SDL2 window with an OpenGL 3.3 core context, the
+// 3D and UI renderers, the toast overlay and the input translation, attached to an
+// Engine through its poll and render hooks. One per process.
+#include "platform/gl/SceneRenderer.h"
+#include "platform/gl/UiRenderer.h"
+#include "platform/maths.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+class Engine;
+
+namespace gl {
+class GlResources;
+class UiLayout;
+} // namespace gl
+
+namespace sdl {
+
+class FontAtlas;
+class SdlInput;
+class ToastOverlay;
+
+struct WindowConfig {
+  int width = 1280;  // window size in screen units
+  int height = 720;
+  std::string title = "catarena";
+  int msaaSamples = 4; // 0: none
+  int shadowMapSize = 2048;
+  bool vsync = true;
+  bool hidden = false;
+};
+
+struct FrameCost {
+  gl::RenderStats scene;
+  int uiDrawCalls = 0;
+  double renderCpuMs = 0; // CPU time of the render hook (collect, batch, submit)
+};
+
+class GameWindow {
+public:
+  GameWindow();
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  // False (with the reason) when there is no display or no usable GL 3.3.
+  bool Open(const WindowConfig& config, std::string* why);
+  void SetSpriteResolver(gl::SpriteResolver resolver);
+
+  // Installs the engine's poll and render hooks (and removes them on Detach).
+  void Attach(Engine& engine);
+  void Detach();
+
+  // Shows the frame drawn by the last render hook.
+  void Present();
+  // Blocks on events while the app is minimised; returns at once otherwise.
+  void WaitWhileMinimized();
+  bool minimized() const;
+  // Writes the frame drawn by the last render hook (call before Present).
+  bool SaveScreenshot(const std::filesystem::path& file) const;
+  // Reads the last drawn frame into RGBA rows, top row first.
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+
+  Vec2 drawableSize() const;
+  ToastOverlay& toasts() { return *toasts_; }
+  const FrameCost& lastFrame() const { return cost_; }
+  int msaaSamples() const;
+
+private:
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  Engine* engine_ = nullptr;
+  std::unique_ptr<gl::GlResources> resources_;
+  std::unique_ptr<FontAtlas> fonts_;
+  std::unique_ptr<gl::SceneRenderer> scene_;
+  std::unique_ptr<gl::UiRenderer> ui_;
+  std::unique_ptr<gl::UiLayout> layout_;
+  std::unique_ptr<ToastOverlay> toasts_;
+  std::unique_ptr<SdlInput> input_;
+  FrameCost cost_;
+  bool sdlStarted_ = false;
+  int frames_ = 0;
+
+  void Poll();
+  void Render();
+  Vec2 windowSize() const;
+};
+
+} // namespace sdl

@@ -1,0 +1,42 @@
+#pragma once
+// Short messages over the game, bottom centre, like a phone's toasts: each shows
+// for kShowSeconds, then fades over kFadeSeconds. Up to kMaxVisible stack (the
+// newest at the bottom); more wait their turn.
+//
+// Desktop device code anywhere in the process calls ShowToastOverlay(message);
+// the window's overlay takes the messages at its next update. Thread-safe.
+#include <deque>
+#include <string>
+#include <vector>
+
+void ShowToastOverlay(std::string message);
+
+namespace sdl {
+
+class ToastOverlay {
+public:
+  static constexpr double kShowSeconds = 2.0;
+  static constexpr double kFadeSeconds = 0.4;
+  static constexpr int kMaxVisible = 3;
+
+  struct Toast {
+    std::string text;
+    double shownAt = -1; // < 0: waiting
+  };
+
+  void Push(std::string message);
+  // Takes messages from ShowToastOverlay and retires finished toasts; `now` is in
+  // seconds of real time.
+  void Update(double now);
+  // Opacity of a shown toast at `now` (1 while showing, then fading to 0).
+  static float AlphaAt(const Toast& toast, double now);
+
+  const std::deque<Toast>& toasts() const { return toasts_; }
+  bool empty() const { return toasts_.empty(); }
+
+private:
+  std::deque<Toast> toasts_;
+  std::vector<std::string> drained_;
+};
+
+} // namespace sdl

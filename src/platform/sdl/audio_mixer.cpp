@@ -1,0 +1,63 @@
+// The audio device on SDL2_mixer: fixed 44100 Hz S16 stereo, converted by SDL to
+// whatever the device wants.
+#include "platform/audio.h"
+#include "platform/audio_backend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace {
+
+class MixerBackend final : public AudioBackend {
+public:
+  MixerBackend(int channels, int reserved) : channels_(channels), reserved_(reserved) {}
+  ~MixerBackend() override {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  int Play(int channel, const AudioClip& clip, bool loop, int volume, double) override {
+    // Volume first, so a muted clip never sounds for the first buffer.
+    const int ch = channel >= 0 ? channel : FreeChannel();
+    if (ch < 0) return -1;
+    Mix_Volume(ch, volume);
+    return Mix_PlayChannel(ch, clip.chunk(), loop ? -1 : 0);
+  }
+  void Halt(int channel) override { Mix_HaltChannel(channel); }
+  bool Playing(int channel, double) const override { return Mix_Playing(channel) != 0; }
+  void SetVolume(int channel, int volume) override { Mix_Volume(channel, volume); }
+  void Forget(const AudioClip& clip) override {
+    for (int ch = 0; ch < channels_; ++ch)
+      if (Mix_GetChunk(ch) == clip.chunk()) Mix_HaltChannel(ch);
+  }
+  bool outputting() const override { return true; }
+
+private:
+  int channels_;
+  int reserved_; // channels 0 .. reserved_-1 belong to sources
+  // Mix_PlayChannel(-1) would pick the channel itself, but its volume must be set
+  // before it starts.
+  int FreeChannel() const {
+    for (int ch = reserved_; ch < channels_; ++ch)
+      if (!Mix_Playing(ch)) return ch;
+    return -1;
+  }
+};
+
+} // namespace
+
+std::unique_ptr<AudioBackend> OpenMixerBackend(int channels, int reserved, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels, 1024, nullptr, 0) !=
+      0) {
+    error = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(channels);
+  return std::make_unique<MixerBackend>(channels, reserved);
+}

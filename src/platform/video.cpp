@@ -1,0 +1,108 @@
+#include "platform/video.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/video_decoder.h"
+
+VideoPlayer::VideoPlayer() : texture_(std::make_shared<Texture>()) {}
+
+VideoPlayer::~VideoPlayer() = default;
+
+void VideoPlayer::Prepare() {
+  if (decoder_) return; // already preparing or prepared
+  prepared_ = false;
+  failed_ = false;
+  clock_ = 0;
+  loopStart_ = 0;
+  loops_ = 0;
+  if (url.empty()) {
+    failed_ = true;
+    spdlog::warn("video: no file to prepare");
+    return;
+  }
+  decoder_ = std::make_unique<VideoDecoder>(url, isLooping);
+}
+
+void VideoPlayer::Play() {
+  if (decoder_ && decoder_->Finished()) Stop(); // played to the end: from the start again
+  if (!decoder_) Prepare();
+  wantPlay_ = true;
+  if (prepared_) playing_ = true;
+}
+
+void VideoPlayer::Pause() {
+  wantPlay_ = false;
+  playing_ = false;
+}
+
+void VideoPlayer::Stop() {
+  decoder_.reset(); // joins the worker
+  prepared_ = false;
+  playing_ = false;
+  wantPlay_ = false;
+  clock_ = 0;
+  loopStart_ = 0;
+  loops_ = 0;
+}
+
+bool VideoPlayer::WaitPrepared(double seconds) {
+  if (!decoder_) return prepared_;
+  decoder_->WaitReady(seconds);
+  Poll();
+  return prepared_;
+}
+
+void VideoPlayer::OnUpdate() {
+  if (!decoder_) return;
+  Poll();
+  if (!playing_) return;
+  clock_ += engine().time().deltaTime();
+  Present(clock_);
+  if (decoder_ && decoder_->Finished()) {
+    playing_ = false;
+    wantPlay_ = false;
+    if (loopPointReached) loopPointReached(*this);
+  }
+}
+
+void VideoPlayer::OnDisable() {
+  // An inactive player holds still; its worker waits on a full ring.
+  playing_ = false;
+}
+
+void VideoPlayer::OnDestroy() { decoder_.reset(); }
+
+void VideoPlayer::Poll() {
+  if (!decoder_) return;
+  decoder_->SetLooping(isLooping);
+  const auto state = decoder_->state();
+  if (state == VideoDecoder::State::Failed && !prepared_) {
+    decoder_.reset();
+    failed_ = true;
+    playing_ = false;
+    wantPlay_ = false;
+    if (errorReceived) errorReceived(*this);
+    return;
+  }
+  if (!prepared_ && state == VideoDecoder::State::Ready) {
+    prepared_ = true;
+    Present(0); // the first frame shows at once
+    if (playOnAwake) wantPlay_ = true;
+    if (wantPlay_) playing_ = true;
+  }
+}
+
+void VideoPlayer::Present(double upTo) {
+  double pts = 0;
+  int loop = 0;
+  // Every due frame is taken in order (the ring holds only a few), the last one stays.
+  while (decoder_ && decoder_->Front(pts, loop) && pts <= upTo + 1e-6) {
+    decoder_->PopInto(*texture_);
+    if (loop != loops_) {
+      loops_ = loop;
+      loopStart_ = pts;
+      if (loopPointReached) loopPointReached(*this); // may stop us
+    }
+  }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A video player component: decodes a local file on a worker thread into a CPU-side
+// texture (render.h) that a RawImage shows. Prepare() opens the file and decodes the
+// first frame; Play() then presents frames by the scaled game clock, looping when
+// asked. Failures (missing, corrupt or non-video files) are logged and leave the
+// player unprepared; nothing throws.
+#include "platform/scene.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class Texture;
+class VideoDecoder;
+
+class VideoPlayer : public Behaviour {
+public:
+  VideoPlayer();
+  ~VideoPlayer() override;
+
+  // Full path of a local file.
+  std::string url;
+  bool playOnAwake = true; // start playing by itself once prepared
+  bool isLooping = false;
+  bool audioTrackEnabled = true; // first audio track
+  // Called on the main thread each time playback passes the end of the file.
+  std::function<void(VideoPlayer&)> loopPointReached;
+  // Called on the main thread when preparation fails.
+  std::function<void(VideoPlayer&)> errorReceived;
+
+  void Prepare();
+  bool isPrepared() const { return prepared_; }
+  void Play();
+  void Pause();
+  void Stop();
+  bool isPlaying() const { return playing_; }
+  // Presentation time in seconds since the start of the current loop.
+  double time() const { return clock_ - loopStart_; }
+  int loopCount() const { return loops_; }
+  bool failed() const { return failed_; }
+
+  // The output: the first frame once prepared, then the current frame.
+  const std::shared_ptr<Texture>& texture() const { return texture_; }
+
+  // Blocks until the worker has prepared or failed, at most `seconds` of wall time;
+  // presents the first frame. For tools and tests.
+  bool WaitPrepared(double seconds);
+
+  void OnUpdate() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+private:
+  std::shared_ptr<Texture> texture_;
+  std::unique_ptr<VideoDecoder> decoder_;
+  bool prepared_ = false;
+  bool playing_ = false;
+  bool failed_ = false;
+  bool wantPlay_ = false;
+  double clock_ = 0;     // seconds of playback since Play, over every loop
+  double loopStart_ = 0; // clock_ at the start of the current loop
+  int loops_ = 0;
+
+  void Poll(); // takes what the worker has ready
+  void Present(double upTo);
+};

@@ -1,0 +1,67 @@
+#pragma once
+// The worker behind VideoPlayer: opens a local file, decodes its first video stream
+// into RGBA frames on its own thread and hands them over through a small ring.
+// Only plain local MP4/QuickTime files are opened: the demuxer and protocol are
+// whitelisted, so a file that is really a playlist cannot make FFmpeg read other
+// files or the network.
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class Texture;
+
+class VideoDecoder {
+public:
+  enum class State { Opening, Ready, Failed };
+
+  VideoDecoder(std::string path, bool looping);
+  ~VideoDecoder(); // stops the worker and waits for it
+  VideoDecoder(const VideoDecoder&) = delete;
+  VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+  State state() const;
+  void SetLooping(bool looping);
+  // Blocks up to `seconds` of wall time until the state leaves Opening.
+  State WaitReady(double seconds);
+
+  // Main thread: the oldest decoded frame, if any (pts in seconds of playback
+  // counted over every loop; loop = how many times the file wrapped before it).
+  bool Front(double& pts, int& loop) const;
+  // Copies the oldest frame into `texture` (sized once) and frees its slot.
+  void PopInto(Texture& texture);
+  void Drop();
+  // The file ended without looping and every frame was taken.
+  bool Finished() const;
+
+private:
+  struct Frame {
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    double pts = 0;
+    int loop = 0;
+  };
+  static constexpr int kSlots = 4;
+
+  std::string path_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  Frame slots_[kSlots];
+  int head_ = 0;
+  int count_ = 0;
+  State state_ = State::Opening;
+  bool looping_ = false;
+  bool eof_ = false;
+  bool stop_ = false;
+  std::thread worker_;
+
+  void Run();
+  // Worker: waits for a free slot; null when stopping.
+  Frame* AcquireSlot();
+  void CommitSlot();
+  void Fail(const std::string& why);
+  friend struct DecodeSession;
+};

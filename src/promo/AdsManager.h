@@ -1,0 +1,23 @@
+#pragma once
+// The reward flow: confirming the reward dialog shows a toast and, half a second
+// later, grants coins through the shop's count-up.
+#include "platform/scene.h"
+#include "platform/timing.h"
+
+class SceneController;
+
+class AdsManager : public Behaviour {
+public:
+  // Missing until found, and again once the game scene it lived in is reloaded.
+  Handle<SceneController> sceneController;
+
+  void ShowReward();
+  void buttonRewardCLick();
+  void RewardRecieved();
+  void buttonInterClick();
+  RoutineFrame WaitToGetRerward(float t);
+  void HandelAfterCloseInter();
+  void FindScene();
+
+  void OnStart() override;
+};

@@ -1,0 +1,211 @@
+#include "promo/StreamVideo.h"
+
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "platform/video.h"
+#include "promo/StoreLinks.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+constexpr const char* kVideoFolder = "Video";
+constexpr std::uintmax_t kMaxConfigBytes = 1 << 20;
+
+// A video name is a bare file name: anything that could reach outside the video
+// folder is refused.
+bool IsSafeVideoName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find_first_of("/\\") != std::string::npos) return false;
+  if (name.find('\0') != std::string::npos) return false;
+  if (name.find("..") != std::string::npos) return false;
+  return true;
+}
+
+bool ReadSmallFile(const std::filesystem::path& path, std::string& out) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxConfigBytes) {
+    spdlog::warn("StreamVideo: promo configuration '{}' is too large or unreadable", path.string());
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  out = text.str();
+  return true;
+}
+
+void SetPanelPosition(GameObject& panel, const Vec3& p) {
+  panel.SetLocalPosition(p);
+  if (auto* ui = panel.GetComponent<UiElement>()) ui->position = Vec2(p.x, p.y);
+}
+} // namespace
+
+void StreamVideo::OnCreate() {
+  app_installed.clear();
+  suggests = SuggestApp{};
+  videoPlayer = GetComponent<VideoPlayer>();
+  Files& files = engine().files();
+  videoFolder_ = std::string(kVideoFolder) + "/";
+  appPath = files.rootText().empty() ? std::string() : files.rootText() + videoFolder_;
+  if (!files.root().empty() && !files.DirectoryExists(kVideoFolder)) files.CreateDirectory(kVideoFolder);
+  FetchData();
+}
+
+void StreamVideo::OnStart() {
+  if (videoPlayer) videoPlayer->loopPointReached = [this](VideoPlayer& vp) { EndReached(vp); };
+}
+
+void StreamVideo::FetchData() {
+  const std::filesystem::path given = engine().config().promoConfig;
+  const std::filesystem::path path = given.empty() ? engine().files().Resolve("promo.json") : given;
+  std::string text;
+  if (path.empty() || !ReadSmallFile(path, text)) {
+    if (!given.empty()) spdlog::warn("StreamVideo: promo configuration '{}' not found", given.string());
+    return; // no configuration: the promo stays off
+  }
+  SuggestApp config;
+  if (!json::Read(text, config)) {
+    spdlog::warn("StreamVideo: promo configuration '{}' is malformed; promo off", path.string());
+    return;
+  }
+  ApplyConfig(config);
+}
+
+void StreamVideo::ApplyConfig(const SuggestApp& config) {
+  suggests = config;
+  enable_suggest = config.enable_suggest;
+  app_default = config.app_default;
+  frequency = config.frequency;
+  max_frequency = config.max_frequency;
+}
+
+void StreamVideo::StopVideo() {
+  SetPanelPosition(gameObject(), Vec3(-1000, -10000, -1000));
+  if (!engine().device().IsNetworkReachable()) return;
+  if (isActiveAndEnabled()) {
+    if (videoPlayer) videoPlayer->Stop();
+    isplay = false;
+    DisActiveVideoChild();
+    StartingPlayVideo();
+  } else {
+    SetEnabled(true);
+  }
+}
+
+void StreamVideo::PlayVideoOnReady() {
+  const int roll = engine().random().Range(0, max_frequency);
+  spdlog::info("Stream video frequency {}", roll);
+  if (!videoPlayer || !videoPlayer->isPrepared() || frequency < roll) return;
+  SetPanelPosition(gameObject(), Vec3(screenRefResolution - 260, 0, 0));
+  if (image) image->texture = videoPlayer->texture();
+  videoPlayer->Play();
+  videoPlayer->isLooping = true;
+  spdlog::info("Done Playing Video");
+}
+
+void StreamVideo::StartingPlayVideo() {
+  if (isplay || enable_suggest != "true") return;
+  const int n = static_cast<int>(suggests.app_detail.size());
+  // Only distinct valid indices count, so a bad skip list can neither hide a
+  // playable app nor keep the choice going round for ever.
+  std::vector<int> skip;
+  for (int i : app_installed)
+    if (i >= 0 && i < n && std::find(skip.begin(), skip.end(), i) == skip.end()) skip.push_back(i);
+  if (static_cast<int>(skip.size()) >= n) {
+    spdlog::info("StreamVideo: All App installed");
+    return;
+  }
+  int defaultApp = app_default;
+  if (defaultApp != -1 && (defaultApp < 0 || defaultApp >= n)) {
+    spdlog::warn("StreamVideo: app_default {} is not an app index; rotating", defaultApp);
+    defaultApp = -1;
+  }
+  while (true) {
+    index_app = (index_app + 1) % n;
+    if (index_app < 0) index_app = 0; // an index set from outside
+    if (defaultApp != -1) {
+      index_app = defaultApp;
+      break;
+    }
+    if (std::find(skip.begin(), skip.end(), index_app) == skip.end()) break;
+    spdlog::info("Stream video: app installed with bunder Id: {}",
+                 suggests.app_detail[index_app].app_id_android);
+  }
+  const AppDetail& app = suggests.app_detail[static_cast<size_t>(index_app)];
+  app_title = app.app_title;
+  app_des = app.app_des;
+  app_id_android = app.app_id_android;
+  app_id_ios = app.app_id_ios;
+  if (!IsSafeVideoName(app.video_name)) {
+    spdlog::warn("StreamVideo: refused video name '{}'", app.video_name);
+    url_video.clear();
+    return;
+  }
+  const std::string fileName = app.video_name + ".mp4";
+  url_video = appPath + fileName;
+
+  // Old files of this app go; the current one and other apps' stay. Only names in
+  // the video folder are looked at, and an empty id matches nothing.
+  Files& files = engine().files();
+  if (!app_id_android.empty())
+    for (const std::string& name : files.ListFiles(kVideoFolder))
+      if (name != fileName && name.find(app_id_android) != std::string::npos &&
+          files.FileExists(videoFolder_ + name))
+        files.DeleteFile(videoFolder_ + name);
+
+  if (!files.FileExists(videoFolder_ + fileName)) return;
+  ActiveVideoChild(app_title, app_des);
+  engine().device().SetKeepRunningInBackground(true);
+  isplay = true;
+  StartRoutine(playVideo());
+}
+
+RoutineFrame StreamVideo::playVideo() {
+  if (!videoPlayer) co_return;
+  videoPlayer->playOnAwake = false;
+  videoPlayer->url = url_video;
+  videoPlayer->audioTrackEnabled = true;
+  videoPlayer->Prepare();
+  while (!videoPlayer->isPrepared()) {
+    if (videoPlayer->failed()) {
+      spdlog::warn("StreamVideo: cannot prepare video '{}'", url_video);
+      isplay = false;
+      co_return;
+    }
+    co_await NextFrame();
+  }
+  spdlog::info("Done Preparing Video");
+  videoPlayer->Pause();
+}
+
+void StreamVideo::ActiveVideoChild(const std::string& title, const std::string& des) {
+  GameObject& panel = gameObject();
+  for (int i = 0; i < panel.childCount(); ++i) panel.GetChild(i)->SetActive(true);
+  if (panel.childCount() > 4)
+    if (auto* text = panel.GetChild(4)->GetComponent<Text>()) text->text = des;
+  if (panel.childCount() > 5)
+    if (auto* text = panel.GetChild(5)->GetComponent<Text>()) text->text = title;
+}
+
+void StreamVideo::DisActiveVideoChild() {
+  isplay = false;
+  GameObject& panel = gameObject();
+  for (int i = 0; i < panel.childCount(); ++i) panel.GetChild(i)->SetActive(false);
+}
+
+void StreamVideo::EndReached(VideoPlayer&) { isplay = false; }
+
+void StreamVideo::OpenAppRef() { engine().device().OpenURL(storelinks::AndroidDetailsUrl(app_id_android)); }
+
+bool StreamVideo::IsAppInstalled(const std::string& bundleID) {
+  spdlog::info(" ********LaunchOtherApp ");
+  return engine().device().HasLaunchIntentForPackage(bundleID);
+}

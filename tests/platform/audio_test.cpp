@@ -1,0 +1,153 @@
+// Sound output on SDL's disk driver: what was played ends up in a file we can read.
+// The game-level rules of the audio controller run on the silent books.
+#include "content/Synth.h"
+#include "match/AudioController.h"
+#include "match/SceneController.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<int16_t> ReadSamples(const std::filesystem::path& file, size_t fromByte = 0) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> samples;
+  for (size_t i = fromByte & ~size_t{1}; i + 1 < bytes.size(); i += 2)
+    samples.push_back(
+        static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+  return samples;
+}
+
+int Loud(const std::vector<int16_t>& samples) {
+  int n = 0;
+  for (int16_t s : samples) n += (s > 200 || s < -200) ? 1 : 0;
+  return n;
+}
+
+void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+struct DiskAudioTest : ::testing::Test {
+  std::filesystem::path file;
+  Engine engine;
+  AudioSource* source = nullptr;
+
+  void SetUp() override {
+    file = std::filesystem::temp_directory_path() /
+           ("catarena_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw");
+    std::filesystem::remove(file);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    AudioSystem::Close();
+    ASSERT_TRUE(AudioSystem::Open()) << "SDL's disk audio driver did not open";
+    engine.scenes().Register(
+        3, "audio", [this](Scene& s) { source = s.CreateRoot("speaker")->AddComponent<AudioSource>(); });
+    engine.scenes().LoadSceneNow(3);
+  }
+  void TearDown() override {
+    AudioSystem::Close();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::filesystem::remove(file);
+  }
+};
+
+TEST_F(DiskAudioTest, PlayedClipReachesTheOutput) {
+  auto clip = std::make_shared<AudioClip>("kill", Synth::OneShot(AudioController::kSoundKill));
+  source->PlayOneShot(clip);
+  EXPECT_TRUE(source->isPlaying());
+  Wait(clip->length() + 0.25);
+  EXPECT_FALSE(source->isPlaying());
+  AudioSystem::Close(); // flushes the file
+  const auto samples = ReadSamples(file);
+  EXPECT_GT(Loud(samples), clip->frameCount() / 4);
+}
+
+TEST_F(DiskAudioTest, MutedMusicIsSilentAndMutingCutsAtOnce) {
+  source->clip = Synth::Music();
+  source->SetLoop(true);
+  source->SetMute(true);
+  source->Play();
+  Wait(0.3);
+  EXPECT_TRUE(source->isPlaying()); // muted, not stopped
+  const auto mutedBytes = std::filesystem::file_size(file);
+  EXPECT_EQ(Loud(ReadSamples(file)), 0);
+
+  source->SetMute(false);
+  Wait(0.3);
+  source->SetMute(true);
+  const auto cutAt = std::filesystem::file_size(file);
+  Wait(0.3);
+  AudioSystem::Close();
+  EXPECT_GT(cutAt, mutedBytes);
+  const auto all = ReadSamples(file);
+  EXPECT_GT(Loud(all), 1000);
+  // What was already mixed may still come out: a few device buffers.
+  const size_t margin = 4 * 1024 * 4;
+  ASSERT_GT(std::filesystem::file_size(file), cutAt + margin);
+  EXPECT_EQ(Loud(ReadSamples(file, cutAt + margin)), 0);
+}
+
+// The controller's rules, on the silent books (time is the engine's).
+struct AudioControllerTest : ::testing::Test {
+  Engine engine;
+  AudioController* audio = nullptr;
+
+  void SetUp() override {
+    SceneController::ResetProcessFlagsForTests();
+    AudioSystem::ForceSilent(true);
+    engine.scenes().Register(3, "audio", [this](Scene& s) {
+      GameObject* root = s.CreateRoot("SceneController");
+      audio = root->AddComponent<AudioController>();
+      audio->bgSource = root->CreateChild("music")->AddComponent<AudioSource>();
+      audio->oneHitSource = root->CreateChild("sounds")->AddComponent<AudioSource>();
+      audio->bgClip = {Synth::Music()};
+      audio->oneHit.assign(Synth::OneShots().begin(), Synth::OneShots().end());
+    });
+    engine.scenes().LoadSceneNow(3);
+  }
+  void TearDown() override {
+    SceneController::ResetProcessFlagsForTests();
+    AudioSystem::ForceSilent(false);
+  }
+  void Seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s * 60); ++i) engine.Frame(1.0f / 60);
+  }
+};
+
+TEST_F(AudioControllerTest, MusicLoopsUnlessMutedWhenItStarts) {
+  audio->PlayMusicBackground();
+  Seconds(0.5f + Synth::Music()->length());
+  EXPECT_TRUE(audio->bgSource->isPlaying());
+  SceneController::isMuteMusic = true; // takes effect at the next start
+  EXPECT_TRUE(audio->bgSource->isPlaying());
+  audio->PlayMusicBackground();
+  EXPECT_FALSE(audio->bgSource->isPlaying());
+}
+
+TEST_F(AudioControllerTest, GameOverSoundIsSkippedWhileAnotherPlaysAndMuteSilencesOneShots) {
+  audio->PlayOneHit(AudioController::kSoundHit, false);
+  audio->PlayOneHit(AudioController::kSoundLose, true); // the hit still sounds: skipped
+  Seconds(0.4f);                                        // the hit is over; the lose sound would not be
+  EXPECT_FALSE(audio->oneHitSource->isPlaying());
+
+  audio->PlayOneHit(AudioController::kSoundLose, true);
+  EXPECT_TRUE(audio->oneHitSource->isPlaying());
+  audio->oneHitSource->Stop();
+
+  SceneController::isMuteSound = true;
+  audio->PlayOneHit(AudioController::kSoundWin, false);
+  EXPECT_FALSE(audio->oneHitSource->isPlaying());
+}
+
+} // namespace

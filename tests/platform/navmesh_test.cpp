@@ -1,0 +1,192 @@
+#include "platform/navmesh.h"
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr float kRadius = 8.5f; // a 17-unit disc
+
+// A closed disc of the given radius with its top at y = 0, one unit thick.
+std::shared_ptr<CollisionMesh> Disc(float radius, int segments = 48) {
+  auto m = std::make_shared<CollisionMesh>();
+  m->vertices.push_back({0, 0, 0});
+  m->vertices.push_back({0, -1, 0});
+  for (int i = 0; i < segments; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
+    m->vertices.push_back({radius * std::cos(a), 0, radius * std::sin(a)});
+    m->vertices.push_back({radius * std::cos(a), -1, radius * std::sin(a)});
+  }
+  for (int i = 0; i < segments; ++i) {
+    const uint32_t t0 = 2 + 2 * static_cast<uint32_t>(i), b0 = t0 + 1;
+    const uint32_t t1 = 2 + 2 * static_cast<uint32_t>((i + 1) % segments), b1 = t1 + 1;
+    m->indices.insert(m->indices.end(), {0, t1, t0});  // top, facing up
+    m->indices.insert(m->indices.end(), {1, b0, b1});  // bottom, facing down
+    m->indices.insert(m->indices.end(), {t0, t1, b1}); // side, facing out
+    m->indices.insert(m->indices.end(), {t0, b1, b0});
+  }
+  return m;
+}
+
+struct Arena {
+  Engine engine;
+  Scene* scene = nullptr;
+  GameObject* map = nullptr;
+  NavMeshSurface* surface = nullptr;
+  NavMeshAgent* agent = nullptr;
+  explicit Arena(bool deterministic = true) : engine(Config(deterministic)) {
+    engine.scenes().Register(1, "nav", [this](Scene& s) {
+      map = s.CreateRoot("map");
+      GameObject* floor = map->CreateChild("floor");
+      floor->SetLayer(8);
+      floor->AddComponent<MeshCollider>()->mesh = Disc(kRadius);
+      surface = map->AddComponent<NavMeshSurface>();
+      surface->layerMask = 1u << 8;
+      // Far below and on another layer: not walked on.
+      GameObject* kill = s.CreateRoot("killfloor");
+      kill->SetLocalPosition(Vec3(0, -10, 0));
+      kill->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);
+      GameObject* bot = s.CreateRoot("bot");
+      bot->SetLocalPosition(Vec3(-6, 0.5f, 0));
+      agent = bot->AddComponent<NavMeshAgent>();
+    });
+    scene = engine.scenes().LoadSceneNow(1);
+    surface->BuildNow();
+  }
+  static EngineConfig Config(bool deterministic) {
+    EngineConfig c;
+    c.deterministic = deterministic;
+    return c;
+  }
+  void Place(const Vec3& p) { agent->gameObject().SetLocalPosition(p); }
+};
+
+bool OnMesh(NavMeshSurface& s, const Vec3& p) {
+  Vec3 on;
+  return s.SamplePosition(p, 0.05f, on);
+}
+
+TEST(NavMesh, PathAcrossThePlatformIsCompleteOnTheMesh) {
+  Arena a;
+  ASSERT_TRUE(a.surface->hasMesh());
+  EXPECT_GT(a.surface->polygonCount(), 0);
+  EXPECT_TRUE(a.agent->isOnNavMesh());
+  NavPath path;
+  ASSERT_TRUE(a.agent->CalculatePath(Vec3(6, 0.5f, 2), path));
+  EXPECT_EQ(path.status, NavPathStatus::Complete);
+  ASSERT_GE(path.cornerCount, 2);
+  EXPECT_NEAR(path.corner(0).x, -6.0f, 0.01f);
+  EXPECT_NEAR(path.corner(path.cornerCount - 1).x, 6.0f, 0.01f);
+  EXPECT_NEAR(path.corner(path.cornerCount - 1).z, 2.0f, 0.01f);
+  for (int i = 0; i < path.cornerCount; ++i) {
+    EXPECT_NEAR(path.corner(i).y, 0.0f, 0.25f);
+    EXPECT_TRUE(OnMesh(*a.surface, path.corner(i))) << i;
+  }
+}
+
+TEST(NavMesh, OffTheMesh) {
+  Arena a;
+  NavPath path;
+  // A target beyond the edge: the path stops at the closest point inside.
+  ASSERT_TRUE(a.agent->CalculatePath(Vec3(20, 0.5f, 0), path));
+  EXPECT_EQ(path.status, NavPathStatus::Partial);
+  const Vec3 last = path.corner(path.cornerCount - 1);
+  EXPECT_NEAR(last.x, kRadius - 0.5f, 0.4f); // the edge less the agent radius
+  EXPECT_TRUE(OnMesh(*a.surface, last));
+
+  NavHit hit;
+  EXPECT_FALSE(a.agent->Raycast(Vec3(6, 0.5f, 0), hit));
+  EXPECT_FALSE(hit.hit);
+  EXPECT_TRUE(NavMesh::Raycast(*a.scene, Vec3(-6, 0.5f, 0), Vec3(20, 0.5f, 0), hit));
+  EXPECT_TRUE(hit.hit);
+  EXPECT_NEAR(hit.position.x, kRadius - 0.5f, 0.4f);
+
+  // An agent beyond the edge is off the mesh and plans nothing.
+  a.Place(Vec3(20, 0.5f, 0));
+  EXPECT_FALSE(a.agent->isOnNavMesh());
+  EXPECT_FALSE(a.agent->CalculatePath(Vec3(0, 0.5f, 0), path));
+  EXPECT_EQ(path.status, NavPathStatus::Invalid);
+  EXPECT_EQ(path.cornerCount, 0);
+  // So is one that has fallen below it.
+  a.Place(Vec3(0, -3, 0));
+  EXPECT_FALSE(a.agent->isOnNavMesh());
+
+  // Planning from the simulated position when the agent does not follow its object.
+  a.agent->updatePosition = false;
+  a.agent->SetNextPosition(Vec3(0, 0.5f, 0));
+  EXPECT_TRUE(a.agent->isOnNavMesh());
+}
+
+TEST(NavMesh, BackgroundRebuildLandsOnAFixedFrame) {
+  Arena a;
+  a.engine.Frame(1 / 60.0f);
+  const int version = a.surface->meshVersion();
+  a.map->SetLocalScale(Vec3(0.3f, 1, 0.3f)); // edge now at 2.55
+  a.surface->BuildInBackground();
+  EXPECT_TRUE(a.surface->building());
+  NavPath path;
+  // Until the swap the old mesh answers.
+  for (int f = 1; f < NavMeshSurface::kSwapDelayFrames; ++f) {
+    a.engine.Frame(1 / 60.0f);
+    EXPECT_EQ(a.surface->meshVersion(), version) << f;
+    ASSERT_TRUE(a.agent->CalculatePath(Vec3(6, 0.5f, 0), path));
+    EXPECT_EQ(path.status, NavPathStatus::Complete);
+  }
+  a.engine.Frame(1 / 60.0f);
+  EXPECT_EQ(a.surface->meshVersion(), version + 1);
+  EXPECT_FALSE(a.surface->building());
+  EXPECT_FALSE(a.agent->isOnNavMesh()); // at x = -6, now beyond the edge
+  a.Place(Vec3(0, 0.5f, 0));
+  ASSERT_TRUE(a.agent->CalculatePath(Vec3(6, 0.5f, 0), path));
+  EXPECT_EQ(path.status, NavPathStatus::Partial);
+  EXPECT_LT(path.corner(path.cornerCount - 1).x, 2.6f);
+}
+
+TEST(NavMesh, BackgroundRebuildOffTheFixedClock) {
+  Arena a(/*deterministic=*/false);
+  const int version = a.surface->meshVersion();
+  a.map->SetLocalScale(Vec3(0.3f, 1, 0.3f));
+  a.surface->BuildInBackground();
+  for (int i = 0; i < 500 && a.surface->meshVersion() == version; ++i) {
+    a.engine.Frame(1 / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(a.surface->meshVersion(), version + 1);
+  Vec3 on;
+  EXPECT_FALSE(a.surface->SamplePosition(Vec3(6, 0, 0), 0.5f, on));
+}
+
+// Seeded targets, two separate engines: the same corners bit for bit.
+std::vector<Vec3> SeededPaths() {
+  Arena a;
+  a.map->SetLocalScale(Vec3(0.8f, 1, 0.8f));
+  a.surface->BuildInBackground();
+  a.engine.Run(NavMeshSurface::kSwapDelayFrames, 1 / 60.0f);
+  std::vector<Vec3> out;
+  NavPath path;
+  for (int i = 0; i < 20; ++i) {
+    const Vec3 target(a.engine.random().Range(-9.0f, 9.0f), 0.5f, a.engine.random().Range(-9.0f, 9.0f));
+    a.agent->CalculatePath(target, path);
+    out.push_back(Vec3(static_cast<float>(path.status), static_cast<float>(path.cornerCount), 0));
+    for (int c = 0; c < path.cornerCount; ++c) out.push_back(path.corner(c));
+  }
+  return out;
+}
+
+TEST(NavMesh, SameSeedSamePaths) {
+  const auto first = SeededPaths();
+  const auto second = SeededPaths();
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(Vec3)), 0);
+  EXPECT_GT(first.size(), 40u);
+}
+
+} // namespace

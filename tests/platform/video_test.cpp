@@ -1,0 +1,116 @@
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/video.h"
+#include "support/TestVideo.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+class VideoTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!testvideo::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg command-line tool not installed";
+    dir_ = fs::temp_directory_path() / ("catarena-video-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    clip_ = dir_ / "clip.mp4";
+    ASSERT_TRUE(testvideo::Make(clip_));
+    engine_.scenes().Register(
+        0, "video", [this](Scene& s) { player_ = s.CreateRoot("player")->AddComponent<VideoPlayer>(); });
+    engine_.scenes().LoadSceneNow(0);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // One frame; a little wall time lets the worker keep its ring full.
+  void Step(float dt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    engine_.Frame(dt);
+  }
+
+  Engine engine_;
+  VideoPlayer* player_ = nullptr;
+  fs::path dir_, clip_;
+};
+
+bool HasColour(const Texture& t) {
+  for (size_t i = 0; i + 3 < t.rgba.size(); i += 4)
+    if (t.rgba[i] > 40 || t.rgba[i + 1] > 40 || t.rgba[i + 2] > 40) return true;
+  return false;
+}
+} // namespace
+
+TEST_F(VideoTest, PreparesShowsTheFirstFrameAndLoops) {
+  player_->url = clip_.string();
+  player_->playOnAwake = false;
+  player_->isLooping = true;
+  int ends = 0;
+  player_->loopPointReached = [&](VideoPlayer&) { ++ends; };
+  player_->Prepare();
+  ASSERT_TRUE(player_->WaitPrepared(10.0));
+  const Texture& tex = *player_->texture();
+  EXPECT_EQ(tex.width, 64);
+  EXPECT_EQ(tex.height, 48);
+  EXPECT_TRUE(HasColour(tex)) << "first frame is black";
+  EXPECT_FALSE(player_->isPlaying());
+
+  // Prepared and not playing: the picture holds.
+  const uint64_t held = tex.version;
+  for (int i = 0; i < 10; ++i) Step(1 / 30.f);
+  EXPECT_EQ(tex.version, held);
+
+  player_->Play();
+  for (int i = 0; i < 75; ++i) Step(1 / 30.f); // 2.5 s of a 1 s clip
+  EXPECT_TRUE(player_->isPlaying());
+  EXPECT_EQ(player_->loopCount(), 2);
+  EXPECT_EQ(ends, 2);
+  EXPECT_GT(tex.version, held + 20);
+  EXPECT_TRUE(HasColour(tex));
+  EXPECT_LT(player_->time(), 1.0);
+
+  player_->Stop();
+  EXPECT_FALSE(player_->isPrepared());
+  EXPECT_FALSE(player_->isPlaying());
+}
+
+TEST_F(VideoTest, WithoutLoopingItStopsAtTheEnd) {
+  player_->url = clip_.string();
+  player_->isLooping = false;
+  int ends = 0;
+  player_->loopPointReached = [&](VideoPlayer&) { ++ends; };
+  player_->Play(); // prepares, then plays by itself
+  for (int i = 0; i < 60 && player_->isPlaying() == player_->isPrepared(); ++i) Step(1 / 30.f);
+  EXPECT_FALSE(player_->isPlaying());
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(VideoTest, BadFilesFailPreparationCleanly) {
+  testvideo::Truncate(clip_, dir_ / "truncated.mp4", static_cast<size_t>(fs::file_size(clip_) / 2));
+  std::ofstream(dir_ / "text.mp4") << "this is not a video\n";
+  std::ofstream(dir_ / "empty.mp4");
+  // A playlist dressed as a video must not make the decoder open what it lists.
+  std::ofstream(dir_ / "playlist.mp4") << "#EXTM3U\n#EXTINF:1,\n" << clip_.string() << "\n";
+  for (const char* name : {"truncated.mp4", "text.mp4", "empty.mp4", "playlist.mp4", "missing.mp4"}) {
+    SCOPED_TRACE(name);
+    LogCapture log;
+    int errors = 0;
+    player_->errorReceived = [&](VideoPlayer&) { ++errors; };
+    player_->url = (dir_ / name).string();
+    player_->Prepare();
+    EXPECT_FALSE(player_->WaitPrepared(10.0));
+    for (int i = 0; i < 3; ++i) Step(1 / 30.f);
+    EXPECT_FALSE(player_->isPrepared());
+    EXPECT_TRUE(player_->failed());
+    EXPECT_EQ(errors, 1);
+    bool logged = false;
+    for (const auto& line : log.Lines()) logged |= line.rfind("video: cannot play", 0) == 0;
+    EXPECT_TRUE(logged);
+    player_->Stop();
+  }
+}
