@@ -163,6 +163,7 @@ BENCHMARK(BM_Build)
 BENCHMARK(BM_PathQuery)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NavRaycast)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AllocationsPerQuery)->Iterations(20);
-BENCHMARK(BM_BackgroundRequest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Fixed iterations: each one also waits, untimed, for its build to land.
+BENCHMARK(BM_BackgroundRequest)->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

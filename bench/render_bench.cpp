@@ -52,6 +52,8 @@ Rig& TheRig() {
       o.closeUp = std::getenv("RENDER_BENCH_CLOSEUP") != nullptr;
       if (const char* v = std::getenv("RENDER_BENCH_SHAPE")) o.platformShape = std::atoi(v);
       if (const char* v = std::getenv("RENDER_BENCH_FLOOR")) o.floor = std::atoi(v);
+      if (const char* v = std::getenv("RENDER_BENCH_CATS")) o.cats = std::atoi(v);
+      if (std::getenv("RENDER_BENCH_NO_UI")) o.labels = o.hud = false;
       art::BuildArtShowcase(s, o);
     });
     r.window.Attach(*r.engine);
@@ -102,8 +104,10 @@ int main(int argc, char** argv) {
   std::string png;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--png=", 6) == 0) png = argv[i] + 6;
-    else rest.push_back(argv[i]);
+    if (std::strncmp(argv[i], "--png=", 6) == 0)
+      png = argv[i] + 6;
+    else
+      rest.push_back(argv[i]);
   }
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());

@@ -23,6 +23,9 @@ struct AppOptions {
   int jobs = 1;
   bool json = false;
   bool monkey = false;
+  bool persist = false;        // matches play on --data-dir's store, not in memory
+  std::string ackFile;         // with persist: store writes acknowledged in this file
+  double maxGameSeconds = 300; // a match still running then is a timeout
 
   // screenshot
   std::string screenshotFile;

@@ -40,6 +40,12 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& o, int& exitCode) {
   sim->add_option("--jobs", o.jobs, "matches played in parallel")->check(CLI::Range(1, 64));
   sim->add_flag("--json", o.json, "one JSON object per line");
   sim->add_flag("--monkey", o.monkey, "random drags, buttons and frame times");
+  sim->add_flag("--persist", o.persist, "play on the data folder's settings store (one job)")
+      ->needs(sim->get_option("--data-dir"));
+  sim->add_option("--ack-file", o.ackFile, "with --persist: append every store write to this file, synced")
+      ->needs("--persist");
+  sim->add_option("--max-game-seconds", o.maxGameSeconds, "game seconds after which a match is a timeout")
+      ->check(CLI::PositiveNumber);
 
   try {
     app.parse(argc, argv);

@@ -1,6 +1,8 @@
 #include "app/MatchRunner.h"
 
+#include "app/AcknowledgedStore.h"
 #include "app/Autopilot.h"
+#include "app/Monkey.h"
 #include "app/Session.h"
 #include "combatants/EnemyPool.h"
 #include "content/Scenes.h"
@@ -9,6 +11,7 @@
 #include "match/SceneController.h"
 #include "platform/log.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -36,45 +40,55 @@ MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
   EngineConfig config;
   config.seed = seed;
   config.deterministic = true;
-  Engine engine(config);
+  std::unique_ptr<Store> store;
+  if (!settings.dataDir.empty()) {
+    config.dataDir = settings.dataDir;
+    config.promoConfig = settings.promoConfig;
+    store = OpenSqliteStore(config.dataDir / "settings.db");
+    if (!settings.ackFile.empty()) store = MakeAcknowledgedStore(std::move(store), settings.ackFile);
+  }
+  Engine engine(config, std::move(store));
   RegisterScenes(engine.scenes());
   engine.scenes().LoadSceneNow(kBootstrapScene);
   Autopilot pilot(seed);
-  SceneController* sc = nullptr;
+  std::optional<Monkey> monkey;
+  if (settings.monkey) monkey.emplace(seed);
+  // A handle: the monkey may press "play again" and replace the game scene.
+  Handle<SceneController> sc;
   int endFrames = -1;
   int lossRank = 0;
   while (!engine.quitRequested()) {
-    pilot.Tick(engine);
-    engine.Frame(settings.dt);
+    if (monkey)
+      monkey->Tick(engine);
+    else
+      pilot.Tick(engine);
+    engine.Frame(monkey ? monkey->NextFrameTime() : settings.dt);
     if (!sc) {
       if (GameObject* o = engine.scenes().FindObject("SceneController"))
         sc = o->GetComponent<SceneController>();
     }
-    if (sc && (sc->isWin || sc->isGameOver) && endFrames < 0) {
+    if (sc && endFrames < 0 && (sc->isWin || sc->isGameOver)) {
       endFrames = 0;
+      r.result = sc->isWin ? "win" : "loss";
       // The rank the end screen shows: bots still in play, plus the player.
       if (sc->gameManager && sc->gameManager->enemyPool)
         lossRank = static_cast<int>(sc->gameManager->enemyPool->listUsed.size()) + 1;
+      r.rank = sc->isWin ? 1 : lossRank;
+      r.kills = sc->playerInfor ? sc->playerInfor->countKill : 0;
     }
     if (endFrames >= 0 && ++endFrames > 30) break; // let the end screen settle
     if (engine.time().time() > settings.maxGameSeconds) break;
+    // Slow motion or a long stay in the background must not stretch a match for ever.
+    if (engine.time().unscaledTime() > 2 * settings.maxGameSeconds) break;
   }
   r.frames = engine.time().frameCount();
   r.gameSeconds = engine.time().time();
   r.coins = engine.store().GetInt("key_coin");
-  if (sc) {
-    r.kills = sc->playerInfor ? sc->playerInfor->countKill : 0;
-    if (sc->isWin) {
-      r.result = "win";
-      r.rank = 1;
-    } else if (sc->isGameOver) {
-      r.result = "loss";
-      r.rank = lossRank;
-    } else {
-      r.result = "timeout";
-    }
+  if (endFrames >= 0) {
+    if (sc && sc->playerInfor) r.kills = sc->playerInfor->countKill;
   } else {
-    r.result = "timeout";
+    r.result = engine.quitRequested() ? "quit" : "timeout";
+    if (sc && sc->playerInfor) r.kills = sc->playerInfor->countKill;
   }
   r.hash = HashScenes(engine);
   return r;
@@ -161,9 +175,20 @@ int RunMatches(const AppOptions& options) {
   MatchSettings settings;
   settings.dt = options.fixedDt.value_or(1.0f / 60.0f);
   settings.monkey = options.monkey;
+  settings.maxGameSeconds = options.maxGameSeconds;
+  if (options.persist) {
+    settings.dataDir = options.dataDir;
+    settings.promoConfig = options.promoConfig;
+    settings.ackFile = options.ackFile;
+  }
   const uint64_t runSeed = options.seed.value_or(Random::ClockSeed());
   const int total = options.matches;
   const int jobs = std::max(1, std::min(options.jobs, total));
+  if (options.persist && jobs > 1) {
+    // Matches on one store follow each other; parallel ones would race on it.
+    std::fprintf(stderr, "catarena: --persist plays one match at a time (drop --jobs)\n");
+    return 2;
+  }
   const auto start = std::chrono::steady_clock::now();
 
   std::vector<int> fds;

@@ -10,7 +10,7 @@
 struct MatchResult {
   int index = 0;
   uint64_t seed = 0;
-  std::string result; // "win", "loss" or "timeout"
+  std::string result; // "win", "loss", "timeout" or "quit" (the back key, twice)
   int rank = 0;
   int kills = 0;
   int coins = 0;
@@ -22,7 +22,12 @@ struct MatchResult {
 struct MatchSettings {
   float dt = 1.0f / 60.0f;
   double maxGameSeconds = 300.0; // a match still running then is a timeout
-  bool monkey = false;
+  bool monkey = false; // random input and frame times instead of the autopilot and dt
+  // Not empty: the match plays on this data folder and its settings store (the next
+  // match sees what this one saved) instead of a fresh in-memory install.
+  std::string dataDir;
+  std::string promoConfig;
+  std::string ackFile; // not empty: store writes are acknowledged there (AcknowledgedStore.h)
 };
 
 uint64_t MatchSeed(uint64_t runSeed, int index);

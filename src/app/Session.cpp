@@ -3,6 +3,7 @@
 #include "content/Scenes.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/sdl/DesktopDevice.h"
 #include "platform/sdl/Locale.h"
 
 #include <cstring>
@@ -19,11 +20,17 @@ SessionSetup MakeSession(const AppOptions& options, bool headless, uint64_t seed
     setup.error = why;
     return setup;
   }
+  config.promoConfig = options.promoConfig;
   auto store = OpenSqliteStore(config.dataDir / "settings.db");
-  auto device = std::make_unique<RecordingDevice>();
-  device->language = ResolveLanguage(options.language);
-  device->reachable = !options.offline;
-  (void)headless;
+  std::unique_ptr<Device> device;
+  if (headless) {
+    auto recording = std::make_unique<RecordingDevice>();
+    recording->language = ResolveLanguage(options.language);
+    recording->reachable = !options.offline;
+    device = std::move(recording);
+  } else {
+    device = MakeDesktopDevice(options);
+  }
   setup.engine = std::make_unique<Engine>(config, std::move(store), std::move(device));
   RegisterScenes(setup.engine->scenes());
   return setup;

@@ -6,6 +6,7 @@
 #include "content/art/SpriteLibrary.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/sdl/DesktopDevice.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ToastOverlay.h"
 #include "platform/ui.h"
@@ -130,6 +131,9 @@ int RunWindow(const AppOptions& options) {
     return 1;
   }
   Engine& engine = *session.engine;
+  // The desktop device's toasts go to the window's overlay.
+  if (auto* desktop = dynamic_cast<DesktopDevice*>(&engine.device()))
+    desktop->onToast = [](std::string_view message) { ShowToastOverlay(std::string(message)); };
   window.Attach(engine);
   engine.scenes().LoadSceneNow(kBootstrapScene);
   ToastBridge toasts;

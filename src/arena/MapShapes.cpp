@@ -9,6 +9,8 @@ namespace maps {
 
 namespace {
 constexpr float kPi = 3.14159265f;
+constexpr float kCrossHalfWidth = 0.42f; // of the arms, as a share of the floor radius
+constexpr int kCollisionCells = 4;       // per side, for the collision slab
 
 std::vector<Vec2> Circle(float r, int n, float phase = 0.0f) {
   std::vector<Vec2> out;
@@ -35,7 +37,7 @@ std::vector<Vec2> RoundedSquareOutline() {
 }
 
 std::vector<Vec2> CrossOutline() {
-  const float r = kFloorRadius, w = kFloorRadius * 0.42f;
+  const float r = kFloorRadius, w = kFloorRadius * kCrossHalfWidth;
   return {{r, -w}, {r, w},   {w, w},   {w, r},   {-w, r}, {-w, w},
           {-r, w}, {-r, -w}, {-w, -w}, {-w, -r}, {w, -r}, {w, -w}};
 }
@@ -65,6 +67,44 @@ std::vector<Vec2> PointsInside(MapShape shape, float spacing, float margin, Vec2
       }
       if (ok) out.push_back(p);
     }
+  return out;
+}
+
+// The floor as disjoint convex polygons (counter-clockwise): the cross is its
+// horizontal bar plus the two halves of the vertical one.
+std::vector<std::vector<Vec2>> ConvexPieces(MapShape shape) {
+  if (shape != MapShape::Cross) return {Outline(shape)};
+  const float r = kFloorRadius, w = kFloorRadius * kCrossHalfWidth;
+  return {{{-r, -w}, {r, -w}, {r, w}, {-r, w}},
+          {{-w, w}, {w, w}, {w, r}, {-w, r}},
+          {{-w, -r}, {w, -r}, {w, -w}, {-w, -w}}};
+}
+
+// Sutherland-Hodgman: `poly` clipped to the inside of the convex counter-clockwise `clip`.
+std::vector<Vec2> ClipToConvex(std::vector<Vec2> poly, const std::vector<Vec2>& clip) {
+  auto side = [](Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+  for (size_t e = 0; e < clip.size() && !poly.empty(); ++e) {
+    const Vec2 a = clip[e], b = clip[(e + 1) % clip.size()];
+    std::vector<Vec2> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const Vec2 p = poly[i], q = poly[(i + 1) % poly.size()];
+      const float sp = side(a, b, p), sq = side(a, b, q);
+      if (sp >= 0) out.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) out.push_back(p + (q - p) * (sp / (sp - sq)));
+    }
+    poly = std::move(out);
+  }
+  // Drop repeated corners (a cell corner lying on the clip edge) and slivers of no area.
+  std::vector<Vec2> out;
+  for (const Vec2& p : poly)
+    if (out.empty() || glm::length(p - out.back()) > 1e-6f) out.push_back(p);
+  while (out.size() > 1 && glm::length(out.front() - out.back()) <= 1e-6f) out.pop_back();
+  float area = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const Vec2 p = out[i], q = out[(i + 1) % out.size()];
+    area += p.x * q.y - q.x * p.y;
+  }
+  if (area <= 1e-9f) out.clear();
   return out;
 }
 
@@ -136,8 +176,40 @@ std::vector<Vec2> RoamPoints(MapShape shape) {
 }
 
 std::shared_ptr<CollisionMesh> FloorCollision(MapShape shape) {
+  // The top and bottom are cut into grid cells instead of one fan: a fan's long
+  // slivers each have a box over half the floor, so every sphere resting on it and
+  // every downward ray would be tested against most of them, every physics step.
   auto mesh = std::make_shared<CollisionMesh>();
-  Extrude(Outline(shape), mesh->vertices, mesh->indices, nullptr);
+  auto& positions = mesh->vertices;
+  auto& indices = mesh->indices;
+  const float bottom = -kFloorThickness;
+  const float cell = 2.0f * kFloorRadius / static_cast<float>(kCollisionCells);
+  for (const auto& piece : ConvexPieces(shape))
+    for (int row = 0; row < kCollisionCells; ++row)
+      for (int col = 0; col < kCollisionCells; ++col) {
+        const Vec2 lo(-kFloorRadius + cell * static_cast<float>(col),
+                      -kFloorRadius + cell * static_cast<float>(row));
+        const Vec2 hi = lo + Vec2(cell);
+        const auto poly = ClipToConvex({lo, {hi.x, lo.y}, hi, {lo.x, hi.y}}, piece);
+        if (poly.size() < 3) continue;
+        const auto base = static_cast<uint32_t>(positions.size());
+        const auto n = static_cast<uint32_t>(poly.size());
+        for (const Vec2& q : poly) positions.push_back({q.x, 0.0f, q.y});
+        for (const Vec2& q : poly) positions.push_back({q.x, bottom, q.y});
+        for (uint32_t k = 1; k + 1 < n; ++k) {
+          indices.insert(indices.end(), {base, base + k + 1, base + k});             // top, facing up
+          indices.insert(indices.end(), {base + n, base + n + k, base + n + k + 1}); // bottom, facing down
+        }
+      }
+  // The rim walls, one quad per outline edge.
+  const auto outline = Outline(shape);
+  const auto n = static_cast<uint32_t>(outline.size());
+  for (uint32_t i = 0; i < n; ++i) {
+    const Vec2 a = outline[i], b = outline[(i + 1) % n];
+    const auto base = static_cast<uint32_t>(positions.size());
+    positions.insert(positions.end(), {{a.x, 0, a.y}, {b.x, 0, b.y}, {b.x, bottom, b.y}, {a.x, bottom, a.y}});
+    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
   return mesh;
 }
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr float kNavCellSize = 0.3f;
+
 GameObject* AddSlab(GameObject& parent, const char* name, const char* tag, int layer, float top,
                     float thickness, float extent, bool trigger) {
   GameObject* slab = parent.CreateChild(name);
@@ -49,7 +51,12 @@ ArenaParts BuildArena(GameObject& parent, const GameSceneConfig& config) {
     floor->SetTag("ground");
     floor->SetLayer(config.arenaLayer);
     floor->SetLocalScale(Vec3(8.5f, 1.0f, 8.5f));
-    floor->AddComponent<MeshCollider>()->mesh = maps::FloorCollision(shape);
+    auto* collider = floor->AddComponent<MeshCollider>();
+    collider->mesh = maps::FloorCollision(shape);
+    // Frictionless: the cats never roll (their heading is set by code), so with
+    // friction a dead cat whose middle is already past the rim would stay perched
+    // on the edge for good and the match could never be won.
+    collider->friction = 0.0f;
     auto* renderer = floor->AddComponent<MeshRenderer>();
     renderer->mesh = maps::FloorMesh(shape);
     renderer->material = palette.floors[static_cast<size_t>(i) % palette.floors.size()];
@@ -61,6 +68,9 @@ ArenaParts BuildArena(GameObject& parent, const GameSceneConfig& config) {
   parts.navSurface->childrenOnly = true;
   parts.navSurface->layerMask = 1u << static_cast<unsigned>(config.arenaLayer);
   parts.navSurface->settings.agentRadius = config.combatantRadius;
+  // Coarser than the default 0.2: the floors are flat and plain, the rim still
+  // erodes by two cells (0.6), and a refresh builds in half the time.
+  parts.navSurface->settings.cellSize = kNavCellSize;
 
   parts.point = parent.CreateChild("Point");
   parts.allPoint = parts.point->CreateChild("AllPoint");

@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include "platform/audio_backend.h"
+#include "platform/audio_stream.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -43,6 +44,7 @@ struct AudioState {
   bool exitHook = false;
   std::array<const void*, AudioSystem::kChannelCount> owner{};
   std::array<bool, kReservedChannels> reservedTaken{};
+  std::array<AudioStream*, 4> streams{}; // attached to the backend
 };
 
 // Never destroyed: clips held by static caches may go away after it would have been.
@@ -80,8 +82,12 @@ bool AudioSystem::Open() { return Backend().outputting(); }
 
 void AudioSystem::Close() {
   AudioState& s = State();
-  s.backend.reset();
+  s.backend.reset(); // the mixer no longer reads any stream after this
   s.owner.fill(nullptr);
+  for (AudioStream*& stream : s.streams) {
+    if (stream) stream->attached_ = false;
+    stream = nullptr;
+  }
 }
 
 void AudioSystem::ForceSilent(bool silent) {
@@ -146,6 +152,29 @@ void AudioSystem::ReleaseChannel(int channel) {
 void AudioSystem::Forget(const AudioClip& clip) {
   AudioState& s = State();
   if (s.backend) s.backend->Forget(clip);
+}
+
+bool AudioSystem::AttachStream(AudioStream& stream) {
+  if (stream.attached()) return true;
+  AudioState& s = State();
+  auto free = std::find(s.streams.begin(), s.streams.end(), nullptr);
+  if (free == s.streams.end()) {
+    spdlog::warn("audio: too many streams; one stays silent");
+    return false;
+  }
+  if (!Backend().AttachStream(stream)) return false;
+  *free = &stream;
+  stream.attached_ = true;
+  return true;
+}
+
+void AudioSystem::DetachStream(AudioStream& stream) {
+  if (!stream.attached()) return;
+  AudioState& s = State();
+  if (s.backend) s.backend->DetachStream(stream); // waits out a mixer read in progress
+  for (AudioStream*& slot : s.streams)
+    if (slot == &stream) slot = nullptr;
+  stream.attached_ = false;
 }
 
 // ------------------------------------------------------------------ source

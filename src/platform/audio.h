@@ -20,6 +20,7 @@
 #include <vector>
 
 struct Mix_Chunk;
+class AudioStream;
 
 class AudioClip {
 public:
@@ -72,6 +73,12 @@ public:
   static void ReleaseChannel(int channel);
   // Halts every channel playing `clip` (the clip is going away).
   static void Forget(const AudioClip& clip);
+
+  // --- streamed sound (audio_stream.h), mixed over the channels
+  // Lets the output pull `stream` while it plays. False when there is no device
+  // (silent books) or too many streams: the stream then never advances.
+  static bool AttachStream(AudioStream& stream);
+  static void DetachStream(AudioStream& stream);
 };
 
 class AudioSource : public Behaviour {

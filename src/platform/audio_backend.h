@@ -6,6 +6,7 @@
 #include <string>
 
 class AudioClip;
+class AudioStream;
 
 class AudioBackend {
 public:
@@ -18,6 +19,9 @@ public:
   virtual void SetVolume(int channel, int volume) = 0;
   virtual void Forget(const AudioClip& clip) = 0;
   virtual bool outputting() const = 0;
+  // A stream mixed in as the output plays; false when this output cannot.
+  virtual bool AttachStream(AudioStream&) { return false; }
+  virtual void DetachStream(AudioStream&) {}
 };
 
 // Null (with the reason in `error`) when no device can be opened.

@@ -99,6 +99,8 @@ private:
 
 // co_await WaitSeconds(t): resume after t seconds of scaled game time.
 struct WaitSeconds {
+  // Spelled out: clang before 16 has no parenthesised init of aggregates (the NDK's).
+  constexpr WaitSeconds(float s) noexcept : seconds(s) {} // NOLINT(google-explicit-constructor)
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(RoutineFrame::Handle h) const noexcept;

@@ -1,9 +1,13 @@
 #include "platform/video.h"
 
+#include "platform/audio.h"
+#include "platform/audio_stream.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/video_decoder.h"
+
+#include <algorithm>
 
 VideoPlayer::VideoPlayer() : texture_(std::make_shared<Texture>()) {}
 
@@ -21,7 +25,11 @@ void VideoPlayer::Prepare() {
     spdlog::warn("video: no file to prepare");
     return;
   }
-  decoder_ = std::make_unique<VideoDecoder>(url, isLooping);
+  if (audioTrackEnabled) {
+    audio_ = std::make_unique<AudioStream>();
+    if (!AudioSystem::AttachStream(*audio_)) audio_.reset(); // no device: the picture alone
+  }
+  decoder_ = std::make_unique<VideoDecoder>(url, isLooping, audio_.get());
 }
 
 void VideoPlayer::Play() {
@@ -29,15 +37,22 @@ void VideoPlayer::Play() {
   if (!decoder_) Prepare();
   wantPlay_ = true;
   if (prepared_) playing_ = true;
+  ApplyAudio();
 }
 
 void VideoPlayer::Pause() {
   wantPlay_ = false;
   playing_ = false;
+  ApplyAudio();
+}
+
+void VideoPlayer::Release() {
+  decoder_.reset(); // joins the worker before its stream goes
+  audio_.reset();
 }
 
 void VideoPlayer::Stop() {
-  decoder_.reset(); // joins the worker
+  Release();
   prepared_ = false;
   playing_ = false;
   wantPlay_ = false;
@@ -56,12 +71,18 @@ bool VideoPlayer::WaitPrepared(double seconds) {
 void VideoPlayer::OnUpdate() {
   if (!decoder_) return;
   Poll();
+  ApplyAudio(); // the mute switch may have changed
   if (!playing_) return;
-  clock_ += engine().time().deltaTime();
+  // The picture follows the sound when there is sound, so the two stay together.
+  if (audioClock())
+    clock_ = std::max(clock_, audio_->heardSeconds());
+  else
+    clock_ += engine().time().deltaTime();
   Present(clock_);
   if (decoder_ && decoder_->Finished()) {
     playing_ = false;
     wantPlay_ = false;
+    ApplyAudio();
     if (loopPointReached) loopPointReached(*this);
   }
 }
@@ -69,16 +90,36 @@ void VideoPlayer::OnUpdate() {
 void VideoPlayer::OnDisable() {
   // An inactive player holds still; its worker waits on a full ring.
   playing_ = false;
+  ApplyAudio();
 }
 
-void VideoPlayer::OnDestroy() { decoder_.reset(); }
+void VideoPlayer::OnDestroy() { Release(); }
+
+void VideoPlayer::OnAppPause(bool paused) {
+  // No frames run in the background: the sound waits too, or the two drift apart.
+  appPaused_ = paused;
+  ApplyAudio();
+}
+
+bool VideoPlayer::audioClock() const {
+  return audio_ && audio_->attached() && decoder_ && decoder_->audioLive();
+}
+
+bool VideoPlayer::audioPlaying() const { return audioClock() && audio_->playing(); }
+
+void VideoPlayer::ApplyAudio() {
+  if (!audio_) return;
+  const bool muted = mute || (muteFlag && *muteFlag);
+  audio_->SetVolume(muted ? 0 : 128);
+  audio_->SetPlaying(playing_ && !appPaused_ && audioClock());
+}
 
 void VideoPlayer::Poll() {
   if (!decoder_) return;
   decoder_->SetLooping(isLooping);
   const auto state = decoder_->state();
   if (state == VideoDecoder::State::Failed && !prepared_) {
-    decoder_.reset();
+    Release();
     failed_ = true;
     playing_ = false;
     wantPlay_ = false;
@@ -90,6 +131,7 @@ void VideoPlayer::Poll() {
     Present(0); // the first frame shows at once
     if (playOnAwake) wantPlay_ = true;
     if (wantPlay_) playing_ = true;
+    ApplyAudio();
   }
 }
 

@@ -1,23 +1,29 @@
 #include "platform/video_decoder.h"
 
+#include "platform/audio.h"
+#include "platform/audio_stream.h"
 #include "platform/log.h"
 #include "platform/render.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 namespace {
-constexpr int kMaxSide = 1280; // larger videos are scaled down; the panel is small
+constexpr int kMaxSide = 1280;     // larger videos are scaled down; the panel is small
+constexpr int kMaxAudioErrors = 5; // undecodable audio packets in a row before the track is dropped
 
 // FFmpeg's own messages go to the developer log at debug level, not to stderr.
 void RouteFfmpegLog() {
@@ -48,7 +54,16 @@ struct DecodeSession {
   SwsContext* sws = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  // The first audio track, when there is a stream to play it into.
+  int audioIndex = -1;
+  AVCodecContext* audio = nullptr;
+  SwrContext* swr = nullptr;
+  AVFrame* audioFrame = nullptr;
+  std::vector<int16_t> pcm; // resampled output, grown to the largest frame once
   ~DecodeSession() {
+    swr_free(&swr);
+    av_frame_free(&audioFrame);
+    avcodec_free_context(&audio);
     sws_freeContext(sws);
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -57,7 +72,8 @@ struct DecodeSession {
   }
 };
 
-VideoDecoder::VideoDecoder(std::string path, bool looping) : path_(std::move(path)), looping_(looping) {
+VideoDecoder::VideoDecoder(std::string path, bool looping, AudioStream* audio)
+    : path_(std::move(path)), looping_(looping), audio_(audio) {
   RouteFfmpegLog();
   worker_ = std::thread([this] { Run(); });
 }
@@ -150,6 +166,70 @@ void VideoDecoder::Fail(const std::string& why) {
   changed_.notify_all();
 }
 
+void VideoDecoder::DropAudio(const std::string& why) {
+  if (!audioLive_.exchange(false)) return;
+  spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", path_, why);
+}
+
+bool VideoDecoder::PushAudio(int64_t at, const int16_t* stereo, int frames) {
+  while (frames > 0) {
+    const int used = audio_->Write(at, stereo, frames);
+    at += used;
+    stereo += static_cast<ptrdiff_t>(used) * AudioClip::kChannels;
+    frames -= used;
+    if (frames == 0) break;
+    // Full: the mixer frees room as it plays (nothing at all while paused). A
+    // closed output never will, and the picture must not wait on it.
+    if (!audio_->attached()) {
+      DropAudio("audio output closed");
+      return true;
+    }
+    std::unique_lock lock(mutex_);
+    if (changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_; })) return false;
+  }
+  return true;
+}
+
+namespace {
+// Opens the file's first audio track for decoding into S16 stereo at the output rate.
+// Returns an empty string, or why it cannot.
+std::string OpenAudio(DecodeSession& s) {
+  for (unsigned i = 0; i < s.format->nb_streams; ++i)
+    if (s.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+      s.audioIndex = static_cast<int>(i);
+      break;
+    }
+  if (s.audioIndex < 0) return {};
+  const AVCodecParameters* par = s.format->streams[s.audioIndex]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+  if (!codec) return "no decoder";
+  s.audio = avcodec_alloc_context3(codec);
+  if (!s.audio || avcodec_parameters_to_context(s.audio, par) < 0) return "bad codec parameters";
+  s.audio->pkt_timebase = s.format->streams[s.audioIndex]->time_base;
+  int rc = avcodec_open2(s.audio, codec, nullptr);
+  if (rc < 0) return AvError(rc);
+  if (s.audio->sample_rate <= 0 || s.audio->sample_rate > 384000) return "bad sample rate";
+  AVChannelLayout in{};
+  if (s.audio->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || s.audio->ch_layout.nb_channels <= 0) {
+    if (s.audio->ch_layout.nb_channels <= 0) return "no channels";
+    av_channel_layout_default(&in, s.audio->ch_layout.nb_channels);
+  } else if (av_channel_layout_copy(&in, &s.audio->ch_layout) < 0) {
+    return "bad channel layout";
+  }
+  AVChannelLayout out{};
+  av_channel_layout_default(&out, AudioClip::kChannels);
+  rc = swr_alloc_set_opts2(&s.swr, &out, AV_SAMPLE_FMT_S16, AudioClip::kSampleRate, &in, s.audio->sample_fmt,
+                           s.audio->sample_rate, 0, nullptr);
+  av_channel_layout_uninit(&in);
+  av_channel_layout_uninit(&out);
+  if (rc < 0 || !s.swr) return "no resampler";
+  if ((rc = swr_init(s.swr)) < 0) return AvError(rc);
+  s.audioFrame = av_frame_alloc();
+  if (!s.audioFrame) return "out of memory";
+  return {};
+}
+} // namespace
+
 void VideoDecoder::Run() {
   DecodeSession s;
   AVDictionary* options = nullptr;
@@ -185,6 +265,23 @@ void VideoDecoder::Run() {
   s.frame = av_frame_alloc();
   const double timeBase = av_q2d(st->time_base);
   const double frameStep = st->avg_frame_rate.num > 0 ? 1.0 / av_q2d(st->avg_frame_rate) : 1.0 / 25.0;
+
+  if (audio_) {
+    const std::string why = OpenAudio(s);
+    if (!why.empty()) {
+      spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", path_, why);
+      s.audioIndex = -1;
+    } else if (s.audioIndex >= 0) {
+      audioLive_ = true;
+    }
+  }
+  const AVStream* ast = s.audioIndex >= 0 ? s.format->streams[s.audioIndex] : nullptr;
+  const double audioBase = ast ? av_q2d(ast->time_base) : 0;
+  const double audioStart =
+      ast && ast->start_time != AV_NOPTS_VALUE ? static_cast<double>(ast->start_time) * audioBase : 0;
+  int audioErrors = 0;
+  int64_t audioNext = 0; // timeline frame after the last samples handed over
+  bool audioStarted = false;
 
   int loop = 0;
   double loopOffset = 0; // playback seconds of every earlier pass
@@ -227,19 +324,81 @@ void VideoDecoder::Run() {
     }
   };
 
+  // Resamples `in` (null: flush what the resampler holds) and hands it to the stream.
+  auto pushAudio = [&](const AVFrame* in) -> bool {
+    const int inSamples = in ? in->nb_samples : 0;
+    // The resampler's delay comes out first: it belongs before this frame's time.
+    const int64_t delay = swr_get_delay(s.swr, AudioClip::kSampleRate);
+    int64_t at = audioNext;
+    if (in && in->best_effort_timestamp != AV_NOPTS_VALUE) {
+      const double seconds =
+          loopOffset + static_cast<double>(in->best_effort_timestamp) * audioBase - audioStart;
+      const int64_t stamped = std::isfinite(seconds) && std::abs(seconds) < 1e6
+                                  ? std::llround(seconds * AudioClip::kSampleRate) - delay
+                                  : audioNext;
+      // A jump of more than a second within a pass is a broken stamp, not a pause:
+      // the samples simply follow on.
+      at = audioStarted && std::llabs(stamped - audioNext) > AudioClip::kSampleRate ? audioNext : stamped;
+    }
+    audioStarted = true;
+    const int room = swr_get_out_samples(s.swr, inSamples);
+    if (room <= 0) return true;
+    const auto need = static_cast<size_t>(room) * AudioClip::kChannels;
+    if (s.pcm.size() < need) s.pcm.resize(need);
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(s.pcm.data())};
+    const int got = swr_convert(s.swr, out, room,
+                                in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inSamples);
+    if (got < 0) {
+      DropAudio(AvError(got));
+      return true;
+    }
+    audioNext = at + got;
+    return PushAudio(at, s.pcm.data(), got);
+  };
+  auto receiveAudio = [&]() -> bool {
+    while (audioLive_) {
+      rc = avcodec_receive_frame(s.audio, s.audioFrame);
+      if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+      if (rc < 0) {
+        if (++audioErrors >= kMaxAudioErrors) DropAudio(AvError(rc));
+        return true;
+      }
+      audioErrors = 0;
+      const bool ok = pushAudio(s.audioFrame);
+      av_frame_unref(s.audioFrame);
+      if (!ok) return false;
+    }
+    return true;
+  };
+  auto sendAudio = [&](const AVPacket* packet) -> bool {
+    if (!audioLive_) return true;
+    rc = avcodec_send_packet(s.audio, packet);
+    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) {
+      if (++audioErrors >= kMaxAudioErrors) DropAudio(AvError(rc));
+      return true;
+    }
+    if (!receiveAudio()) return false;
+    if (!packet && audioLive_) return pushAudio(nullptr); // the resampler's tail
+    return true;
+  };
+
   while (true) {
     rc = av_read_frame(s.format, s.packet);
     if (rc >= 0) {
       bool ok = true;
-      if (s.packet->stream_index == stream && avcodec_send_packet(s.codec, s.packet) >= 0) ok = receive();
+      if (s.packet->stream_index == stream && avcodec_send_packet(s.codec, s.packet) >= 0)
+        ok = receive();
+      else if (s.packet->stream_index == s.audioIndex)
+        ok = sendAudio(s.packet);
       av_packet_unref(s.packet);
       if (!ok) return;
       continue;
     }
     if (rc == AVERROR_EXIT) return; // stopped
-    // End of file (or an unreadable tail): drain what the decoder holds.
+    // End of file (or an unreadable tail): drain what the decoders hold.
     avcodec_send_packet(s.codec, nullptr);
     if (!receive()) return;
+    if (!sendAudio(nullptr)) return;
     if (framesThisPass == 0) return Fail("no decodable frame");
     bool again;
     {
@@ -252,6 +411,8 @@ void VideoDecoder::Run() {
                       AVSEEK_FLAG_BACKWARD) < 0)
       return Fail("cannot rewind");
     avcodec_flush_buffers(s.codec);
+    if (s.audio) avcodec_flush_buffers(s.audio);
+    audioStarted = false; // the next pass's first stamp places its sound
     loopOffset += lastPts + frameStep;
     firstPts = -1;
     lastPts = -1;

@@ -1,9 +1,13 @@
 #pragma once
 // The worker behind VideoPlayer: opens a local file, decodes its first video stream
 // into RGBA frames on its own thread and hands them over through a small ring.
+// Given a stream, it also decodes the file's first audio track, resampled to the
+// output format, onto that stream's timeline (the same seconds as the frames' pts).
+// An audio track that cannot be decoded is logged and dropped; the picture goes on.
 // Only plain local MP4/QuickTime files are opened: the demuxer and protocol are
 // whitelisted, so a file that is really a playlist cannot make FFmpeg read other
 // files or the network.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -11,13 +15,15 @@
 #include <thread>
 #include <vector>
 
+class AudioStream;
 class Texture;
 
 class VideoDecoder {
 public:
   enum class State { Opening, Ready, Failed };
 
-  VideoDecoder(std::string path, bool looping);
+  // `audio` (may be null: picture only) must outlive the decoder.
+  VideoDecoder(std::string path, bool looping, AudioStream* audio = nullptr);
   ~VideoDecoder(); // stops the worker and waits for it
   VideoDecoder(const VideoDecoder&) = delete;
   VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -35,6 +41,8 @@ public:
   void Drop();
   // The file ended without looping and every frame was taken.
   bool Finished() const;
+  // The audio track is being decoded into the stream (not absent, not given up).
+  bool audioLive() const { return audioLive_.load(); }
 
 private:
   struct Frame {
@@ -56,6 +64,8 @@ private:
   bool looping_ = false;
   bool eof_ = false;
   bool stop_ = false;
+  AudioStream* audio_ = nullptr;
+  std::atomic<bool> audioLive_{false};
   std::thread worker_;
 
   void Run();
@@ -63,5 +73,8 @@ private:
   Frame* AcquireSlot();
   void CommitSlot();
   void Fail(const std::string& why);
+  // Worker: hands PCM to the stream, waiting while its ring is full; false when stopping.
+  bool PushAudio(int64_t at, const int16_t* stereo, int frames);
+  void DropAudio(const std::string& why);
   friend struct DecodeSession;
 };

@@ -1,5 +1,6 @@
 #include "promo/StreamVideo.h"
 
+#include "match/SceneController.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/json.h"
@@ -52,6 +53,8 @@ void StreamVideo::OnCreate() {
   app_installed.clear();
   suggests = SuggestApp{};
   videoPlayer = GetComponent<VideoPlayer>();
+  // The promo's sound follows the game's sound switch.
+  if (videoPlayer) videoPlayer->muteFlag = &SceneController::isMuteSound;
   Files& files = engine().files();
   videoFolder_ = std::string(kVideoFolder) + "/";
   appPath = files.rootText().empty() ? std::string() : files.rootText() + videoFolder_;

@@ -21,7 +21,8 @@ void PartyHat(MeshBuilder& b) {
     b.Lathe({{r0, y0}, {r1, y1}}, xf, colors[i % 2], 20);
   }
   b.Lathe({{0.0f, 0.0f}, {0.19f, 0.0f}}, xf, colors[0], 20); // base (seen from below)
-  b.Ellipsoid(xf * glm::scale(glm::translate(Mat4(1.0f), {0, 0.44f, 0}), Vec3(0.055f)), Rgb(120, 200, 255), 12, 8);
+  b.Ellipsoid(xf * glm::scale(glm::translate(Mat4(1.0f), {0, 0.44f, 0}), Vec3(0.055f)), Rgb(120, 200, 255),
+              12, 8);
 }
 
 void TopHat(MeshBuilder& b) {
@@ -54,7 +55,8 @@ void StripedScarf(MeshBuilder& b) {
   // The loose end hangs at the front, off to one side, in stripes.
   const Vec3 top{0.22f, kScarfHeight - 0.02f, 0.43f};
   for (int i = 0; i < 4; ++i) {
-    const Vec3 a = top + Vec3(0.015f * static_cast<float>(i), -0.06f * static_cast<float>(i), 0.012f * static_cast<float>(i));
+    const Vec3 a = top + Vec3(0.015f * static_cast<float>(i), -0.06f * static_cast<float>(i),
+                              0.012f * static_cast<float>(i));
     const Vec3 c = a + Vec3(0.015f, -0.06f, 0.012f);
     b.Ellipsoid(AlongY((a + c) * 0.5f, c - a, {0.075f, 0.04f, 0.03f}), i % 2 ? white : red, 12, 6);
   }
@@ -116,8 +118,9 @@ void Glasses(MeshBuilder& b) {
 using Maker = void (*)(MeshBuilder&);
 const Maker kMakers[kAccessorySlots][kItemsPerSlot] = {
     {PartyHat, TopHat, Beanie}, {StripedScarf, BellCollar, BowTie}, {ClownNose, Moustache, Glasses}};
-const char* kNames[kAccessorySlots][kItemsPerSlot] = {
-    {"party_hat", "top_hat", "beanie"}, {"striped_scarf", "bell_collar", "bow_tie"}, {"clown_nose", "moustache", "glasses"}};
+const char* kNames[kAccessorySlots][kItemsPerSlot] = {{"party_hat", "top_hat", "beanie"},
+                                                      {"striped_scarf", "bell_collar", "bow_tie"},
+                                                      {"clown_nose", "moustache", "glasses"}};
 
 struct Item {
   std::shared_ptr<Mesh> mesh;

@@ -29,7 +29,8 @@ public:
   }
   void OnLateUpdate() override {
     if (!label || !camera) return;
-    const Vec3 s = camera->WorldToScreenPoint(gameObject().position() + Vec3(0, 0.75f, 0), engine().screenSize());
+    const Vec3 s =
+        camera->WorldToScreenPoint(gameObject().position() + Vec3(0, 0.75f, 0), engine().screenSize());
     label->position = Vec2(s);
   }
 };
@@ -72,7 +73,7 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
     if (o.closeUp) {
       wander->radius = 0;
       cat->SetLocalPose({static_cast<float>(i % 5) * 1.25f - 2.5f, 0.5f, -static_cast<float>(i / 5) * 1.6f},
-                        maths::Yaw(180.0f + static_cast<float>(i % 5) * 8.0f - 16.0f));
+                        maths::Yaw(static_cast<float>(i % 5) * -10.0f + 20.0f));
       wander->SetEnabled(false);
     }
     wander->speed = 0.25f + 0.05f * static_cast<float>(i % 4);

@@ -15,7 +15,13 @@ std::shared_ptr<Mesh> CrownMesh() {
     MeshBuilder b(*m);
     const Vec4 gold = Rgb(255, 200, 60), deep = Rgb(236, 160, 40), pearl = Rgb(255, 250, 236);
     const Vec4 gems[3] = {Rgb(240, 70, 100), Rgb(80, 170, 255), Rgb(90, 220, 130)};
-    b.Lathe({{0.0f, 0.0f}, {0.22f, 0.0f}, {0.23f, 0.02f}, {0.23f, 0.1f}, {0.21f, 0.1f}, {0.2f, 0.02f}, {0.0f, 0.02f}},
+    b.Lathe({{0.0f, 0.0f},
+             {0.22f, 0.0f},
+             {0.23f, 0.02f},
+             {0.23f, 0.1f},
+             {0.21f, 0.1f},
+             {0.2f, 0.02f},
+             {0.0f, 0.02f}},
             Mat4(1.0f), deep, 32);
     for (int i = 0; i < 5; ++i) {
       const float a = 2.0f * 3.14159265f * static_cast<float>(i) / 5.0f;

@@ -29,7 +29,9 @@ Mat4 AlongY(const Vec3& position, const Vec3& direction, const Vec3& scale) {
 Vec2 MeshBuilder::UvFor(const Vec3& p, const Vec2& local) const {
   if (uvMode == UvMode::Local) return local;
   const Vec3 d = maths::Normalized(p - sphereCenter);
-  const float u = std::atan2(d.x, d.z) / (2.0f * kPi) + 0.5f;
+  // u runs 0.5..1.5 (textures repeat): the face (+z) is at 0.5 and the cut of the
+  // angle lies there too, where only the body ball's own meridian sits.
+  const float u = std::atan2(-d.x, -d.z) / (2.0f * kPi) + 1.0f;
   const float v = std::acos(std::clamp(d.y, -1.0f, 1.0f)) / kPi;
   return {u, v};
 }
@@ -48,6 +50,9 @@ void MeshBuilder::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
 void MeshBuilder::Ellipsoid(const Mat4& xf, const Vec4& color, int segments, int rings) {
   const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(xf)));
   const auto base = static_cast<uint32_t>(mesh_.vertices.size());
+  // A ball around the mapping centre takes its longitude from its own meridians,
+  // so the angle's cut becomes a seam between two columns of vertices.
+  const bool centred = uvMode == UvMode::Spherical && glm::length(Vec3(xf[3]) - sphereCenter) < 1e-4f;
   for (int r = 0; r <= rings; ++r) {
     const float v = static_cast<float>(r) / static_cast<float>(rings);
     const float phi = v * kPi;
@@ -55,7 +60,8 @@ void MeshBuilder::Ellipsoid(const Mat4& xf, const Vec4& color, int segments, int
       const float u = static_cast<float>(s) / static_cast<float>(segments);
       const float th = u * 2.0f * kPi;
       const Vec3 n{std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th)};
-      AddVertex(Vec3(xf * Vec4(n, 1)), maths::Normalized(nm * n), {u, v}, color);
+      const uint32_t index = AddVertex(Vec3(xf * Vec4(n, 1)), maths::Normalized(nm * n), {u, v}, color);
+      if (centred) mesh_.vertices[index].uv.x = u + 0.5f;
     }
   }
   const auto row = static_cast<uint32_t>(segments + 1);
@@ -98,7 +104,8 @@ void MeshBuilder::Lathe(const std::vector<Vec2>& profile, const Mat4& xf, const 
     }
 }
 
-void MeshBuilder::Torus(float major, float minor, const Mat4& xf, const Vec4& color, int segments, int sides) {
+void MeshBuilder::Torus(float major, float minor, const Mat4& xf, const Vec4& color, int segments,
+                        int sides) {
   const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(xf)));
   const auto base = static_cast<uint32_t>(mesh_.vertices.size());
   for (int s = 0; s <= segments; ++s) {
@@ -124,7 +131,7 @@ void MeshBuilder::Torus(float major, float minor, const Mat4& xf, const Vec4& co
 }
 
 void MeshBuilder::Tube(const std::vector<Vec3>& path, const std::vector<float>& radius, const Mat4& xf,
-                       const Vec4& color, int sides) {
+                       const Vec4& color, int sides, bool caps) {
   if (path.size() < 2 || radius.size() != path.size()) return;
   const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(xf)));
   const auto base = static_cast<uint32_t>(mesh_.vertices.size());
@@ -140,7 +147,8 @@ void MeshBuilder::Tube(const std::vector<Vec3>& path, const std::vector<float>& 
       const float a = static_cast<float>(k) / static_cast<float>(sides) * 2.0f * kPi;
       const Vec3 nn = side * std::cos(a) + up * std::sin(a);
       AddVertex(Vec3(xf * Vec4(path[i] + nn * radius[i], 1)), maths::Normalized(nm * nn),
-                {static_cast<float>(k) / static_cast<float>(sides), static_cast<float>(i) / static_cast<float>(n - 1)},
+                {static_cast<float>(k) / static_cast<float>(sides),
+                 static_cast<float>(i) / static_cast<float>(n - 1)},
                 color);
     }
   }
@@ -152,11 +160,12 @@ void MeshBuilder::Tube(const std::vector<Vec3>& path, const std::vector<float>& 
       AddTriangle(a, a + 1, b);
       AddTriangle(a + 1, b + 1, b);
     }
+  if (!caps) return;
   // Round ends.
   for (size_t end : {size_t{0}, n - 1}) {
     const Vec3 c = path[end];
     const float r = radius[end];
-    Ellipsoid(xf * glm::scale(glm::translate(Mat4(1.0f), c), Vec3(r)), color, sides, sides / 2 + 2);
+    Ellipsoid(xf * glm::scale(glm::translate(Mat4(1.0f), c), Vec3(r)), color, sides, sides / 2 + 1);
   }
 }
 

@@ -33,8 +33,8 @@ public:
   // Ring in the xz plane: `major` radius, `minor` tube radius.
   void Torus(float major, float minor, const Mat4& xf, const Vec4& color, int segments = 32, int sides = 10);
   // A tube through `path` with a radius per point, capped with half spheres.
-  void Tube(const std::vector<Vec3>& path, const std::vector<float>& radius, const Mat4& xf, const Vec4& color,
-            int sides = 10);
+  void Tube(const std::vector<Vec3>& path, const std::vector<float>& radius, const Mat4& xf,
+            const Vec4& color, int sides = 10, bool caps = true);
 
   // Recomputes `version` so renderers upload it again.
   void Finish();

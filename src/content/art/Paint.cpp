@@ -60,7 +60,7 @@ float SdPolygon(Vec2 p, const Vec2* v, int n) {
     const Vec2 e = v[j] - v[i], w = p - v[i];
     const Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
     d = std::min(d, glm::dot(b, b));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
@@ -77,7 +77,8 @@ float SdStar(Vec2 p, Vec2 c, float outer, float inner, int points, float rotatio
   return SdPolygon(p, v, n);
 }
 
-Painter::Painter(int size) : size_(size), px_(static_cast<size_t>(size) * static_cast<size_t>(size), Vec4(0)) {}
+Painter::Painter(int size)
+    : size_(size), px_(static_cast<size_t>(size) * static_cast<size_t>(size), Vec4(0)) {}
 
 void Painter::Fill(const std::function<float(Vec2)>& sd, const Vec4& color) {
   const float k = static_cast<float>(size_);
@@ -107,7 +108,9 @@ std::shared_ptr<Texture> Painter::ToTexture() const {
   for (size_t i = 0; i < px_.size(); ++i) {
     const Vec4& c = px_[i];
     const Vec3 rgb = c.w > 1e-5f ? Vec3(c) / c.w : Vec3(0);
-    for (int k = 0; k < 3; ++k) t->rgba[i * 4 + static_cast<size_t>(k)] = static_cast<uint8_t>(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
+    for (int k = 0; k < 3; ++k)
+      t->rgba[i * 4 + static_cast<size_t>(k)] =
+          static_cast<uint8_t>(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
     t->rgba[i * 4 + 3] = static_cast<uint8_t>(std::lround(std::clamp(c.w, 0.0f, 1.0f) * 255));
   }
   t->Touch();
@@ -119,9 +122,12 @@ std::shared_ptr<Texture> MakeTexture(int w, int h, const std::function<Vec4(floa
   t->Resize(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const Vec4 c = f((static_cast<float>(x) + 0.5f) / static_cast<float>(w), (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
+      const Vec4 c = f((static_cast<float>(x) + 0.5f) / static_cast<float>(w),
+                       (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
       const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-      for (int k = 0; k < 4; ++k) t->rgba[i + static_cast<size_t>(k)] = static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
+      for (int k = 0; k < 4; ++k)
+        t->rgba[i + static_cast<size_t>(k)] =
+            static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
     }
   t->Touch();
   return t;

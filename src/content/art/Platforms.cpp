@@ -59,7 +59,17 @@ std::vector<Vec2> Outline(PlatformShape shape) {
   }
   case PlatformShape::Cross: {
     const float w = 0.42f, l = 1.0f;
-    roundedPolygon({{l, -w}, {l, w}, {w, w}, {w, l}, {-w, l}, {-w, w}, {-l, w}, {-l, -w}, {-w, -w}, {-w, -l}, {w, -l},
+    roundedPolygon({{l, -w},
+                    {l, w},
+                    {w, w},
+                    {w, l},
+                    {-w, l},
+                    {-w, w},
+                    {-l, w},
+                    {-l, -w},
+                    {-w, -w},
+                    {-w, -l},
+                    {w, -l},
                     {w, -w}},
                    0.14f, 5);
     break;
@@ -118,7 +128,8 @@ std::shared_ptr<Mesh> MakePlatform(PlatformShape shape) {
       const size_t k = i % n;
       const Vec2 radial = outline[k];
       const Vec2 p = ring.out < -0.2f ? radial * (1.0f + ring.out) : outline[k] + normals[k] * ring.out;
-      const Vec3 nn = maths::Normalized(Vec3(normals[k].x * (1.0f - std::abs(ring.ny)), ring.ny, normals[k].y * (1.0f - std::abs(ring.ny))));
+      const Vec3 nn = maths::Normalized(Vec3(normals[k].x * (1.0f - std::abs(ring.ny)), ring.ny,
+                                             normals[k].y * (1.0f - std::abs(ring.ny))));
       const float wobble = r >= 4 ? 0.9f + 0.2f * Hash2(static_cast<int>(k), static_cast<int>(r), 3) : 1.0f;
       b.AddVertex({p.x, ring.y * wobble, p.y}, nn, {kSideU, ring.v}, Vec4(Vec3(ring.shade), 1));
     }
@@ -131,7 +142,8 @@ std::shared_ptr<Mesh> MakePlatform(PlatformShape shape) {
     prevRing = first;
   }
   const uint32_t tip = b.AddVertex({0, -depth - 0.05f, 0}, {0, -1, 0}, {kSideU, 1.0f}, Vec4(Vec3(0.4f), 1));
-  for (size_t i = 0; i < n; ++i) b.AddTriangle(static_cast<uint32_t>(prevRing + i), static_cast<uint32_t>(prevRing + i + 1), tip);
+  for (size_t i = 0; i < n; ++i)
+    b.AddTriangle(static_cast<uint32_t>(prevRing + i), static_cast<uint32_t>(prevRing + i + 1), tip);
   b.Finish();
   return mesh;
 }
@@ -170,9 +182,11 @@ Vec4 Planks(float x, float y) {
   const float shift = Hash2(static_cast<int>(row), 0, 8);
   const float fy = y * 10 - row;
   const float fx = std::fmod(x * 3 + shift, 1.0f);
-  Vec4 c = glm::mix(Rgb(222, 170, 116), Rgb(236, 190, 136), Hash2(static_cast<int>(row), static_cast<int>(x * 3 + shift), 9));
+  Vec4 c = glm::mix(Rgb(222, 170, 116), Rgb(236, 190, 136),
+                    Hash2(static_cast<int>(row), static_cast<int>(x * 3 + shift), 9));
   c = glm::mix(c, Rgb(196, 146, 98), Fbm(x * 40, y * 4, 5, 3) * 0.5f);
-  const float seam = std::max(Smooth(0.06f, 0.0f, std::min(fy, 1 - fy)), Smooth(0.015f, 0.0f, std::min(fx, 1 - fx)));
+  const float seam =
+      std::max(Smooth(0.06f, 0.0f, std::min(fy, 1 - fy)), Smooth(0.015f, 0.0f, std::min(fx, 1 - fx)));
   return glm::mix(c, Rgb(150, 100, 66), seam * 0.8f);
 }
 
@@ -209,7 +223,8 @@ std::shared_ptr<Material> MakeFloor(const FloorStyle& s) {
 std::shared_ptr<Mesh> PlatformMesh(PlatformShape shape) {
   static const auto meshes = [] {
     std::array<std::shared_ptr<Mesh>, kPlatformShapeCount> out;
-    for (int i = 0; i < kPlatformShapeCount; ++i) out[static_cast<size_t>(i)] = MakePlatform(static_cast<PlatformShape>(i));
+    for (int i = 0; i < kPlatformShapeCount; ++i)
+      out[static_cast<size_t>(i)] = MakePlatform(static_cast<PlatformShape>(i));
     return out;
   }();
   const int i = std::clamp(static_cast<int>(shape), 0, kPlatformShapeCount - 1);

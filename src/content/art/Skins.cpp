@@ -15,14 +15,17 @@ float Front(float u, float v, float width) {
   const float du = (u - 0.5f) / width;
   return std::exp(-du * du) * Smooth(0.35f, 0.6f, v);
 }
-float Belly(float u, float v) { return Smooth(0.62f, 0.82f, v) * (0.5f + 0.5f * std::exp(-std::pow((u - 0.5f) / 0.25f, 2.0f))); }
+float Belly(float u, float v) {
+  return Smooth(0.62f, 0.82f, v) * (0.5f + 0.5f * std::exp(-std::pow((u - 0.5f) / 0.25f, 2.0f)));
+}
 Vec4 Mix(const Vec4& a, const Vec4& b, float t) { return glm::mix(a, b, std::clamp(t, 0.0f, 1.0f)); }
 
 Vec4 Ginger(float u, float v) {
   const Vec4 base = Rgb(255, 158, 72), stripe = Rgb(214, 100, 38), cream = Rgb(255, 232, 196);
   const float wobble = Fbm(u * 8, v * 6, 3, 3, 8) * 0.9f;
   const float s = std::sin((u * 14.0f + wobble) * 6.2831853f * 0.5f);
-  const float stripes = Smooth(0.35f, 0.6f, s) * (1.0f - Front(u, v, 0.16f)) * (1.0f - Smooth(0.7f, 0.85f, v));
+  const float stripes =
+      Smooth(0.35f, 0.6f, s) * (1.0f - Front(u, v, 0.16f)) * (1.0f - Smooth(0.7f, 0.85f, v));
   Vec4 c = Mix(base, stripe, stripes * 0.85f);
   return Mix(c, cream, std::max(Belly(u, v), Front(u, v, 0.11f) * 0.9f));
 }
@@ -51,7 +54,8 @@ Vec4 Leopard(float u, float v) {
   float best = 9;
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx) {
-      const int cx = static_cast<int>(std::floor(u * cellsU)) + dx, cy = static_cast<int>(std::floor(v * cellsV)) + dy;
+      const int cx = static_cast<int>(std::floor(u * cellsU)) + dx,
+                cy = static_cast<int>(std::floor(v * cellsV)) + dy;
       const int wx = ((cx % cellsU) + cellsU) % cellsU;
       const Vec2 center{(static_cast<float>(cx) + 0.2f + 0.6f * Hash2(wx, cy, 5)) / cellsU,
                         (static_cast<float>(cy) + 0.2f + 0.6f * Hash2(wx, cy, 9)) / cellsV};
@@ -105,8 +109,8 @@ struct SkinDef {
   const char* name;
   Vec4 (*paint)(float, float);
 };
-const SkinDef kSkins[kBodySkinCount] = {{"Ginger", Ginger},   {"Tuxedo", Tuxedo}, {"Calico", Calico},
-                                        {"Leopard", Leopard}, {"Siamese", Siamese}, {"Smoky", Smoky},
+const SkinDef kSkins[kBodySkinCount] = {{"Ginger", Ginger},       {"Tuxedo", Tuxedo},   {"Calico", Calico},
+                                        {"Leopard", Leopard},     {"Siamese", Siamese}, {"Smoky", Smoky},
                                         {"Bubblegum", Bubblegum}, {"Starry", Starry}};
 
 } // namespace

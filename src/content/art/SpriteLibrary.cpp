@@ -41,7 +41,8 @@ std::shared_ptr<Texture> LoadSprite(std::string_view name) {
   if (auto it = flags.find(name); it != flags.end()) return it->second;
   std::shared_ptr<Texture> t;
   if (name.substr(0, 5) == "flag_") {
-    const std::filesystem::path file = std::filesystem::path(CATARENA_ASSET_DIR) / "flags" / (std::string(name) + ".png");
+    const std::filesystem::path file =
+        std::filesystem::path(CATARENA_ASSET_DIR) / "flags" / (std::string(name) + ".png");
     t = LoadImageFile(file);
     if (!t) spdlog::debug("art: no flag image {}", file.string());
   }

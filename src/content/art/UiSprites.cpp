@@ -35,7 +35,8 @@ float Note(P q) {
 }
 
 float Speaker(P q) {
-  const P body[6] = {{0.14f, 0.38f}, {0.3f, 0.38f}, {0.52f, 0.2f}, {0.52f, 0.8f}, {0.3f, 0.62f}, {0.14f, 0.62f}};
+  const P body[6] = {{0.14f, 0.38f}, {0.3f, 0.38f}, {0.52f, 0.2f},
+                     {0.52f, 0.8f},  {0.3f, 0.62f}, {0.14f, 0.62f}};
   return SdPolygon(q, body, 6) - 0.02f;
 }
 
@@ -53,17 +54,20 @@ float Gear(P q) {
 }
 
 float Bolt(P q) {
-  const P v[6] = {{0.58f, 0.06f}, {0.24f, 0.56f}, {0.48f, 0.56f}, {0.4f, 0.94f}, {0.78f, 0.4f}, {0.53f, 0.4f}};
+  const P v[6] = {{0.58f, 0.06f}, {0.24f, 0.56f}, {0.48f, 0.56f},
+                  {0.4f, 0.94f},  {0.78f, 0.4f},  {0.53f, 0.4f}};
   return SdPolygon(q, v, 6) - 0.015f;
 }
 
 float Chevron(P q, bool left) {
   const float x = left ? 0.62f : 0.38f, tip = left ? 0.32f : 0.68f;
-  return std::min(SdSegment(q, {x, 0.22f}, {tip, 0.5f}, 0.075f), SdSegment(q, {tip, 0.5f}, {x, 0.78f}, 0.075f));
+  return std::min(SdSegment(q, {x, 0.22f}, {tip, 0.5f}, 0.075f),
+                  SdSegment(q, {tip, 0.5f}, {x, 0.78f}, 0.075f));
 }
 
 float CrownShape(P q) {
-  const P v[7] = {{0.14f, 0.74f}, {0.1f, 0.3f}, {0.32f, 0.5f}, {0.5f, 0.2f}, {0.68f, 0.5f}, {0.9f, 0.3f}, {0.86f, 0.74f}};
+  const P v[7] = {{0.14f, 0.74f}, {0.1f, 0.3f}, {0.32f, 0.5f}, {0.5f, 0.2f},
+                  {0.68f, 0.5f},  {0.9f, 0.3f}, {0.86f, 0.74f}};
   return SdPolygon(q, v, 7) - 0.02f;
 }
 
@@ -82,35 +86,57 @@ void Item(Painter& p, int slot, int item) {
     const P v[3] = {{0.5f, 0.1f}, {0.76f, 0.8f}, {0.24f, 0.8f}};
     p.FillShadowed([=](P q) { return SdPolygon(q, v, 3) - 0.02f; }, Rgb(255, 120, 150));
     for (float y : {0.34f, 0.58f})
-      p.Fill([=](P q) { return std::max(SdPolygon(q, v, 3) - 0.02f, std::abs(q.y - y) - 0.05f); }, Rgb(255, 226, 110));
+      p.Fill([=](P q) { return std::max(SdPolygon(q, v, 3) - 0.02f, std::abs(q.y - y) - 0.05f); },
+             Rgb(255, 226, 110));
     p.Fill([](P q) { return SdCircle(q, {0.5f, 0.11f}, 0.07f); }, Rgb(120, 200, 255));
     break;
   }
   case 1: // top hat
-    p.FillShadowed([](P q) { return std::min(SdBox(q, {0.5f, 0.76f}, {0.36f, 0.05f}, 0.04f), SdBox(q, {0.5f, 0.46f}, {0.21f, 0.28f}, 0.03f)); },
-                   Rgb(64, 60, 80));
+    p.FillShadowed(
+        [](P q) {
+          return std::min(SdBox(q, {0.5f, 0.76f}, {0.36f, 0.05f}, 0.04f),
+                          SdBox(q, {0.5f, 0.46f}, {0.21f, 0.28f}, 0.03f));
+        },
+        Rgb(64, 60, 80));
     p.Fill([](P q) { return SdBox(q, {0.5f, 0.64f}, {0.21f, 0.05f}, 0.0f); }, Rgb(235, 84, 96));
     break;
   case 2: // beanie
-    p.FillShadowed([](P q) { return std::max(SdCircle(q, {0.5f, 0.68f}, 0.34f), q.y - 0.68f); }, Rgb(80, 196, 180));
+    p.FillShadowed(
+        [](P q) {
+          return std::max(SdCircle(q, {0.5f, 0.68f}, 0.34f), q.y - 0.68f);
+        },
+        Rgb(80, 196, 180));
     p.Fill([](P q) { return SdBox(q, {0.5f, 0.7f}, {0.36f, 0.07f}, 0.07f); }, Rgb(60, 160, 150));
     p.Fill([](P q) { return SdCircle(q, {0.5f, 0.28f}, 0.1f); }, Rgb(255, 252, 246));
     break;
   case 3: // striped scarf
-    p.FillShadowed([](P q) { return std::min(SdBox(q, {0.5f, 0.36f}, {0.36f, 0.1f}, 0.1f), SdBox(q, {0.64f, 0.62f}, {0.08f, 0.22f}, 0.06f)); },
-                   Rgb(232, 76, 84));
+    p.FillShadowed(
+        [](P q) {
+          return std::min(SdBox(q, {0.5f, 0.36f}, {0.36f, 0.1f}, 0.1f),
+                          SdBox(q, {0.64f, 0.62f}, {0.08f, 0.22f}, 0.06f));
+        },
+        Rgb(232, 76, 84));
     for (float y : {0.56f, 0.72f})
-      p.Fill([=](P q) { return std::max(SdBox(q, {0.64f, 0.62f}, {0.08f, 0.22f}, 0.06f), std::abs(q.y - y) - 0.035f); }, Rgb(255, 244, 236));
+      p.Fill(
+          [=](P q) {
+            return std::max(SdBox(q, {0.64f, 0.62f}, {0.08f, 0.22f}, 0.06f), std::abs(q.y - y) - 0.035f);
+          },
+          Rgb(255, 244, 236));
     break;
   case 4: // bell collar
-    p.FillShadowed([](P q) { return std::abs(SdCircle(q, {0.5f, 0.38f}, 0.3f)) - 0.045f + (q.y < 0.3f ? 0.2f : 0.0f); }, Rgb(84, 140, 240));
+    p.FillShadowed(
+        [](P q) {
+          return std::abs(SdCircle(q, {0.5f, 0.38f}, 0.3f)) - 0.045f + (q.y < 0.3f ? 0.2f : 0.0f);
+        },
+        Rgb(84, 140, 240));
     p.FillShadowed([](P q) { return SdCircle(q, {0.5f, 0.7f}, 0.14f); }, Rgb(255, 204, 72));
     p.Fill([](P q) { return SdSegment(q, {0.46f, 0.76f}, {0.54f, 0.76f}, 0.02f); }, Rgb(120, 84, 30));
     break;
   case 5: { // bow tie
     const P l[3] = {{0.5f, 0.5f}, {0.14f, 0.28f}, {0.14f, 0.72f}};
     const P r[3] = {{0.5f, 0.5f}, {0.86f, 0.28f}, {0.86f, 0.72f}};
-    p.FillShadowed([=](P q) { return std::min(SdPolygon(q, l, 3), SdPolygon(q, r, 3)) - 0.05f; }, Rgb(255, 110, 170));
+    p.FillShadowed([=](P q) { return std::min(SdPolygon(q, l, 3), SdPolygon(q, r, 3)) - 0.05f; },
+                   Rgb(255, 110, 170));
     p.Fill([](P q) { return SdCircle(q, {0.5f, 0.5f}, 0.1f); }, Rgb(230, 90, 150));
     break;
   }
@@ -119,11 +145,13 @@ void Item(Painter& p, int slot, int item) {
     p.Fill([](P q) { return SdCircle(q, {0.42f, 0.4f}, 0.08f); }, Rgb(255, 190, 190));
     break;
   case 7: // moustache
-    p.FillShadowed([](P q) {
-      const float l = SdCircle(q, {0.34f, 0.52f}, 0.16f), r = SdCircle(q, {0.66f, 0.52f}, 0.16f);
-      const float curlL = SdCircle(q, {0.16f, 0.42f}, 0.07f), curlR = SdCircle(q, {0.84f, 0.42f}, 0.07f);
-      return std::max(std::min({l, r, curlL, curlR}), -(q.y - 0.44f) - 0.1f);
-    }, Rgb(82, 60, 52));
+    p.FillShadowed(
+        [](P q) {
+          const float l = SdCircle(q, {0.34f, 0.52f}, 0.16f), r = SdCircle(q, {0.66f, 0.52f}, 0.16f);
+          const float curlL = SdCircle(q, {0.16f, 0.42f}, 0.07f), curlR = SdCircle(q, {0.84f, 0.42f}, 0.07f);
+          return std::max(std::min({l, r, curlL, curlR}), -(q.y - 0.44f) - 0.1f);
+        },
+        Rgb(82, 60, 52));
     break;
   case 8: // glasses
     for (float x : {0.3f, 0.7f}) {
@@ -167,8 +195,10 @@ std::shared_ptr<Texture> Make(std::string_view requested) {
   std::string scratch;
   const std::string_view name = Alias(requested, scratch);
   Painter p(kSize);
-  if (name == "icon_coin") Coin(p);
-  else if (name == "icon_music_on") p.FillShadowed(Note, kWhite);
+  if (name == "icon_coin")
+    Coin(p);
+  else if (name == "icon_music_on")
+    p.FillShadowed(Note, kWhite);
   else if (name == "icon_music_off") {
     p.FillShadowed(Note, kWhite);
     Slash(p);
@@ -176,58 +206,110 @@ std::shared_ptr<Texture> Make(std::string_view requested) {
     p.FillShadowed(Speaker, kWhite);
     if (name == "icon_sound_on") {
       for (float r : {0.16f, 0.29f})
-        p.FillShadowed([=](P q) { return std::max(std::abs(SdCircle(q, {0.5f, 0.5f}, r)) - 0.04f, 0.58f - q.x); }, kWhite);
+        p.FillShadowed(
+            [=](P q) {
+              return std::max(std::abs(SdCircle(q, {0.5f, 0.5f}, r)) - 0.04f, 0.58f - q.x);
+            },
+            kWhite);
     } else {
-      p.FillShadowed([](P q) { return std::min(SdSegment(q, {0.64f, 0.36f}, {0.88f, 0.64f}, 0.05f), SdSegment(q, {0.64f, 0.64f}, {0.88f, 0.36f}, 0.05f)); },
-                     Rgb(255, 96, 110));
+      p.FillShadowed(
+          [](P q) {
+            return std::min(SdSegment(q, {0.64f, 0.36f}, {0.88f, 0.64f}, 0.05f),
+                            SdSegment(q, {0.64f, 0.64f}, {0.88f, 0.36f}, 0.05f));
+          },
+          Rgb(255, 96, 110));
     }
   } else if (name == "icon_skill") {
     p.FillShadowed(Bolt, Rgb(255, 214, 64));
     p.Stroke(Bolt, 0.03f, Rgb(230, 140, 30));
-  } else if (name == "icon_settings") p.FillShadowed(Gear, kWhite);
+  } else if (name == "icon_settings")
+    p.FillShadowed(Gear, kWhite);
   else if (name == "icon_shop") {
-    p.FillShadowed([](P q) { return std::min(SdBox(q, {0.5f, 0.62f}, {0.32f, 0.24f}, 0.07f), std::abs(SdCircle(q, {0.5f, 0.38f}, 0.15f)) - 0.04f + (q.y > 0.4f ? 1.0f : 0.0f)); }, kWhite);
+    p.FillShadowed(
+        [](P q) {
+          return std::min(SdBox(q, {0.5f, 0.62f}, {0.32f, 0.24f}, 0.07f),
+                          std::abs(SdCircle(q, {0.5f, 0.38f}, 0.15f)) - 0.04f + (q.y > 0.4f ? 1.0f : 0.0f));
+        },
+        kWhite);
   } else if (name == "icon_play") {
     const P v[3] = {{0.32f, 0.18f}, {0.32f, 0.82f}, {0.84f, 0.5f}};
     p.FillShadowed([=](P q) { return SdPolygon(q, v, 3) - 0.05f; }, kWhite);
   } else if (name == "icon_replay") {
-    p.FillShadowed([](P q) {
-      const float ring = std::abs(SdCircle(q, {0.5f, 0.52f}, 0.28f)) - 0.06f;
-      const float gap = (q.x > 0.5f && q.y < 0.5f) ? 1.0f : 0.0f;
-      const P v[3] = {{0.5f, 0.08f}, {0.74f, 0.24f}, {0.5f, 0.4f}};
-      return std::min(ring + gap, SdPolygon(q, v, 3) - 0.02f);
-    }, kWhite);
-  } else if (name == "icon_arrow_left") p.FillShadowed([](P q) { return Chevron(q, true); }, kWhite);
-  else if (name == "icon_arrow_right") p.FillShadowed([](P q) { return Chevron(q, false); }, kWhite);
+    p.FillShadowed(
+        [](P q) {
+          const float ring = std::abs(SdCircle(q, {0.5f, 0.52f}, 0.28f)) - 0.06f;
+          const float gap = (q.x > 0.5f && q.y < 0.5f) ? 1.0f : 0.0f;
+          const P v[3] = {{0.5f, 0.08f}, {0.74f, 0.24f}, {0.5f, 0.4f}};
+          return std::min(ring + gap, SdPolygon(q, v, 3) - 0.02f);
+        },
+        kWhite);
+  } else if (name == "icon_arrow_left")
+    p.FillShadowed([](P q) { return Chevron(q, true); }, kWhite);
+  else if (name == "icon_arrow_right")
+    p.FillShadowed([](P q) { return Chevron(q, false); }, kWhite);
   else if (name == "icon_close") {
-    p.FillShadowed([](P q) { return std::min(SdSegment(q, {0.26f, 0.26f}, {0.74f, 0.74f}, 0.08f), SdSegment(q, {0.26f, 0.74f}, {0.74f, 0.26f}, 0.08f)); }, kWhite);
+    p.FillShadowed(
+        [](P q) {
+          return std::min(SdSegment(q, {0.26f, 0.26f}, {0.74f, 0.74f}, 0.08f),
+                          SdSegment(q, {0.26f, 0.74f}, {0.74f, 0.26f}, 0.08f));
+        },
+        kWhite);
   } else if (name == "icon_lock") {
-    p.FillShadowed([](P q) { return std::min(SdBox(q, {0.5f, 0.64f}, {0.28f, 0.22f}, 0.06f), std::abs(SdCircle(q, {0.5f, 0.4f}, 0.17f)) - 0.05f + (q.y > 0.42f ? 1.0f : 0.0f)); },
-                   Rgb(255, 196, 70));
-    p.Fill([](P q) { return std::min(SdCircle(q, {0.5f, 0.6f}, 0.06f), SdBox(q, {0.5f, 0.7f}, {0.025f, 0.08f}, 0.02f)); }, Rgb(170, 110, 30));
+    p.FillShadowed(
+        [](P q) {
+          return std::min(SdBox(q, {0.5f, 0.64f}, {0.28f, 0.22f}, 0.06f),
+                          std::abs(SdCircle(q, {0.5f, 0.4f}, 0.17f)) - 0.05f + (q.y > 0.42f ? 1.0f : 0.0f));
+        },
+        Rgb(255, 196, 70));
+    p.Fill(
+        [](P q) {
+          return std::min(SdCircle(q, {0.5f, 0.6f}, 0.06f), SdBox(q, {0.5f, 0.7f}, {0.025f, 0.08f}, 0.02f));
+        },
+        Rgb(170, 110, 30));
   } else if (name == "icon_check") {
-    p.FillShadowed([](P q) { return std::min(SdSegment(q, {0.2f, 0.52f}, {0.42f, 0.74f}, 0.08f), SdSegment(q, {0.42f, 0.74f}, {0.82f, 0.28f}, 0.08f)); },
-                   Rgb(96, 210, 120));
+    p.FillShadowed(
+        [](P q) {
+          return std::min(SdSegment(q, {0.2f, 0.52f}, {0.42f, 0.74f}, 0.08f),
+                          SdSegment(q, {0.42f, 0.74f}, {0.82f, 0.28f}, 0.08f));
+        },
+        Rgb(96, 210, 120));
   } else if (name == "icon_crown") {
     p.FillShadowed(CrownShape, Rgb(255, 200, 60));
     p.Fill([](P q) { return SdCircle(q, {0.5f, 0.6f}, 0.06f); }, Rgb(240, 70, 100));
   } else if (name == "icon_paw") {
-    p.FillShadowed([](P q) {
-      float d = SdCircle(q, {0.5f, 0.64f}, 0.2f);
-      for (P toe : {P{0.24f, 0.4f}, P{0.4f, 0.24f}, P{0.6f, 0.24f}, P{0.76f, 0.4f}}) d = std::min(d, SdCircle(q, toe, 0.09f));
-      return d;
-    }, kWhite);
+    p.FillShadowed(
+        [](P q) {
+          float d = SdCircle(q, {0.5f, 0.64f}, 0.2f);
+          for (P toe : {P{0.24f, 0.4f}, P{0.4f, 0.24f}, P{0.6f, 0.24f}, P{0.76f, 0.4f}})
+            d = std::min(d, SdCircle(q, toe, 0.09f));
+          return d;
+        },
+        kWhite);
   } else if (name == "icon_star") {
     p.FillShadowed([](P q) { return SdStar(q, {0.5f, 0.53f}, 0.42f, 0.2f, 5) - 0.03f; }, Rgb(255, 210, 70));
   } else if (name == "icon_gift") {
-    p.FillShadowed([](P q) { return std::min(SdBox(q, {0.5f, 0.64f}, {0.3f, 0.24f}, 0.04f), SdBox(q, {0.5f, 0.36f}, {0.36f, 0.08f}, 0.04f)); }, Rgb(255, 110, 150));
-    p.Fill([](P q) { return std::min(SdBox(q, {0.5f, 0.58f}, {0.06f, 0.32f}, 0.0f), std::min(SdCircle(q, {0.38f, 0.22f}, 0.09f), SdCircle(q, {0.62f, 0.22f}, 0.09f))); },
-           Rgb(255, 220, 90));
-  } else if (name == "icon_cat") p.FillShadowed(CatHead, kWhite);
-  else if (name == "fx_skill_ready") Glow(p);
-  else if (name == "ui_circle") p.Fill([](P q) { return SdCircle(q, {0.5f, 0.5f}, 0.49f); }, kWhite);
-  else if (name == "ui_ring") p.Fill([](P q) { return std::abs(SdCircle(q, {0.5f, 0.5f}, 0.43f)) - 0.06f; }, kWhite);
-  else if (name == "ui_rounded") p.Fill([](P q) { return SdBox(q, {0.5f, 0.5f}, {0.49f, 0.49f}, 0.2f); }, kWhite);
+    p.FillShadowed(
+        [](P q) {
+          return std::min(SdBox(q, {0.5f, 0.64f}, {0.3f, 0.24f}, 0.04f),
+                          SdBox(q, {0.5f, 0.36f}, {0.36f, 0.08f}, 0.04f));
+        },
+        Rgb(255, 110, 150));
+    p.Fill(
+        [](P q) {
+          return std::min(SdBox(q, {0.5f, 0.58f}, {0.06f, 0.32f}, 0.0f),
+                          std::min(SdCircle(q, {0.38f, 0.22f}, 0.09f), SdCircle(q, {0.62f, 0.22f}, 0.09f)));
+        },
+        Rgb(255, 220, 90));
+  } else if (name == "icon_cat")
+    p.FillShadowed(CatHead, kWhite);
+  else if (name == "fx_skill_ready")
+    Glow(p);
+  else if (name == "ui_circle")
+    p.Fill([](P q) { return SdCircle(q, {0.5f, 0.5f}, 0.49f); }, kWhite);
+  else if (name == "ui_ring")
+    p.Fill([](P q) { return std::abs(SdCircle(q, {0.5f, 0.5f}, 0.43f)) - 0.06f; }, kWhite);
+  else if (name == "ui_rounded")
+    p.Fill([](P q) { return SdBox(q, {0.5f, 0.5f}, {0.49f, 0.49f}, 0.2f); }, kWhite);
   else if (name.size() == 8 && name.substr(0, 5) == "item_" && name[6] == '_') {
     const int slot = name[5] - '0', item = name[7] - '0';
     if (slot < 0 || slot > 2 || item < 0 || item > 2) return nullptr;
@@ -252,11 +334,12 @@ std::shared_ptr<Texture> SpriteTexture(std::string_view name) {
 
 const std::vector<std::string>& SpriteNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> out{"icon_coin",   "icon_music_on",    "icon_music_off",   "icon_sound_on", "icon_sound_off",
-                                 "icon_skill",  "icon_settings",    "icon_shop",        "icon_play",     "icon_replay",
-                                 "icon_arrow_left", "icon_arrow_right", "icon_close", "icon_lock",     "icon_check",
-                                 "icon_crown",  "icon_paw",         "icon_star",        "icon_gift",     "icon_cat",
-                                 "ui_circle",   "ui_ring",          "ui_rounded",       "fx_skill_ready"};
+    std::vector<std::string> out{"icon_coin",      "icon_music_on", "icon_music_off",  "icon_sound_on",
+                                 "icon_sound_off", "icon_skill",    "icon_settings",   "icon_shop",
+                                 "icon_play",      "icon_replay",   "icon_arrow_left", "icon_arrow_right",
+                                 "icon_close",     "icon_lock",     "icon_check",      "icon_crown",
+                                 "icon_paw",       "icon_star",     "icon_gift",       "icon_cat",
+                                 "ui_circle",      "ui_ring",       "ui_rounded",      "fx_skill_ready"};
     for (int s = 0; s < 3; ++s)
       for (int i = 0; i < 3; ++i) out.push_back("item_" + std::to_string(s) + "_" + std::to_string(i));
     return out;

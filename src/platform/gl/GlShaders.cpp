@@ -64,11 +64,13 @@ float shadowAt(vec4 lp, float ndl) {
   vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
   if (uShadowOn < 0.5 || p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
   float bias = 0.0008 + 0.002 * (1.0 - clamp(ndl, 0.0, 1.0));
-  float s = 0.0;
-  for (int i = -1; i <= 1; ++i)
-    for (int j = -1; j <= 1; ++j)
-      s += texture(uShadow, vec3(p.xy + vec2(float(i), float(j)) * uShadowTexel * 1.25, p.z - bias));
-  return s / 9.0;
+  // Four bilinear comparisons in a rotated square: 16 texels of softness.
+  vec2 o = uShadowTexel;
+  float s = texture(uShadow, vec3(p.xy + vec2(-0.6, -1.4) * o, p.z - bias));
+  s += texture(uShadow, vec3(p.xy + vec2(1.4, -0.6) * o, p.z - bias));
+  s += texture(uShadow, vec3(p.xy + vec2(0.6, 1.4) * o, p.z - bias));
+  s += texture(uShadow, vec3(p.xy + vec2(-1.4, 0.6) * o, p.z - bias));
+  return s * 0.25;
 }
 
 void main() {
@@ -214,10 +216,8 @@ void main() {
 )";
 
 const std::vector<ShaderSource> kSources = {
-    {"lit", kLitVertex, kLitFragment},
-    {"depth", kDepthVertex, kDepthFragment},
-    {"sky", kSkyVertex, kSkyFragment},
-    {"particle", kParticleVertex, kParticleFragment},
+    {"lit", kLitVertex, kLitFragment}, {"depth", kDepthVertex, kDepthFragment},
+    {"sky", kSkyVertex, kSkyFragment}, {"particle", kParticleVertex, kParticleFragment},
     {"ui", kUiVertex, kUiFragment},
 };
 
@@ -251,15 +251,18 @@ const ShaderSource& FindShader(std::string_view name) {
 
 std::string ComposeShader(const char* body, ShaderDialect dialect, bool fragment) {
   std::string out = dialect == ShaderDialect::Es300 ? "#version 300 es\n" : "#version 330 core\n";
-  if (fragment) out += "precision highp float;\nprecision highp int;\n";
-  else out += "precision highp float;\n";
+  if (fragment)
+    out += "precision highp float;\nprecision highp int;\n";
+  else
+    out += "precision highp float;\n";
   out += body;
   return out;
 }
 
 unsigned CompileProgram(const ShaderSource& source, ShaderDialect dialect) {
   const GLuint vs = CompileStage(GL_VERTEX_SHADER, ComposeShader(source.vertex, dialect, false), source.name);
-  const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, ComposeShader(source.fragment, dialect, true), source.name);
+  const GLuint fs =
+      CompileStage(GL_FRAGMENT_SHADER, ComposeShader(source.fragment, dialect, true), source.name);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);

@@ -9,7 +9,8 @@ namespace {
 
 // Stable per-particle random numbers in [0, 1).
 float Hash(uint32_t seed, int index, int salt) {
-  uint32_t x = seed * 747796405u + static_cast<uint32_t>(index) * 2891336453u + static_cast<uint32_t>(salt) * 277803737u;
+  uint32_t x = seed * 747796405u + static_cast<uint32_t>(index) * 2891336453u +
+               static_cast<uint32_t>(salt) * 277803737u;
   x ^= x >> 16;
   x *= 0x7feb352du;
   x ^= x >> 15;
@@ -31,8 +32,11 @@ void Quad(const ParticleFrame& f, const Vec3& center, float size, const Vec4& co
   out.push_back({center - r + u, {0, 1}, color});
 }
 
-const Vec4 kConfetti[] = {{1.0f, 0.42f, 0.45f, 1}, {1.0f, 0.82f, 0.3f, 1}, {0.45f, 0.85f, 0.55f, 1},
-                          {0.4f, 0.7f, 1.0f, 1},   {0.8f, 0.55f, 1.0f, 1}};
+const Vec4 kConfetti[] = {{1.0f, 0.42f, 0.45f, 1},
+                          {1.0f, 0.82f, 0.3f, 1},
+                          {0.45f, 0.85f, 0.55f, 1},
+                          {0.4f, 0.7f, 1.0f, 1},
+                          {0.8f, 0.55f, 1.0f, 1}};
 
 } // namespace
 
@@ -95,7 +99,8 @@ int AppendParticles(const ParticleEffect& e, const ParticleFrame& f, std::vector
     }
     case ParticleEffect::Kind::Confetti: {
       const float fall = t * (2.5f + 1.5f * c);
-      p += Vec3((a - 0.5f) * 3.0f, 2.5f - fall + 0.4f * std::sin(t * 12.0f + a * 6.0f), (b - 0.5f) * 3.0f) * s;
+      p +=
+          Vec3((a - 0.5f) * 3.0f, 2.5f - fall + 0.4f * std::sin(t * 12.0f + a * 6.0f), (b - 0.5f) * 3.0f) * s;
       size = 0.07f * s;
       color = kConfetti[i % 5];
       color.w = t > 0.8f ? (1.0f - t) * 5.0f : 1.0f;

@@ -26,7 +26,7 @@ struct ParticleFrame {
 
 // Appends four vertices per live particle; stops at `maxVertices`. Returns the
 // number of particles added.
-int AppendParticles(const ParticleEffect& effect, const ParticleFrame& frame, std::vector<ParticleQuadVertex>& out,
-                    size_t maxVertices);
+int AppendParticles(const ParticleEffect& effect, const ParticleFrame& frame,
+                    std::vector<ParticleQuadVertex>& out, size_t maxVertices);
 
 } // namespace gl

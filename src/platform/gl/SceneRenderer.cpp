@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace gl {
 namespace {
@@ -47,11 +48,11 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   if (!litProgram_ || !depthProgram_ || !skyProgram_ || !particleProgram_) return false;
 
   auto u = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };
-  lit_ = {u(litProgram_, "uViewProj"),   u(litProgram_, "uLightViewProj"), u(litProgram_, "uTex"),
-          u(litProgram_, "uShadow"),     u(litProgram_, "uColor"),         u(litProgram_, "uLit"),
-          u(litProgram_, "uRim"),        u(litProgram_, "uShadowOn"),      u(litProgram_, "uSunDir"),
-          u(litProgram_, "uSunColor"),   u(litProgram_, "uSkyTop"),        u(litProgram_, "uSkyHorizon"),
-          u(litProgram_, "uGround"),     u(litProgram_, "uCameraPos"),     u(litProgram_, "uShadowTexel"),
+  lit_ = {u(litProgram_, "uViewProj"), u(litProgram_, "uLightViewProj"), u(litProgram_, "uTex"),
+          u(litProgram_, "uShadow"),   u(litProgram_, "uColor"),         u(litProgram_, "uLit"),
+          u(litProgram_, "uRim"),      u(litProgram_, "uShadowOn"),      u(litProgram_, "uSunDir"),
+          u(litProgram_, "uSunColor"), u(litProgram_, "uSkyTop"),        u(litProgram_, "uSkyHorizon"),
+          u(litProgram_, "uGround"),   u(litProgram_, "uCameraPos"),     u(litProgram_, "uShadowTexel"),
           u(litProgram_, "uFog")};
   depthLightViewProj_ = u(depthProgram_, "uLightViewProj");
   skyInvViewProj_ = u(skyProgram_, "uInvViewProj");
@@ -91,6 +92,16 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = std::min(msaaSamples, static_cast<int>(maxSamples));
+  // Software rasterisers pay for every sample on the CPU: there the frame rate
+  // wins over smoother edges.
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = renderer ? renderer : "";
+  if (samples_ > 0 &&
+      (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+       name.find("SwiftShader") != std::string::npos)) {
+    spdlog::info("gl: software renderer ({}), drawing without MSAA", name);
+    samples_ = 0;
+  }
   if (samples_ < 2) samples_ = 0;
 
   // Particles: a streamed vertex buffer over a fixed quad index pattern.
@@ -102,11 +113,14 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   glBufferData(GL_ARRAY_BUFFER, kMaxParticleVertices * sizeof(ParticleQuadVertex), nullptr, GL_STREAM_DRAW);
   const auto stride = static_cast<GLsizei>(sizeof(ParticleQuadVertex));
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleQuadVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(ParticleQuadVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleQuadVertex, uv)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(ParticleQuadVertex, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleQuadVertex, color)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(ParticleQuadVertex, color)));
   std::vector<uint32_t> quadIndices;
   quadIndices.reserve(kMaxParticleVertices / 4 * 6);
   for (uint32_t q = 0; q < kMaxParticleVertices / 4; ++q)
@@ -178,7 +192,8 @@ Camera* FindCamera(GameObject& object) {
   if (!object.activeSelf()) return nullptr;
   const int n = object.componentCount();
   for (int i = 0; i < n; ++i)
-    if (auto* cam = dynamic_cast<Camera*>(object.componentAt(i)); cam && cam->isActiveAndEnabled()) return cam;
+    if (auto* cam = dynamic_cast<Camera*>(object.componentAt(i)); cam && cam->isActiveAndEnabled())
+      return cam;
   for (int i = 0; i < object.childCount(); ++i)
     if (Camera* cam = FindCamera(*object.GetChild(i))) return cam;
   return nullptr;
@@ -214,15 +229,16 @@ void SceneRenderer::BuildBatches(std::vector<DrawItem>& items, bool sortByMateri
       return a.mesh->get() < b.mesh->get();
     });
   } else {
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    std::sort(items.begin(), items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
   }
   for (const DrawItem& item : items) {
     const int index = static_cast<int>(instances_.size());
     instances_.push_back(item.model);
     if (!batches_.empty()) {
       Batch& last = batches_.back();
-      if (last.material == item.material && last.mesh->get() == item.mesh->get() && last.shadows == item.shadows &&
-          last.first + last.count == index) {
+      if (last.material == item.material && last.mesh->get() == item.mesh->get() &&
+          last.shadows == item.shadows && last.first + last.count == index) {
         ++last.count;
         continue;
       }
@@ -298,19 +314,22 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   const int opaqueBatches = static_cast<int>(batches_.size());
   BuildBatches(transparent_, false);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), instances_.data());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)),
+                  instances_.data());
 
   // Shadow frustum: a box around where the camera looks at the floor, snapped to
   // whole texels so shadows do not shimmer as the camera moves.
   Vec3 focus = eye + fwd * 12.0f;
   if (fwd.y < -0.05f) focus = eye + fwd * std::min(-eye.y / fwd.y, 60.0f);
   const float dist = glm::length(focus - eye);
-  const float radius =
-      std::clamp(dist * std::tan(camera_->fieldOfView * maths::kDeg2Rad * 0.5f) * std::max(aspect, 1.0f) * 1.15f,
-                 9.0f, 40.0f);
+  const float radius = std::clamp(dist * std::tan(camera_->fieldOfView * maths::kDeg2Rad * 0.5f) *
+                                      std::max(aspect, 1.0f) * 1.15f,
+                                  9.0f, 40.0f);
   const Vec3 sun = maths::Normalized(lighting.towardSun);
-  Mat4 lightView = glm::lookAt(focus + sun * 50.0f, focus, std::abs(sun.y) > 0.99f ? maths::kForward : maths::kUp);
+  Mat4 lightView =
+      glm::lookAt(focus + sun * 50.0f, focus, std::abs(sun.y) > 0.99f ? maths::kForward : maths::kUp);
   if (shadowSize_ > 0) {
     const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
     const Vec4 origin = lightView * Vec4(0, 0, 0, 1);
@@ -395,9 +414,11 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
       glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
       glBindVertexArray(particleVao_);
       glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(ParticleQuadVertex)),
+      glBufferSubData(GL_ARRAY_BUFFER, 0,
+                      static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(ParticleQuadVertex)),
                       particleVerts_.data());
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleVerts_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleVerts_.size() / 4 * 6), GL_UNSIGNED_INT,
+                     nullptr);
       stats.particles = static_cast<int>(particleVerts_.size() / 4);
       ++stats.drawCalls;
     }

@@ -28,7 +28,8 @@ public:
   // does not fit even in an empty page.
   AtlasRegion Add(int width, int height, const uint8_t* rgba, int stride);
   // Same, from a single alpha channel (glyphs): white with that alpha.
-  AtlasRegion AddAlpha(int width, int height, const uint8_t* alpha, int stride, int pixelBytes, int alphaOffset);
+  AtlasRegion AddAlpha(int width, int height, const uint8_t* alpha, int stride, int pixelBytes,
+                       int alphaOffset);
   bool Current(const AtlasRegion& r) const { return r.valid() && r.generation == generation_; }
   Vec2 whiteUv() const { return whiteUv_; }
   uint32_t generation() const { return generation_; }

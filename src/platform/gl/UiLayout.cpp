@@ -42,8 +42,8 @@ void UiLayout::Build(Engine& engine, Vec2 screenSize) {
   }
 }
 
-void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT, float alpha,
-                          int canvas) {
+void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT,
+                          float alpha, int canvas) {
   if (!object.activeSelf()) return;
   UiElement* element = object.GetComponent<UiElement>();
   UiRect local = parentLocal;

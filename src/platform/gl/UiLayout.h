@@ -35,8 +35,8 @@ struct UiNode {
   UiElement* layout = nullptr; // null: pass-through node
   UiRect rect;                 // screen pixels
   float alpha = 1.0f;
-  Vec2 scale{1, 1};            // reference pixels to screen pixels, all scales applied
-  int canvas = 0;              // index of its canvas in drawing order
+  Vec2 scale{1, 1}; // reference pixels to screen pixels, all scales applied
+  int canvas = 0;   // index of its canvas in drawing order
 };
 
 class UiLayout {
@@ -67,7 +67,8 @@ private:
   std::vector<CanvasRoot> canvases_;
 
   void FindCanvases(GameObject& object, Vec2 screenSize);
-  void LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT, float alpha, int canvas);
+  void LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT, float alpha,
+                  int canvas);
 };
 
 } // namespace gl

@@ -52,11 +52,13 @@ bool UiRenderer::Init() {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UiVertex, position)));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(UiVertex, color)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, local)));
   glEnableVertexAttribArray(4);
@@ -86,21 +88,22 @@ void UiRenderer::Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& 
   batches_.back().count += 3;
 }
 
-void UiRenderer::Rect(const UiRect& part, const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4& color, float radius,
-                      bool rounded) {
+void UiRenderer::Rect(const UiRect& part, const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4& color,
+                      float radius, bool rounded) {
   if (part.max.x <= part.min.x || part.max.y <= part.min.y || color.w <= 0.0f) return;
   const uint32_t c = Pack(color);
   const Vec2 center = shape.center();
   const Vec4 s{shape.size() * 0.5f, std::min(radius, std::min(shape.size().x, shape.size().y) * 0.5f),
                rounded ? 1.0f : 0.0f};
   auto v = [&](Vec2 p) { return UiVertex{p, UvAt(p, shape, uv0, uv1), c, p - center, s}; };
-  const UiVertex a = v(part.min), b = v({part.max.x, part.min.y}), d = v(part.max), e = v({part.min.x, part.max.y});
+  const UiVertex a = v(part.min), b = v({part.max.x, part.min.y}), d = v(part.max),
+                 e = v({part.min.x, part.max.y});
   Triangle(a, b, d);
   Triangle(a, d, e);
 }
 
-void UiRenderer::RadialFill(const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4& color, float radius, bool rounded,
-                            float amount) {
+void UiRenderer::RadialFill(const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4& color, float radius,
+                            bool rounded, float amount) {
   amount = std::clamp(amount, 0.0f, 1.0f);
   if (amount <= 0.0f) return;
   if (amount >= 1.0f) {
@@ -257,16 +260,20 @@ void UiRenderer::DrawTextPass(const std::string& text, const UiRect& rect, const
   UseTexture(atlasTexture_);
   for (const Line& line : lines_) {
     float x = rect.min.x;
-    if (style.align == TextAlign::Center) x = rect.center().x - line.width * 0.5f;
-    else if (style.align == TextAlign::Right) x = rect.max.x - line.width;
+    if (style.align == TextAlign::Center)
+      x = rect.center().x - line.width * 0.5f;
+    else if (style.align == TextAlign::Right)
+      x = rect.max.x - line.width;
     x = std::round(x);
     for (size_t i = line.begin; i < line.end;) {
       const uint32_t cp = sdl::NextCodepoint(text, i);
       const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, style.bold, outline, atlas_);
       if (!g) continue;
       if (g->region.valid()) {
-        const Vec2 p0{x + static_cast<float>(g->offsetX), top - static_cast<float>(g->region.height) + outline};
-        const Vec2 p1{p0.x + static_cast<float>(g->region.width), p0.y + static_cast<float>(g->region.height)};
+        const Vec2 p0{x + static_cast<float>(g->offsetX),
+                      top - static_cast<float>(g->region.height) + outline};
+        const Vec2 p1{p0.x + static_cast<float>(g->region.width),
+                      p0.y + static_cast<float>(g->region.height)};
         const UiVertex a{p0, {g->region.uv0.x, g->region.uv1.y}, c, {0, 0}, shape};
         const UiVertex b{{p1.x, p0.y}, {g->region.uv1.x, g->region.uv1.y}, c, {0, 0}, shape};
         const UiVertex d{p1, {g->region.uv1.x, g->region.uv0.y}, c, {0, 0}, shape};
@@ -350,13 +357,17 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
           Rect(node.rect, node.rect, {0, 0}, {1, 1}, colored(raw->color), 0, false);
           UseTexture(atlasTexture_);
         } else {
-          Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), colored(raw->color * Vec4(0, 0, 0, 1)), 0,
-               false);
+          Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(),
+               colored(raw->color * Vec4(0, 0, 0, 1)), 0, false);
         }
       } else if (auto* text = dynamic_cast<Text*>(comp)) {
         hasGraphic = true;
-        TextStyle style{text->fontSize * node.scale.y, text->align, text->bold, colored(text->color),
-                        Vec4(Vec3(text->outlineColor), text->outlineColor.w * fade), true};
+        TextStyle style{text->fontSize * node.scale.y,
+                        text->align,
+                        text->bold,
+                        colored(text->color),
+                        Vec4(Vec3(text->outlineColor), text->outlineColor.w * fade),
+                        true};
         DrawText(text->text, node.rect, style);
       } else if (auto* field = dynamic_cast<InputField*>(comp)) {
         hasGraphic = true;
@@ -365,15 +376,17 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
         const float pad = h * 0.3f;
         UiRect inner{{node.rect.min.x + pad, node.rect.min.y}, {node.rect.max.x - pad, node.rect.max.y}};
         const bool empty = field->text.empty();
-        TextStyle style{h * 0.46f, TextAlign::Left, true,
-                        empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade), Vec4(0), false};
+        TextStyle style{h * 0.46f, TextAlign::Left,
+                        true,      empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade),
+                        Vec4(0),   false};
         const std::string& shown = empty ? field->placeholder : field->text;
         if (!field->focused || !empty) DrawText(shown, inner, style);
         if (field->focused && std::fmod(time, 1.0) < 0.55) {
           const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
           const float w = empty ? 0.0f : MeasureLine(field->text, px, true);
           const float x = std::round(inner.min.x + w + 2.0f);
-          UiRect caret{{x, node.rect.center().y - h * 0.28f}, {x + std::max(2.0f, h * 0.05f), node.rect.center().y + h * 0.28f}};
+          UiRect caret{{x, node.rect.center().y - h * 0.28f},
+                       {x + std::max(2.0f, h * 0.05f), node.rect.center().y + h * 0.28f}};
           Rect(caret, caret, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.25f, 0.25f, 0.35f, fade), 0, false);
         }
       }
@@ -394,8 +407,10 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
       const int px = std::max(8, static_cast<int>(std::lround(21.0f * k)));
       const float w = MeasureLine(it->text, px, true) + 40.0f * k;
       const float h = 44.0f * k;
-      const UiRect pill{{std::round(screen.x * 0.5f - w * 0.5f), bottom}, {std::round(screen.x * 0.5f + w * 0.5f), bottom + h}};
-      Rect(pill, pill, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.13f, 0.13f, 0.18f, 0.85f * a), h * 0.5f, true);
+      const UiRect pill{{std::round(screen.x * 0.5f - w * 0.5f), bottom},
+                        {std::round(screen.x * 0.5f + w * 0.5f), bottom + h}};
+      Rect(pill, pill, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.13f, 0.13f, 0.18f, 0.85f * a), h * 0.5f,
+           true);
       TextStyle style{static_cast<float>(px), TextAlign::Center, true, Vec4(1, 1, 1, a), Vec4(0), false};
       DrawText(it->text, pill, style);
       bottom += h + 10.0f * k;

@@ -88,12 +88,15 @@ const GlyphInfo* FontAtlas::Glyph(uint32_t cp, int pixelSize, bool bold, int out
   if (!ready_) return nullptr;
   const uint64_t key = static_cast<uint64_t>(cp) | (FaceKey(pixelSize, bold, outline) << 24);
   auto it = glyphs_.find(key);
-  if (it != glyphs_.end() && (!it->second.region.valid() || atlas.Current(it->second.region))) return &it->second;
+  if (it != glyphs_.end() && (!it->second.region.valid() || atlas.Current(it->second.region)))
+    return &it->second;
 
   Faces& f = FacesFor(pixelSize, bold, outline);
   TTF_Font* font = nullptr;
-  if (f.main && TTF_GlyphIsProvided32(f.main, cp)) font = f.main;
-  else if (f.fallback && TTF_GlyphIsProvided32(f.fallback, cp)) font = f.fallback;
+  if (f.main && TTF_GlyphIsProvided32(f.main, cp))
+    font = f.main;
+  else if (f.fallback && TTF_GlyphIsProvided32(f.fallback, cp))
+    font = f.fallback;
   if (!font) {
     if (cp == '?') return nullptr;
     return Glyph('?', pixelSize, bold, outline, atlas);
@@ -107,7 +110,8 @@ const GlyphInfo* FontAtlas::Glyph(uint32_t cp, int pixelSize, bool bold, int out
     if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, white)) {
       if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0)) {
         SDL_LockSurface(rgba);
-        info.region = atlas.AddAlpha(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, 4, 3);
+        info.region =
+            atlas.AddAlpha(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, 4, 3);
         SDL_UnlockSurface(rgba);
         SDL_FreeSurface(rgba);
       }

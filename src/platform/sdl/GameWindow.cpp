@@ -40,8 +40,13 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   };
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("no display: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("no display: ") + SDL_GetError());
   sdlStarted_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string driverName = driver ? driver : "";
+  if (!config.allowOffscreen && (driverName == "offscreen" || driverName == "dummy"))
+    return fail("no display (SDL video driver '" + driverName + "')");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -52,8 +57,8 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
-  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                             config.height, flags);
+  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             config.width, config.height, flags);
   if (!window_) return fail(std::string("no window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 320, 180);
   context_ = SDL_GL_CreateContext(window_);
@@ -62,7 +67,7 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
   if (config.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!config.vsync) SDL_GL_SetSwapInterval(0);
-  spdlog::info("window: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+ spdlog::info("window: {} video, OpenGL {} on {}", driverName, reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
   resources_ = std::make_unique<gl::GlResources>();
@@ -141,7 +146,8 @@ void GameWindow::Render() {
   glViewport(0, 0, w, h);
   ui_->Render(*layout_, size, now, toasts_.get(), ui);
   cost_.uiDrawCalls = ui.drawCalls;
-  cost_.renderCpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  cost_.renderCpuMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (++frames_ % 600 == 0) resources_->Sweep();
 }
 

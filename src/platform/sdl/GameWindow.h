@@ -25,13 +25,14 @@ class SdlInput;
 class ToastOverlay;
 
 struct WindowConfig {
-  int width = 1280;  // window size in screen units
+  int width = 1280; // window size in screen units
   int height = 720;
   std::string title = "catarena";
   int msaaSamples = 4; // 0: none
   int shadowMapSize = 2048;
   bool vsync = true;
   bool hidden = false;
+  bool allowOffscreen = false; // accept SDL's offscreen video driver (no visible window)
 };
 
 struct FrameCost {

@@ -25,7 +25,8 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
     SetMinimized(false);
     break;
   case SDL_WINDOWEVENT:
-    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetMinimized(true);
+    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+      SetMinimized(true);
     else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
              e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
       SetMinimized(false);
@@ -48,7 +49,8 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
     }
     break;
   case SDL_FINGERMOTION:
-    if (static_cast<long long>(e.tfinger.fingerId) == finger_) PointerMove(finger(e.tfinger.x, e.tfinger.y), layout, false);
+    if (static_cast<long long>(e.tfinger.fingerId) == finger_)
+      PointerMove(finger(e.tfinger.x, e.tfinger.y), layout, false);
     break;
   case SDL_FINGERUP:
     if (static_cast<long long>(e.tfinger.fingerId) == finger_) {
@@ -62,8 +64,10 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
   case SDL_KEYDOWN: {
     const SDL_Keycode key = e.key.keysym.sym;
     if (focused_) {
-      if (key == SDLK_BACKSPACE) EditFocused("", true);
-      else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE) Focus(nullptr);
+      if (key == SDLK_BACKSPACE)
+        EditFocused("", true);
+      else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE)
+        Focus(nullptr);
       break;
     }
     if ((key == SDLK_ESCAPE || key == SDLK_AC_BACK) && !e.key.repeat) engine_.input().PressBack();

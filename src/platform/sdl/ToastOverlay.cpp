@@ -29,7 +29,8 @@ void ToastOverlay::Update(double now) {
   }
   for (auto& m : drained_) Push(std::move(m));
   drained_.clear();
-  while (!toasts_.empty() && toasts_.front().shownAt >= 0 && now - toasts_.front().shownAt >= kShowSeconds + kFadeSeconds)
+  while (!toasts_.empty() && toasts_.front().shownAt >= 0 &&
+         now - toasts_.front().shownAt >= kShowSeconds + kFadeSeconds)
     toasts_.pop_front();
   int shown = 0;
   for (auto& t : toasts_) {

@@ -2,9 +2,14 @@
 // whatever the device wants.
 #include "platform/audio.h"
 #include "platform/audio_backend.h"
+#include "platform/audio_stream.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
 
 namespace {
 
@@ -12,6 +17,7 @@ class MixerBackend final : public AudioBackend {
 public:
   MixerBackend(int channels, int reserved) : channels_(channels), reserved_(reserved) {}
   ~MixerBackend() override {
+    if (hooked_) Mix_HookMusic(nullptr, nullptr); // returns once no read is running
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -33,7 +39,40 @@ public:
   }
   bool outputting() const override { return true; }
 
+  // Streams ride on the music hook (the game plays its music on channels). The
+  // mixer calls it first, into a zeroed buffer, before the channels go on top.
+  bool AttachStream(AudioStream& stream) override {
+    {
+      std::lock_guard lock(streamsMutex_);
+      auto free = std::find(streams_.begin(), streams_.end(), nullptr);
+      if (free == streams_.end()) return false;
+      *free = &stream;
+    }
+    if (!hooked_) {
+      Mix_HookMusic(&MixerBackend::MixStreams, this);
+      hooked_ = true;
+    }
+    return true;
+  }
+  void DetachStream(AudioStream& stream) override {
+    std::lock_guard lock(streamsMutex_);
+    for (AudioStream*& s : streams_)
+      if (s == &stream) s = nullptr;
+  }
+
 private:
+  std::mutex streamsMutex_; // held by the audio thread while it mixes
+  std::array<AudioStream*, 4> streams_{};
+  bool hooked_ = false;
+
+  static void SDLCALL MixStreams(void* self, Uint8* out, int bytes) {
+    auto* backend = static_cast<MixerBackend*>(self);
+    const int frames = bytes / static_cast<int>(AudioClip::kChannels * sizeof(int16_t));
+    std::lock_guard lock(backend->streamsMutex_);
+    for (AudioStream* s : backend->streams_)
+      if (s) s->MixInto(reinterpret_cast<int16_t*>(out), frames);
+  }
+
   int channels_;
   int reserved_; // channels 0 .. reserved_-1 belong to sources
   // Mix_PlayChannel(-1) would pick the channel itself, but its volume must be set

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Measures every budget and prints one table: what, measured (median of several
+# runs), goal, status. Usage: scripts/bench.sh [--quick]
+# Builds Release first. The window row needs xvfb-run (installed by install-deps.sh).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+reps=5
+[[ "${1:-}" == "--quick" ]] && reps=3
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" release >/dev/null || exit 1
+bin="$root/build/release"
+b="$bin/bench"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+rows=()
+row() { rows+=("$1|$2|$3|$4"); }
+# status VALUE OP GOAL  -> ok / MISS
+status() { awk -v v="$1" -v g="$3" -v op="$2" 'BEGIN {
+  if (v == "" || v == "n/a") { print "n/a"; exit }
+  ok = (op == "<=") ? (v + 0 <= g + 0) : (v + 0 >= g + 0); print ok ? "ok" : "MISS" }'; }
+
+# gbench PROGRAM FILTER -> CSV of the aggregates in $tmp/out.csv
+gbench() {
+  "$b/$1" --benchmark_filter="$2" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
+}
+# column NAME_PATTERN COLUMN -> value of the median row (COLUMN: real_time or a counter name)
+column() {
+  awk -F, -v pat="$1" -v col="$2" 'NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); idx[h] = i }; next }
+    { n = $1; gsub(/"/, "", n); if (n ~ pat && n ~ /_median$/) { print $(idx[col]); exit } }' "$tmp/out.csv"
+}
+unit() { awk -F, -v pat="$1" 'NR > 1 { n = $1; gsub(/"/, "", n); if (n ~ pat && n ~ /_median$/) { print $5; exit } }' "$tmp/out.csv"; }
+
+# --- physics and navigation (raw baselines measured in the same run)
+gbench physics_bench 'BM_Steps(Ours|Raw)'
+ours=$(column BM_StepsOurs us_per_step); raw=$(column BM_StepsRaw us_per_step)
+ratio=$(awk -v a="$ours" -v b="$raw" 'BEGIN { if (b > 0) printf "%.2f", a / b }')
+row "physics step, 13 spheres (ours / raw Bullet)" "${ours} / ${raw} us = ${ratio}x" "<= 1.2x" "$(status "$ratio" "<=" 1.2)"
+gbench physics_bench 'BM_Ray(Ours|Raw)/256'
+ro=$(column 'BM_RayOurs/256' real_time); rr=$(column 'BM_RayRaw/256' real_time); ru=$(unit 'BM_RayOurs/256')
+row "ray down, mask 256 (ours / raw rayTest)" "${ro} / ${rr} ${ru}" "faster than raw" "$(status "$ro" "<=" "$rr")"
+gbench navmesh_bench 'BM_Build/20'
+nb=$(column 'BM_Build/20' real_time)
+row "navmesh build, 17-unit disc, cell 0.2" "${nb} ms" "<= 5 ms" "$(status "$nb" "<=" 5)"
+gbench navmesh_bench 'BM_BackgroundRequest'
+bg=$(column 'BM_BackgroundRequest' real_time)
+row "navmesh refresh, main-thread share" "${bg} us" "<= 1000 us (no stall)" "$(status "$bg" "<=" 1000)"
+gbench navmesh_bench 'BM_PathQuery'
+pq=$(column 'BM_PathQuery' real_time); pu=$(unit 'BM_PathQuery')
+row "path query" "${pq} ${pu}" "report" "-"
+
+# --- a whole match
+if [[ -x "$b/match_bench" ]]; then
+  gbench match_bench 'BM_MatchFrame(Ours|Raw)'
+  mo=$(column BM_MatchFrameOurs us_per_frame); mr=$(column BM_MatchFrameRaw us_per_frame)
+  mratio=$(awk -v a="$mo" -v b="$mr" 'BEGIN { if (b > 0) printf "%.2f", a / b }')
+  row "match frame, player + 12 bots (ours / raw)" "${mo} / ${mr} us = ${mratio}x" "<= 1.3x" "$(status "$mratio" "<=" 1.3)"
+  gbench match_bench 'BM_AllocationsPerFrame'
+  al=$(column BM_AllocationsPerFrame allocs_per_frame)
+  row "heap allocations per steady-state frame" "${al:-n/a}" "0" "$(status "${al:-n/a}" "<=" 0)"
+fi
+rtf() {
+  local jobs=$1 vals=()
+  for _ in $(seq "$reps"); do
+    "$bin/catarena" sim --matches 8 --seed 11 --jobs "$jobs" --log-level error >/dev/null 2>"$tmp/sim.err"
+    vals+=("$(grep -o '[0-9.]*x real time' "$tmp/sim.err" | grep -o '^[0-9.]*')")
+  done
+  printf '%s\n' "${vals[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+r1=$(rtf 1)
+row "headless match, real-time factor, 1 job" "${r1}x" ">= 250x" "$(status "$r1" ">=" 250)"
+rj=$(rtf "$(nproc)")
+row "headless match, real-time factor, $(nproc) jobs" "${rj}x" "report" "-"
+rss=$(grep -o 'peak RSS [0-9.]* MiB' "$tmp/sim.err" | grep -o '[0-9.]*')
+row "peak memory (RSS) of a match" "${rss:-n/a} MiB" "<= 200 MiB" "$(status "${rss:-n/a}" "<=" 200)"
+
+# --- scenes and the store
+gbench scene_bench 'BM_GameSceneReload'
+sr=$(column BM_GameSceneReload real_time)
+row "game-scene reload (35 bots, 30 labels, UI)" "${sr} ms" "<= 50 ms" "$(status "$sr" "<=" 50)"
+gbench scene_bench 'BM_ColdStartToLobby'
+cs=$(column BM_ColdStartToLobby real_time)
+row "cold start to the first lobby frame (headless)" "${cs} ms" "report" "-"
+gbench store_bench 'BM_SetInt'
+sw=$(column BM_SetInt real_time); su=$(unit BM_SetInt)
+row "store write (SetInt, durable)" "${sw} ${su}" "report" "-"
+
+# --- the window
+if command -v xvfb-run >/dev/null && [[ -x "$b/render_bench" ]]; then
+  xvfb-run -a -s "-screen 0 1280x720x24" "$b/render_bench" --benchmark_repetitions="$reps" \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
+  ft=$(column BM_FullMatchFrame real_time); fu=$(unit BM_FullMatchFrame)
+  dc=$(column BM_FullMatchFrame draw_calls)
+  ftms=$(awk -v v="$ft" -v u="$fu" 'BEGIN { f = (u == "us") ? v / 1000 : (u == "ns" ? v / 1e6 : v); printf "%.2f", f }')
+  row "window frame, full match, 1280x720, software GL" "${ftms} ms, ${dc:-?} draw calls" "<= 16.7 ms" "$(status "$ftms" "<=" 16.7)"
+fi
+
+printf '\n%-52s | %-34s | %-22s | %s\n' "budget" "measured (median of $reps)" "goal" "status"
+printf '%s\n' "$(printf -- '-%.0s' {1..122})"
+for r in "${rows[@]}"; do
+  IFS='|' read -r what got goal st <<<"$r"
+  printf '%-52s | %-34s | %-22s | %s\n' "$what" "$got" "$goal" "$st"
+done

@@ -1,0 +1,155 @@
+#include "app/AcknowledgedStore.h"
+
+#include "platform/log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Keys and values may hold any byte; tabs, newlines and backslashes are escaped so a
+// line stays a line.
+void Escape(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    default:
+      out += c;
+    }
+  }
+}
+
+bool Unescape(std::string_view text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+    case '\\':
+      out += '\\';
+      break;
+    case 't':
+      out += '\t';
+      break;
+    case 'n':
+      out += '\n';
+      break;
+    case 'r':
+      out += '\r';
+      break;
+    default:
+      return false;
+    }
+  }
+  return true;
+}
+
+class AcknowledgedStore final : public Store {
+public:
+  AcknowledgedStore(std::unique_ptr<Store> inner, int fd) : inner_(std::move(inner)), fd_(fd) {}
+  ~AcknowledgedStore() override { close(fd_); }
+  AcknowledgedStore(const AcknowledgedStore&) = delete;
+  AcknowledgedStore& operator=(const AcknowledgedStore&) = delete;
+
+  int GetInt(std::string_view key) override { return inner_->GetInt(key); }
+  std::string GetString(std::string_view key) override { return inner_->GetString(key); }
+  bool HasKey(std::string_view key) override { return inner_->HasKey(key); }
+
+  void SetInt(std::string_view key, int value) override {
+    const std::string text = std::to_string(value);
+    Report("set", 'i', key, text);
+    inner_->SetInt(key, value);
+    Report("ack", 'i', key, text);
+  }
+  void SetString(std::string_view key, std::string_view value) override {
+    Report("set", 's', key, value);
+    inner_->SetString(key, value);
+    Report("ack", 's', key, value);
+  }
+  void DeleteKey(std::string_view key) override {
+    Report("set", 'd', key, {});
+    inner_->DeleteKey(key);
+    Report("ack", 'd', key, {});
+  }
+
+private:
+  std::unique_ptr<Store> inner_;
+  int fd_;
+  std::string line_;
+
+  void Report(const char* phase, char kind, std::string_view key, std::string_view value) {
+    line_.assign(phase);
+    line_ += '\t';
+    line_ += kind;
+    line_ += '\t';
+    Escape(line_, key);
+    line_ += '\t';
+    Escape(line_, value);
+    line_ += '\n';
+    size_t off = 0;
+    while (off < line_.size()) {
+      const ssize_t n = write(fd_, line_.data() + off, line_.size() - off);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        spdlog::error("store acks: write failed: {}", std::strerror(errno));
+        return;
+      }
+      off += static_cast<size_t>(n);
+    }
+    if (fdatasync(fd_) != 0) spdlog::error("store acks: sync failed: {}", std::strerror(errno));
+  }
+};
+
+} // namespace
+
+std::unique_ptr<Store> MakeAcknowledgedStore(std::unique_ptr<Store> inner,
+                                             const std::filesystem::path& file) {
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    spdlog::error("store acks: cannot open {}: {}", file.string(), std::strerror(errno));
+    return inner;
+  }
+  return std::make_unique<AcknowledgedStore>(std::move(inner), fd);
+}
+
+bool ParseStoreWriteLine(std::string_view line, StoreWriteLine& out) {
+  const size_t a = line.find('\t');
+  if (a == std::string_view::npos) return false;
+  const size_t b = line.find('\t', a + 1);
+  if (b == std::string_view::npos) return false;
+  const size_t c = line.find('\t', b + 1);
+  if (c == std::string_view::npos || line.find('\t', c + 1) != std::string_view::npos) return false;
+  const std::string_view phase = line.substr(0, a), kind = line.substr(a + 1, b - a - 1);
+  if (phase == "set")
+    out.phase = StoreWriteLine::Phase::Set;
+  else if (phase == "ack")
+    out.phase = StoreWriteLine::Phase::Ack;
+  else
+    return false;
+  if (kind == "i")
+    out.kind = StoreWriteLine::Kind::Int;
+  else if (kind == "s")
+    out.kind = StoreWriteLine::Kind::String;
+  else if (kind == "d")
+    out.kind = StoreWriteLine::Kind::Delete;
+  else
+    return false;
+  return Unescape(line.substr(b + 1, c - b - 1), out.key) && Unescape(line.substr(c + 1), out.value);
+}

@@ -1,0 +1,183 @@
+// The real game, killed: monkey runs on a data folder's store are stopped with
+// SIGKILL at random moments, again and again on the same folder. After every kill
+// the store opens as it is (nothing moved aside) and holds, for every key, the last
+// write the game was told was done, or the one it had started after that.
+#include "app/AcknowledgedStore.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/store.h"
+#include "shop/ShopController.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kKills = 20;
+constexpr float kMinRunSeconds = 0.2f, kMaxRunSeconds = 1.5f;
+
+struct Written {
+  StoreWriteLine::Kind kind;
+  std::string value;
+  bool operator==(const Written&) const = default;
+};
+
+struct KeyHistory {
+  std::optional<Written> acked;   // the last acknowledged write
+  std::optional<Written> started; // announced after it and not acknowledged
+};
+
+// Only whole lines count: the kill may cut the last one.
+std::map<std::string, KeyHistory> ReadAcks(const fs::path& file, int& acks) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::map<std::string, KeyHistory> keys;
+  acks = 0;
+  size_t begin = 0, end;
+  while ((end = text.find('\n', begin)) != std::string::npos) {
+    StoreWriteLine line;
+    const std::string_view view(text.data() + begin, end - begin);
+    begin = end + 1;
+    if (!ParseStoreWriteLine(view, line)) {
+      ADD_FAILURE() << "unreadable ack line: " << view;
+      continue;
+    }
+    KeyHistory& h = keys[line.key];
+    const Written w{line.kind, line.value};
+    if (line.phase == StoreWriteLine::Phase::Set) {
+      h.started = w;
+    } else {
+      h.acked = w;
+      h.started.reset();
+      ++acks;
+    }
+  }
+  return keys;
+}
+
+// True when the store holds what write `w` put there.
+bool Holds(Store& store, const std::string& key, const std::optional<Written>& w) {
+  if (!w) return false;
+  switch (w->kind) {
+  case StoreWriteLine::Kind::Int:
+    return store.HasKey(key) && std::to_string(store.GetInt(key)) == w->value;
+  case StoreWriteLine::Kind::String:
+    return store.HasKey(key) && store.GetString(key) == w->value;
+  case StoreWriteLine::Kind::Delete:
+    return !store.HasKey(key);
+  }
+  return false;
+}
+
+std::string Held(Store& store, const std::string& key) {
+  if (!store.HasKey(key)) return "(absent)";
+  return "int " + std::to_string(store.GetInt(key)) + " / string " + store.GetString(key).substr(0, 120);
+}
+
+std::string Describe(const std::optional<Written>& w) {
+  if (!w) return "(none)";
+  const char* kinds[] = {"int ", "string ", "deleted"};
+  return kinds[static_cast<int>(w->kind)] + w->value.substr(0, 120);
+}
+
+pid_t StartMonkey(const fs::path& dir, const fs::path& acks, int run) {
+  const std::string data = dir.string(), ackFile = acks.string(), seed = std::to_string(run + 1);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0); // the run forks a worker: the kill takes the group
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    execl(CATARENA_BINARY, CATARENA_BINARY, "sim", "--monkey", "--persist", "--data-dir", data.c_str(),
+          "--ack-file", ackFile.c_str(), "--matches", "1000000", "--seed", seed.c_str(), "--log-level", "off",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid > 0) setpgid(pid, pid); // also here, whichever runs first
+  return pid;
+}
+
+TEST(CrashSafety, KilledGameKeepsEveryAcknowledgedWrite) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("crash_safety_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path acks = dir / "acks.log";
+  Random random(20261223);
+  // Orphaned workers come to this process, so it can wait for them.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  int previousAcks = 0, runsWithWrites = 0, cutWrites = 0;
+  bool coinAcked = false, skinAcked = false;
+
+  for (int run = 0; run < kKills; ++run) {
+    const pid_t pid = StartMonkey(dir, acks, run);
+    ASSERT_GT(pid, 0);
+    const float seconds = random.Range(kMinRunSeconds, kMaxRunSeconds);
+    std::this_thread::sleep_for(std::chrono::duration<float>(seconds));
+    kill(-pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "run " << run << " ended by itself before the kill (status " << status << ")";
+    // The worker (ours to reap, as subreaper) holds the store until it is gone.
+    while (waitpid(-pid, nullptr, 0) > 0 || errno == EINTR) {}
+
+    int count = 0;
+    const auto keys = ReadAcks(acks, count);
+    if (count > previousAcks) ++runsWithWrites;
+    previousAcks = count;
+    LogCapture log;
+    {
+      const auto store = OpenSqliteStore(dir / "settings.db");
+      for (const auto& [key, h] : keys) {
+        if (h.started) ++cutWrites;
+        const bool ok =
+            Holds(*store, key, h.acked) || Holds(*store, key, h.started) || (!h.acked && !store->HasKey(key));
+        EXPECT_TRUE(ok) << "run " << run << " after " << seconds << " s, key '" << key << "': store holds "
+                        << Held(*store, key) << "; last acknowledged " << Describe(h.acked)
+                        << ", then started " << Describe(h.started);
+      }
+      if (store->HasKey(ShopController::kKeySkin)) {
+        ShopController::SkinObject skin;
+        EXPECT_TRUE(ShopController::SkinObject::Parse(store->GetString(ShopController::kKeySkin), skin))
+            << "run " << run << ": the stored skin record does not read back";
+      }
+      coinAcked = keys.count(ShopController::kKeyCoin) && keys.at(ShopController::kKeyCoin).acked;
+      skinAcked = keys.count(ShopController::kKeySkin) && keys.at(ShopController::kKeySkin).acked;
+    }
+    for (const std::string& line : log.Lines())
+      ADD_FAILURE() << "run " << run << ": opening the store logged: " << line;
+    for (const auto& entry : fs::directory_iterator(dir))
+      EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos)
+          << "run " << run << ": the store was moved aside: " << entry.path();
+    if (HasFailure()) break;
+  }
+  // The kills must have landed among writes, or nothing was tested.
+  EXPECT_GE(runsWithWrites, kKills / 2);
+  EXPECT_TRUE(coinAcked);
+  EXPECT_TRUE(skinAcked);
+  std::printf(
+      "%d kills, %d of them during play that wrote, %d writes cut between start and acknowledgement\n",
+      kKills, runsWithWrites, cutWrites);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// The real game in a window under Xvfb (Mesa's software renderer): structural
+// checks on screenshots, not golden images. Runs with a fixed seed and frame
+// time are deterministic, so two runs that differ in one input differ on screen
+// only where that input shows.
+#include "render_shot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using rendertest::RegionDiff;
+using rendertest::Shot;
+using rendertest::TakeShot;
+
+namespace {
+
+// Pixels that are nearly white: text and icons over the scene.
+int BrightPixels(const Shot& s, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = s.at(x, y);
+      if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++n;
+    }
+  return n;
+}
+
+struct Centroid {
+  double x = 0, y = 0;
+  int count = 0;
+};
+
+// Where two pictures differ strongly.
+Centroid DiffCentroid(const Shot& a, const Shot& b, int threshold) {
+  Centroid c;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      int d = 0;
+      for (int k = 0; k < 3; ++k) d += std::abs(int(a.at(x, y)[k]) - int(b.at(x, y)[k]));
+      if (d < threshold) continue;
+      c.x += x;
+      c.y += y;
+      ++c.count;
+    }
+  if (c.count) {
+    c.x /= c.count;
+    c.y /= c.count;
+  }
+  return c;
+}
+
+class RenderScreens : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!rendertest::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  }
+};
+
+TEST_F(RenderScreens, LobbyShowsTextAndThePreviewCatTakesTheChosenSkin) {
+  const Shot first = TakeShot("lobby_a", "lobby", 60);
+  const Shot next = TakeShot("lobby_b", "lobby", 60, "click:Next@5");
+  ASSERT_TRUE(first.ok() && next.ok());
+  EXPECT_EQ(first.width, 1280);
+  EXPECT_EQ(first.height, 720);
+  // Title, buttons and counter are drawn text (white with outlines) in the top
+  // band and the bottom band.
+  EXPECT_GT(BrightPixels(first, 0, 0, 1280, 200), 400);
+  EXPECT_GT(BrightPixels(first, 0, 450, 1280, 720), 400);
+  // The next skin changes the preview cat (and the counter) in the lower middle,
+  // and nothing in the top band where only the demo fight and the title are.
+  EXPECT_GT(RegionDiff(first, next, 320, 360, 960, 720), 0.5);
+  EXPECT_LT(RegionDiff(first, next, 0, 0, 1280, 200), 0.05);
+}
+
+TEST_F(RenderScreens, MatchPlayerIsNearTheCentreInItsSkinColour) {
+  // The player wears the stored skin: a first run picks a skin and starts a match
+  // (which stores it), the second plays with it. Both runs have the same history
+  // but for the skin buttons.
+  ASSERT_TRUE(TakeShot("match_a", "match", 30).ok());
+  ASSERT_TRUE(TakeShot("match_b", "match", 30, "click:Next@5;click:Next@6;click:Next@7").ok());
+  const Shot a = TakeShot("match_a", "match", 75, "", /*keepData=*/true);
+  const Shot b = TakeShot("match_b", "match", 75, "", /*keepData=*/true);
+  ASSERT_TRUE(a.ok() && b.ok());
+  const Centroid c = DiffCentroid(a, b, 60);
+  ASSERT_GT(c.count, 300) << "the player's body colour does not follow the skin";
+  EXPECT_NEAR(c.x, a.width / 2.0, a.width * 0.15);
+  EXPECT_NEAR(c.y, a.height / 2.0, a.height * 0.25);
+}
+
+TEST_F(RenderScreens, ToastAppearsBottomCentreAndFades) {
+  const Shot plain = TakeShot("toast_plain_60", "lobby", 60);
+  const Shot shown = TakeShot("toast_shown_60", "lobby", 60, "toast:Press back again to quit@10");
+  const Shot plainLate = TakeShot("toast_plain_200", "lobby", 200);
+  const Shot gone = TakeShot("toast_gone_200", "lobby", 200, "toast:Press back again to quit@10");
+  ASSERT_TRUE(plain.ok() && shown.ok() && plainLate.ok() && gone.ok());
+  // Bottom centre: a dark pill with white text while it shows...
+  EXPECT_GT(RegionDiff(plain, shown, 400, 560, 880, 700), 8.0);
+  EXPECT_LT(RegionDiff(plain, shown, 0, 0, 1280, 300), 0.05);
+  // ...and nothing left of it 2.4 s after it went up.
+  EXPECT_LT(RegionDiff(plainLate, gone, 0, 0, 1280, 720), 0.05);
+  // The game's own toast (the back key in the lobby) goes through the device.
+  const Shot back = TakeShot("toast_back_60", "lobby", 60, "back@10");
+  ASSERT_TRUE(back.ok());
+  EXPECT_GT(RegionDiff(plain, back, 400, 560, 880, 700), 8.0);
+}
+
+} // namespace

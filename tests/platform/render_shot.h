@@ -1,0 +1,71 @@
+#pragma once
+// Runs the real catarena binary under Xvfb to take a screenshot, and reads the
+// PNG back for pixel checks. Render tests skip when xvfb-run is not installed.
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace rendertest {
+
+inline bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb; // top row first
+  bool ok() const { return width > 0; }
+  const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+inline Shot LoadPng(const std::filesystem::path& file) {
+  Shot s;
+  SDL_Surface* raw = IMG_Load(file.string().c_str());
+  if (!raw) return s;
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGB24, 0);
+  SDL_FreeSurface(raw);
+  if (!rgb) return s;
+  s.width = rgb->w;
+  s.height = rgb->h;
+  s.rgb.resize(static_cast<size_t>(s.width) * s.height * 3);
+  for (int y = 0; y < s.height; ++y)
+    std::memcpy(&s.rgb[static_cast<size_t>(y) * s.width * 3],
+                static_cast<uint8_t*>(rgb->pixels) + y * rgb->pitch, static_cast<size_t>(s.width) * 3);
+  SDL_FreeSurface(rgb);
+  return s;
+}
+
+// `catarena --screenshot`; `actions` go to CATARENA_SCREENSHOT_ACTIONS. The data
+// folder is fresh unless `keepData` (a later run sees what an earlier one stored).
+// Returns the picture (empty on failure).
+inline Shot TakeShot(const std::string& name, const std::string& scene, int frames,
+                     const std::string& actions = "", bool keepData = false) {
+  const auto dir = std::filesystem::temp_directory_path() / ("catarena_render_" + name);
+  if (!keepData) std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto png = dir / "shot.png";
+  std::string cmd = "CATARENA_SCREENSHOT_ACTIONS='" + actions +
+                    "' SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
+                    std::string(CATARENA_BINARY) + " --screenshot " + png.string() + " --frames " +
+                    std::to_string(frames) + " --scene " + scene + " --seed 7 --data-dir " +
+                    (dir / "data").string() + " --log-level warn > " + (dir / "log.txt").string() + " 2>&1";
+  if (std::system(cmd.c_str()) != 0) return {};
+  return LoadPng(png);
+}
+
+// Mean absolute difference per channel over a rectangle (x0, y0 top left).
+inline double RegionDiff(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+  double sum = 0;
+  long n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      for (int k = 0; k < 3; ++k) sum += std::abs(int(a.at(x, y)[k]) - int(b.at(x, y)[k]));
+      n += 3;
+    }
+  return n ? sum / static_cast<double>(n) : 0.0;
+}
+
+} // namespace rendertest

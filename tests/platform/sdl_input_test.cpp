@@ -1,0 +1,163 @@
+// Window events into engine input: drags, UI presses, text editing, back, pause.
+#include "platform/engine.h"
+#include "platform/gl/UiLayout.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/ui.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class Recorder : public Behaviour {
+public:
+  std::vector<bool> pauses;
+  void OnAppPause(bool paused) override { pauses.push_back(paused); }
+};
+
+class SdlInputTest : public ::testing::Test {
+protected:
+  Engine engine;
+  Button* button = nullptr;
+  InputField* field = nullptr;
+  DragReceiver* receiver = nullptr;
+  Recorder* recorder = nullptr;
+  std::vector<DragGesture> drags;
+  int clicks = 0;
+  std::vector<std::string> edits;
+  gl::UiLayout layout;
+  sdl::SdlInput input{engine};
+  const Vec2 window{960, 540}, drawable{1920, 1080}; // a high-DPI window
+
+  void SetUp() override {
+    engine.scenes().Register(0, "Ui", [this](Scene& s) {
+      GameObject* canvas = s.CreateRoot("Canvas");
+      canvas->AddComponent<Canvas>();
+      button = canvas->CreateChild("Button")->AddComponent<Button>();
+      button->anchor = {0, 0};
+      button->position = {100, 100};
+      button->size = {100, 100};
+      button->onClick = [this] { ++clicks; };
+      field = canvas->CreateChild("Field")->AddComponent<InputField>();
+      field->anchor = {1, 1};
+      field->position = {-100, -50};
+      field->size = {160, 40};
+      field->characterLimit = 4;
+      field->onValueChanged = [this](const std::string& t) { edits.push_back(t); };
+      GameObject* move = s.CreateRoot("Move");
+      receiver = move->AddComponent<DragReceiver>();
+      receiver->onDrag = [this](const DragGesture& g) { drags.push_back(g); };
+      recorder = move->AddComponent<Recorder>();
+    });
+    engine.scenes().LoadSceneNow(0);
+    layout.Build(engine, drawable);
+  }
+  void Send(SDL_Event e) { input.OnEvent(e, layout, window, drawable); }
+  void Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    Send(e);
+  }
+  void Key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    Send(e);
+  }
+  void Typed(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    Send(e);
+  }
+  void Frame() {
+    input.EndPoll();
+    engine.Frame(1.0f / 60.0f);
+  }
+};
+
+TEST_F(SdlInputTest, MouseDragIsInDrawablePixelsWithYUp) {
+  Mouse(SDL_MOUSEBUTTONDOWN, 480, 270);
+  Frame();
+  Mouse(SDL_MOUSEMOTION, 500, 200);
+  Frame();
+  ASSERT_GE(drags.size(), 2u);
+  EXPECT_EQ(drags.back().startPosition, Vec2(960, 540));
+  EXPECT_EQ(drags.back().position, Vec2(1000, 680));
+  Mouse(SDL_MOUSEBUTTONUP, 500, 200);
+  Frame();
+  EXPECT_FALSE(engine.input().dragging());
+}
+
+TEST_F(SdlInputTest, APressOnAButtonClicksOnReleaseAndStartsNoDrag) {
+  // The button spans reference (50..150, 50..150): window (50..150, 390..490).
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 440);
+  EXPECT_TRUE(button->pressed);
+  Mouse(SDL_MOUSEBUTTONUP, 100, 440);
+  Frame();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(drags.empty());
+  EXPECT_FALSE(button->pressed);
+  // Released elsewhere: no click.
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 440);
+  Mouse(SDL_MOUSEMOTION, 400, 100);
+  Mouse(SDL_MOUSEBUTTONUP, 400, 100);
+  Frame();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(SdlInputTest, TypingEditsTheFocusedFieldWithinItsLimit) {
+  Mouse(SDL_MOUSEBUTTONDOWN, 860, 50); // on the field (top right)
+  Mouse(SDL_MOUSEBUTTONUP, 860, 50);
+  ASSERT_TRUE(field->focused);
+  Typed("Mi");
+  Typed("é");
+  Frame();
+  EXPECT_EQ(field->text, "Mié");
+  Typed("ow!");
+  Frame();
+  EXPECT_EQ(field->text, "Miéo");
+  Key(SDLK_BACKSPACE);
+  Key(SDLK_BACKSPACE);
+  Frame();
+  EXPECT_EQ(field->text, "Mi");
+  EXPECT_EQ(edits, (std::vector<std::string>{"Mié", "Miéo", "Mi"}));
+  // Escape while typing leaves the field and is not a back press.
+  Key(SDLK_ESCAPE);
+  Frame();
+  EXPECT_FALSE(field->focused);
+  EXPECT_FALSE(engine.input().backPressed());
+}
+
+TEST_F(SdlInputTest, EscapeAndAndroidBackPressBackAndMinimisePauses) {
+  for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+    Key(key);
+    Frame();
+    EXPECT_TRUE(engine.input().backPressed());
+    Frame();
+    EXPECT_FALSE(engine.input().backPressed());
+  }
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  Send(e);
+  EXPECT_TRUE(input.minimized());
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  Send(e);
+  EXPECT_EQ(recorder->pauses, (std::vector<bool>{true, false}));
+  e.type = SDL_QUIT;
+  Send(e);
+  EXPECT_TRUE(engine.quitRequested());
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// UI layout and hit tests on the screen, headless (no GL needed).
+#include "platform/engine.h"
+#include "platform/gl/UiLayout.h"
+#include "platform/ui.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UiLayoutTest : public ::testing::Test {
+protected:
+  Engine engine;
+  GameObject* canvas = nullptr;
+  void SetUp() override {
+    engine.scenes().Register(0, "Ui", [this](Scene& s) {
+      canvas = s.CreateRoot("Canvas");
+      canvas->AddComponent<Canvas>();
+    });
+    engine.scenes().LoadSceneNow(0);
+  }
+  template <class T> T* Add(GameObject* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject* o = parent->CreateChild(name);
+    T* e = o->AddComponent<T>();
+    e->anchor = anchor;
+    e->position = pos;
+    e->size = size;
+    return e;
+  }
+  const gl::UiNode* NodeOf(const gl::UiLayout& layout, const GameObject* o) {
+    for (const auto& n : layout.nodes())
+      if (n.object == o) return &n;
+    return nullptr;
+  }
+};
+
+TEST_F(UiLayoutTest, ReferenceCanvasFitsTheScreenAndAnchorsFollowItsEdges) {
+  auto* corner = Add<Image>(canvas, "TopRight", {1, 1}, {-50, -50}, {60, 60});
+  auto* center = Add<Image>(canvas, "Center", {0.5f, 0.5f}, {0, 0}, {100, 40});
+  gl::UiLayout layout;
+  struct Case {
+    Vec2 screen;
+    float scale;
+  } cases[] = {{{960, 540}, 1.0f},
+               {{1280, 720}, 4.0f / 3.0f},
+               {{1920, 720}, 4.0f / 3.0f},
+               {{800, 800}, 800.0f / 960.0f}};
+  for (const Case& c : cases) {
+    layout.Build(engine, c.screen);
+    const auto* n = NodeOf(layout, &corner->gameObject());
+    ASSERT_NE(n, nullptr);
+    EXPECT_NEAR(n->rect.center().x, c.screen.x - 50 * c.scale, 0.01f) << c.screen.x;
+    EXPECT_NEAR(n->rect.center().y, c.screen.y - 50 * c.scale, 0.01f);
+    EXPECT_NEAR(n->rect.size().x, 60 * c.scale, 0.01f);
+    const auto* m = NodeOf(layout, &center->gameObject());
+    EXPECT_NEAR(m->rect.center().x, c.screen.x / 2, 0.01f);
+    EXPECT_NEAR(m->rect.center().y, c.screen.y / 2, 0.01f);
+  }
+}
+
+TEST_F(UiLayoutTest, ScalesNestAboutThePivotAndScreenPositionsAreScreenPixels) {
+  auto* panel = Add<UiPanel>(canvas, "Panel", {0.5f, 0.5f}, {100, 0}, {200, 100});
+  panel->gameObject().SetLocalScale({2, 2, 1});
+  auto* child = Add<Image>(&panel->gameObject(), "Child", {0, 0}, {0, 0}, {20, 20});
+  child->pivot = {0, 0};
+  auto* label = Add<Text>(canvas, "Label", {0, 0}, {300, 200}, {80, 20});
+  label->screenPosition = true;
+  gl::UiLayout layout;
+  layout.Build(engine, {960, 540});
+  const auto* p = NodeOf(layout, &panel->gameObject());
+  EXPECT_NEAR(p->rect.size().x, 400, 0.01f);
+  EXPECT_NEAR(p->rect.center().x, 580, 0.01f);
+  const auto* c = NodeOf(layout, &child->gameObject());
+  // The panel's bottom-left corner moves out with the scale: 580 - 200, 270 - 100.
+  EXPECT_NEAR(c->rect.min.x, 380, 0.01f);
+  EXPECT_NEAR(c->rect.min.y, 170, 0.01f);
+  EXPECT_NEAR(c->rect.size().x, 40, 0.01f);
+  layout.Build(engine, {1920, 1080});
+  const auto* l = NodeOf(layout, &label->gameObject());
+  EXPECT_NEAR(l->rect.center().x, 300, 0.01f);
+  EXPECT_NEAR(l->rect.center().y, 200, 0.01f);
+  EXPECT_NEAR(l->rect.size().x, 160, 0.01f);
+}
+
+TEST_F(UiLayoutTest, HitTestTakesTheTopmostActiveButtonOnly) {
+  auto* back = Add<Button>(canvas, "Back", {0.5f, 0.5f}, {0, 0}, {300, 300});
+  auto* front = Add<Button>(canvas, "Front", {0.5f, 0.5f}, {0, 0}, {100, 100});
+  Add<Image>(canvas, "Decor", {0.5f, 0.5f}, {0, 0}, {50, 50}); // not a raycast target
+  auto* hidden = Add<Button>(canvas, "Hidden", {0.5f, 0.5f}, {0, 0}, {400, 400});
+  hidden->gameObject().SetActive(false);
+  gl::UiLayout layout;
+  layout.Build(engine, {960, 540});
+  EXPECT_EQ(layout.ButtonAt({480, 270}), front);
+  EXPECT_EQ(layout.ButtonAt({480 + 120, 270}), back);
+  EXPECT_EQ(layout.ButtonAt({10, 10}), nullptr);
+  front->interactable = false;
+  EXPECT_EQ(layout.ButtonAt({480, 270}), nullptr) << "a disabled button still takes the press";
+  EXPECT_NE(layout.HitTest({480, 270}), nullptr);
+  canvas->SetActive(false);
+  layout.Build(engine, {960, 540});
+  EXPECT_EQ(layout.HitTest({480, 270}), nullptr);
+}
+
+} // namespace
