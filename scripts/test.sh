@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest: the Release
 # build first, then the unit and scene tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Set CATARENA_SKIP_ASAN=1 to run only the first pass.
+# UndefinedBehaviorSanitizer, then each fuzz target for a short while (clang's
+# libFuzzer) and the threaded code's tests under ThreadSanitizer. CATARENA_SKIP_ASAN=1,
+# CATARENA_SKIP_FUZZ=1 and CATARENA_SKIP_TSAN=1 skip those passes;
+# CATARENA_FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${CATARENA_JOBS:-$(nproc)}
@@ -17,4 +20,14 @@ if [[ "${CATARENA_SKIP_ASAN:-0}" != "1" ]]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs" --timeout 1800 -LE 'render|bench')
+fi
+
+if [[ "${CATARENA_SKIP_FUZZ:-0}" != "1" ]]; then
+  echo "== fuzzing, ${CATARENA_FUZZ_SECONDS:-20} s a target"
+  "$root/scripts/fuzz.sh" "${CATARENA_FUZZ_SECONDS:-20}"
+fi
+
+if [[ "${CATARENA_SKIP_TSAN:-0}" != "1" ]]; then
+  echo "== thread sanitizer"
+  "$root/scripts/tsan.sh"
 fi

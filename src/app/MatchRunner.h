@@ -22,7 +22,7 @@ struct MatchResult {
 struct MatchSettings {
   float dt = 1.0f / 60.0f;
   double maxGameSeconds = 300.0; // a match still running then is a timeout
-  bool monkey = false; // random input and frame times instead of the autopilot and dt
+  bool monkey = false;           // random input and frame times instead of the autopilot and dt
   // Not empty: the match plays on this data folder and its settings store (the next
   // match sees what this one saved) instead of a fresh in-memory install.
   std::string dataDir;

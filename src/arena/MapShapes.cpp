@@ -1,46 +1,17 @@
 #include "arena/MapShapes.h"
 
+#include "content/art/Platforms.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 
+#include <array>
 #include <cmath>
 
 namespace maps {
 
 namespace {
 constexpr float kPi = 3.14159265f;
-constexpr float kCrossHalfWidth = 0.42f; // of the arms, as a share of the floor radius
-constexpr int kCollisionCells = 4;       // per side, for the collision slab
-
-std::vector<Vec2> Circle(float r, int n, float phase = 0.0f) {
-  std::vector<Vec2> out;
-  for (int i = 0; i < n; ++i) {
-    const float a = phase + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(n);
-    out.push_back({r * std::cos(a), r * std::sin(a)});
-  }
-  return out;
-}
-
-std::vector<Vec2> RoundedSquareOutline() {
-  const float half = kFloorRadius * 0.86f, corner = kFloorRadius * 0.3f;
-  std::vector<Vec2> out;
-  const Vec2 centres[4] = {{half - corner, half - corner},
-                           {-(half - corner), half - corner},
-                           {-(half - corner), -(half - corner)},
-                           {half - corner, -(half - corner)}};
-  for (int c = 0; c < 4; ++c)
-    for (int i = 0; i <= 6; ++i) {
-      const float a = kPi * 0.5f * (static_cast<float>(c) + static_cast<float>(i) / 6.0f);
-      out.push_back(centres[c] + corner * Vec2(std::cos(a), std::sin(a)));
-    }
-  return out;
-}
-
-std::vector<Vec2> CrossOutline() {
-  const float r = kFloorRadius, w = kFloorRadius * kCrossHalfWidth;
-  return {{r, -w}, {r, w},   {w, w},   {w, r},   {-w, r}, {-w, w},
-          {-r, w}, {-r, -w}, {-w, -w}, {-w, -r}, {w, -r}, {w, -w}};
-}
+constexpr int kCollisionCells = 4; // per side, for the collision slab
 
 // Point in polygon (even-odd), for any simple polygon.
 bool InPolygon(const std::vector<Vec2>& poly, Vec2 p) {
@@ -70,14 +41,71 @@ std::vector<Vec2> PointsInside(MapShape shape, float spacing, float margin, Vec2
   return out;
 }
 
-// The floor as disjoint convex polygons (counter-clockwise): the cross is its
-// horizontal bar plus the two halves of the vertical one.
-std::vector<std::vector<Vec2>> ConvexPieces(MapShape shape) {
-  if (shape != MapShape::Cross) return {Outline(shape)};
-  const float r = kFloorRadius, w = kFloorRadius * kCrossHalfWidth;
-  return {{{-r, -w}, {r, -w}, {r, w}, {-r, w}},
-          {{-w, w}, {w, w}, {w, r}, {-w, r}},
-          {{-w, -r}, {w, -r}, {w, -w}, {-w, -w}}};
+float Cross2(Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+
+bool IsConvex(const std::vector<Vec2>& poly) {
+  for (size_t i = 0; i < poly.size(); ++i)
+    if (Cross2(poly[i], poly[(i + 1) % poly.size()], poly[(i + 2) % poly.size()]) < -1e-9f) return false;
+  return true;
+}
+
+// The floor as disjoint convex polygons (counter-clockwise): the outline itself when
+// it is convex, else its ear-clipped triangles merged back into convex pieces
+// across their shared edges (Hertel-Mehlhorn).
+std::vector<std::vector<Vec2>> ConvexPieces(const std::vector<Vec2>& outline) {
+  if (IsConvex(outline)) return {outline};
+  std::vector<std::vector<int>> pieces;
+  std::vector<int> left(outline.size());
+  for (size_t i = 0; i < left.size(); ++i) left[i] = static_cast<int>(i);
+  auto at = [&](int i) { return outline[static_cast<size_t>(i)]; };
+  while (left.size() > 3) {
+    const size_t n = left.size();
+    bool clipped = false;
+    for (size_t i = 0; i < n && !clipped; ++i) {
+      const int a = left[(i + n - 1) % n], b = left[i], c = left[(i + 1) % n];
+      if (Cross2(at(a), at(b), at(c)) <= 0) continue; // reflex or flat corner
+      bool empty = true;
+      for (int k : left)
+        if (k != a && k != b && k != c && Cross2(at(a), at(b), at(k)) >= 0 &&
+            Cross2(at(b), at(c), at(k)) >= 0 && Cross2(at(c), at(a), at(k)) >= 0)
+          empty = false;
+      if (!empty) continue;
+      pieces.push_back({a, b, c});
+      left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+      clipped = true;
+    }
+    if (!clipped) break; // not simple: keep what is left as it is
+  }
+  pieces.push_back(left);
+  // Merge two pieces over an edge they share while the union stays convex.
+  auto toPoints = [&](const std::vector<int>& idx) {
+    std::vector<Vec2> out;
+    for (int i : idx) out.push_back(at(i));
+    return out;
+  };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t p = 0; p < pieces.size() && !merged; ++p)
+      for (size_t q = p + 1; q < pieces.size() && !merged; ++q) {
+        const auto &P = pieces[p], &Q = pieces[q];
+        for (size_t i = 0; i < P.size() && !merged; ++i)
+          for (size_t j = 0; j < Q.size() && !merged; ++j) {
+            // P has edge u->v, Q has v->u.
+            if (P[i] != Q[(j + 1) % Q.size()] || P[(i + 1) % P.size()] != Q[j]) continue;
+            std::vector<int> joined;
+            for (size_t k = 0; k < P.size(); ++k) joined.push_back(P[(i + 1 + k) % P.size()]); // v .. u
+            for (size_t k = 2; k < Q.size(); ++k)
+              joined.push_back(Q[(j + k) % Q.size()]); // after u, before v
+            if (!IsConvex(toPoints(joined))) continue;
+            pieces[p] = joined;
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(q));
+            merged = true;
+          }
+      }
+  }
+  std::vector<std::vector<Vec2>> out;
+  for (const auto& piece : pieces) out.push_back(toPoints(piece));
+  return out;
 }
 
 // Sutherland-Hodgman: `poly` clipped to the inside of the convex counter-clockwise `clip`.
@@ -149,20 +177,23 @@ MapShape ShapeAt(int index) {
 }
 
 std::vector<Vec2> Outline(MapShape shape) {
-  switch (shape) {
-  case MapShape::Disc:
-    return Circle(kFloorRadius, 48);
-  case MapShape::RoundedSquare:
-    return RoundedSquareOutline();
-  case MapShape::Hexagon:
-    return Circle(kFloorRadius, 6, kPi / 6.0f);
-  case MapShape::Cross:
-    return CrossOutline();
-  }
-  return Circle(kFloorRadius, 48);
+  // The drawn island's outline, so what a cat stands on is what the player sees.
+  const std::vector<float> xz = art::PlatformOutline(static_cast<art::PlatformShape>(shape));
+  std::vector<Vec2> out;
+  out.reserve(xz.size() / 2);
+  for (size_t i = 0; i + 1 < xz.size(); i += 2) out.push_back(kFloorRadius * Vec2(xz[i], xz[i + 1]));
+  return out;
 }
 
-bool Contains(MapShape shape, Vec2 p) { return InPolygon(Outline(shape), p); }
+bool Contains(MapShape shape, Vec2 p) {
+  // Asked every frame (by the autopilot, for one): the outlines are made once.
+  static const std::array<std::vector<Vec2>, kShapeCount> outlines = [] {
+    std::array<std::vector<Vec2>, kShapeCount> out;
+    for (int i = 0; i < kShapeCount; ++i) out[static_cast<size_t>(i)] = Outline(ShapeAt(i));
+    return out;
+  }();
+  return InPolygon(outlines[static_cast<size_t>(shape)], p);
+}
 
 std::vector<Vec2> SpawnPoints(MapShape shape) {
   // A ring and the centre area, spaced so twelve bots start apart.
@@ -183,13 +214,18 @@ std::shared_ptr<CollisionMesh> FloorCollision(MapShape shape) {
   auto& positions = mesh->vertices;
   auto& indices = mesh->indices;
   const float bottom = -kFloorThickness;
-  const float cell = 2.0f * kFloorRadius / static_cast<float>(kCollisionCells);
-  for (const auto& piece : ConvexPieces(shape))
+  const auto outline = Outline(shape);
+  Vec2 boundsMin(outline.front()), boundsMax(outline.front());
+  for (const Vec2& p : outline) {
+    boundsMin = glm::min(boundsMin, p);
+    boundsMax = glm::max(boundsMax, p);
+  }
+  const Vec2 cell = (boundsMax - boundsMin) / static_cast<float>(kCollisionCells);
+  for (const auto& piece : ConvexPieces(outline))
     for (int row = 0; row < kCollisionCells; ++row)
       for (int col = 0; col < kCollisionCells; ++col) {
-        const Vec2 lo(-kFloorRadius + cell * static_cast<float>(col),
-                      -kFloorRadius + cell * static_cast<float>(row));
-        const Vec2 hi = lo + Vec2(cell);
+        const Vec2 lo = boundsMin + cell * Vec2(static_cast<float>(col), static_cast<float>(row));
+        const Vec2 hi = lo + cell;
         const auto poly = ClipToConvex({lo, {hi.x, lo.y}, hi, {lo.x, hi.y}}, piece);
         if (poly.size() < 3) continue;
         const auto base = static_cast<uint32_t>(positions.size());
@@ -202,7 +238,6 @@ std::shared_ptr<CollisionMesh> FloorCollision(MapShape shape) {
         }
       }
   // The rim walls, one quad per outline edge.
-  const auto outline = Outline(shape);
   const auto n = static_cast<uint32_t>(outline.size());
   for (uint32_t i = 0; i < n; ++i) {
     const Vec2 a = outline[i], b = outline[(i + 1) % n];

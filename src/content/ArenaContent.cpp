@@ -3,6 +3,7 @@
 #include "arena/MapShapes.h"
 #include "combatants/TargetPoint.h"
 #include "content/Palette.h"
+#include "content/art/Platforms.h"
 #include "content/SimpleMeshes.h"
 #include "platform/navmesh.h"
 #include "platform/physics.h"

@@ -3,6 +3,9 @@
 #include "combatants/EnemyMovement.h"
 #include "combatants/PlayerMovement.h"
 #include "content/Palette.h"
+#include "content/art/Accessories.h"
+#include "content/art/CatModel.h"
+#include "content/art/Crown.h"
 #include "content/SimpleMeshes.h"
 #include "match/Infomation.h"
 #include "platform/navmesh.h"
@@ -11,14 +14,6 @@
 #include "platform/scene.h"
 
 namespace {
-MeshRenderer* AddRenderer(GameObject& object, const std::shared_ptr<Mesh>& mesh,
-                          const std::shared_ptr<Material>& material) {
-  auto* renderer = object.AddComponent<MeshRenderer>();
-  renderer->mesh = mesh;
-  renderer->material = material;
-  return renderer;
-}
-
 void AddBody(GameObject& object, const GameSceneConfig& config) {
   object.SetLayer(config.combatantLayer);
   object.AddComponent<SphereCollider>()->radius = config.combatantRadius;
@@ -41,10 +36,12 @@ GameObject* AddFunnyEffects(GameObject& object, const GameSceneConfig& config) {
   return holder;
 }
 
-GameObject* AddModel(GameObject& object, const GameSceneConfig& config) {
-  GameObject* model = object.CreateChild("Model");
-  AddRenderer(*model, meshes::Sphere(), Palette::Get(config).bodies.front());
-  return model;
+// The model's child 0 is the accessory holder (made by the caller first); the cat's
+// body and face come after it.
+GameObject* AddModel(GameObject& object) { return object.CreateChild("Model"); }
+
+MeshRenderer* AddCat(GameObject& model, const GameSceneConfig& config) {
+  return art::BuildCatModel(&model, Palette::Get(config).bodies.front());
 }
 } // namespace
 
@@ -53,15 +50,13 @@ void AddSkinParts(GameObject& holder) {
     const char* name;
     Vec3 position, scale;
   };
-  const Part parts[3] = {{"Hat", {0.0f, 0.5f, 0.0f}, {0.4f, 0.25f, 0.4f}},
-                         {"Scarf", {0.0f, -0.1f, 0.0f}, {0.9f, 0.12f, 0.9f}},
-                         {"Nose", {0.0f, 0.05f, 0.5f}, {0.12f, 0.1f, 0.1f}}};
-  for (const Part& p : parts) {
-    GameObject* part = holder.CreateChild(p.name);
-    part->SetLocalPosition(p.position);
-    part->SetLocalScale(p.scale);
+  // Accessory meshes are modelled in the cat's own frame: the parts sit at the origin.
+  const char* names[art::kAccessorySlots] = {"Hat", "Scarf", "Nose"};
+  for (int slot = 0; slot < art::kAccessorySlots; ++slot) {
+    GameObject* part = holder.CreateChild(names[slot]);
     auto* renderer = part->AddComponent<MeshRenderer>();
-    renderer->mesh = meshes::Cube();
+    renderer->mesh = art::AccessoryMesh(slot, 0);
+    renderer->material = art::AccessoryMaterial(slot, 0);
     part->SetActive(false);
   }
 }
@@ -70,9 +65,9 @@ std::unique_ptr<GameObject> MakeBot(const GameSceneConfig& config) {
   auto bot = std::make_unique<GameObject>("Enemy");
   bot->SetTag("Enemy");
   AddBody(*bot, config);
-  GameObject* model = AddModel(*bot, config);
-  GameObject* accessories = model->CreateChild("Accessories");
-  AddSkinParts(*accessories);
+  GameObject* model = AddModel(*bot);
+  AddSkinParts(*model->CreateChild("Accessories"));
+  MeshRenderer* body = AddCat(*model, config);
   GameObject* effects = AddFunnyEffects(*bot, config);
   bot->CreateChild("LabelAnchor")->SetLocalPosition(Vec3(0.0f, config.labelAnchorHeight, 0.0f));
 
@@ -81,7 +76,7 @@ std::unique_ptr<GameObject> MakeBot(const GameSceneConfig& config) {
   agent->radius = config.combatantRadius;
   agent->updatePosition = false;
   bot->AddComponent<Infomation>()->funnyEffect = effects;
-  bot->AddComponent<EnemyMovement>()->enemyMesh = model->GetComponent<MeshRenderer>();
+  bot->AddComponent<EnemyMovement>()->enemyMesh = body;
   return bot;
 }
 
@@ -90,22 +85,19 @@ std::unique_ptr<GameObject> MakePlayer(const GameSceneConfig& config) {
   player->SetTag("ballPlayer");
   player->SetLocalPosition(config.playerStart);
   AddBody(*player, config);
-  GameObject* model = AddModel(*player, config);
+  GameObject* model = AddModel(*player);
+  MeshRenderer* body = AddCat(*model, config);
   GameObject* effects = AddFunnyEffects(*player, config);
   GameObject* skin = player->CreateChild("Skin");
   AddSkinParts(*skin->CreateChild("Parts"));
   player->CreateChild("LabelAnchor")->SetLocalPosition(Vec3(0.0f, config.labelAnchorHeight, 0.0f));
-  GameObject* crown = player->CreateChild("Crown");
-  crown->SetLocalPosition(Vec3(0.0f, 0.85f, 0.0f));
-  crown->SetLocalScale(Vec3(0.35f, 0.2f, 0.35f));
-  auto* crownRenderer = crown->AddComponent<MeshRenderer>();
-  crownRenderer->mesh = meshes::Cube();
-  crownRenderer->material = Palette::Get(config).crown;
+  GameObject* crown = art::BuildCrown(player.get()); // child 4: the win decoration
+  crown->SetLocalPosition(Vec3(0.0f, 0.5f, 0.0f));
   crown->SetActive(false);
 
   player->AddComponent<Infomation>()->funnyEffect = effects;
   auto* movement = player->AddComponent<PlayerMovement>();
-  movement->catMesh = model->GetComponent<MeshRenderer>();
+  movement->catMesh = body;
   movement->ballModel = model;
   movement->crown = crown;
   return player;

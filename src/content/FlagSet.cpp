@@ -1,13 +1,13 @@
 #include "content/FlagSet.h"
 
+#include "content/art/SpriteLibrary.h"
+
 #include "hud/CountryFlags.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 
-#include <SDL_image.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -48,27 +48,8 @@ std::shared_ptr<Texture> FlagTexture(std::string_view spriteName) {
   static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
   if (auto it = cache.find(code); it != cache.end()) return it->second;
   std::shared_ptr<Texture>& slot = cache[code];
-  const std::string path = ImagePath(code).string();
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) {
-    spdlog::warn("flags: cannot load '{}': {}", path, IMG_GetError());
-    return nullptr;
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) {
-    spdlog::warn("flags: cannot convert '{}': {}", path, SDL_GetError());
-    return nullptr;
-  }
-  auto texture = std::make_shared<Texture>();
-  texture->Resize(rgba->w, rgba->h);
-  const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(texture->rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4u,
-                pixels + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
-                static_cast<size_t>(rgba->w) * 4u);
-  SDL_FreeSurface(rgba);
-  slot = texture;
+  slot = art::LoadImageFile(ImagePath(code));
+  if (!slot) spdlog::warn("flags: cannot load '{}'", ImagePath(code).string());
   return slot;
 }
 

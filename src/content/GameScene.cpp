@@ -1,5 +1,8 @@
 #include "content/GameScene.h"
 
+#include "content/art/Accessories.h"
+#include "content/art/CatModel.h"
+
 #include "arena/GroundController.h"
 #include "camera/CameraController.h"
 #include "combatants/EnemyPool.h"
@@ -53,7 +56,7 @@ void BuildEffects(GameObject& parent, const GameSceneConfig& config, GameManager
 }
 
 GameObject* BuildCamera(GameObject& parent, const GameSceneConfig& config, GameObject& player,
-                        GameObject& enemyParent) {
+                        GameObject& enemyParent, MeshRenderer*& previewBody) {
   GameObject* cameraObject = parent.CreateChild("Main Camera");
   cameraObject->SetLocalPosition(config.cameraStart);
   cameraObject->AddComponent<Camera>();
@@ -62,14 +65,23 @@ GameObject* BuildCamera(GameObject& parent, const GameSceneConfig& config, GameO
   rig->offset = config.cameraOffset;
   rig->enemyParent = &enemyParent;
 
-  // Child 0: the lobby's preview stand; its child 0 the turning preview cat.
+  // Child 0: the lobby's preview stand; its child 0 the preview cat, which the rig
+  // turns about its own z axis. That axis points up here, so the cat spins in place;
+  // its parts (child 0) and its body (child 1) are stood back upright.
   GameObject* stand = cameraObject->CreateChild("PreviewStand");
   stand->SetLocalPosition(config.previewStandOffset);
+  stand->SetLocalScale(Vec3(config.previewScale));
   GameObject* preview = stand->CreateChild("PreviewModel");
-  auto* body = preview->AddComponent<MeshRenderer>();
-  body->mesh = meshes::Sphere();
-  body->material = Palette::Get(config).bodies.front();
-  AddSkinParts(*preview->CreateChild("Parts"));
+  const Quat zUp = glm::angleAxis(-90.0f * maths::kDeg2Rad, maths::kRight);
+  // Undoes zUp and turns the cat's face (+z) toward the camera.
+  const Quat upright = glm::inverse(zUp) * maths::Yaw(180.0f);
+  preview->SetLocalRotation(zUp);
+  GameObject* parts = preview->CreateChild("Parts");
+  parts->SetLocalRotation(upright);
+  AddSkinParts(*parts);
+  GameObject* cat = preview->CreateChild("Cat");
+  cat->SetLocalRotation(upright);
+  previewBody = art::BuildCatModel(cat, Palette::Get(config).bodies.front());
 
   GameObject* view = cameraObject->CreateChild("CamView");
   view->SetLocalPosition(config.camViewOffset);
@@ -96,9 +108,17 @@ GameObject* BuildShop(GameObject& root, const GameSceneConfig& config, SceneCont
     }
   }
   shop.bodyLooks = palette.bodies;
-  shop.bodyMesh = meshes::Sphere();
-  shop.partMeshes = {meshes::Cube(), meshes::Cube(), meshes::Cube()};
-  shop.partScales = {Vec3(0.4f, 0.25f, 0.4f), Vec3(0.9f, 0.12f, 0.9f), Vec3(0.12f, 0.1f, 0.1f)};
+  // The cat stands in the left half, beside the item panel, turned three-quarters
+  // toward the camera.
+  shop.cameraLookAt = Vec3(0.95f, 0.35f, 0.0f);
+  shop.stageYaw = 40.0f;
+  shop.buildBody = [&palette](GameObject* parent) { return art::BuildCatModel(parent, palette.bodies.front()); };
+  // Accessories are modelled in the cat's frame: the parts sit at the cat's origin.
+  for (int slot = 0; slot < 3; ++slot) {
+    shop.partMeshes[static_cast<size_t>(slot)] = art::AccessoryMesh(slot, 0);
+    shop.partPositions[static_cast<size_t>(slot)] = Vec3(0.0f);
+    shop.partScales[static_cast<size_t>(slot)] = Vec3(1.0f);
+  }
   shop.onClose = [&controller] { controller.CloseShop(); };
   shop.onMoreCoin = [&controller] { controller.ShowDialogMoreCoin(); };
   GameObject* shopRoot = BuildShopScreen(&root, shop);
@@ -166,15 +186,18 @@ void BuildGameScene(Scene& scene) {
 
   BuildEffects(*managerObject, config, *manager);
 
-  GameObject* labels = managerObject->CreateChild("LabelCanvas");
+  MeshRenderer* previewBody = nullptr;
+  GameObject* cameraObject = BuildCamera(*managerObject, config, *player, *enemyParent, previewBody);
+  controller->cameraObj = cameraObject;
+  controller->CatPreview = previewBody;
+
+  // The bots' labels belong to the main camera's view: they go away with it (the
+  // shop switches to its own camera).
+  GameObject* labels = cameraObject->CreateChild("LabelCanvas");
   labels->AddComponent<Canvas>()->sortOrder = 0;
   GameObject* holder = labels->AddChild(MakeEnemyNameHolder());
   manager->enemyName = holder;
   manager->genarateEnemyName = holder->GetComponent<GenarateEnemyName>();
-
-  GameObject* cameraObject = BuildCamera(*managerObject, config, *player, *enemyParent);
-  controller->cameraObj = cameraObject;
-  controller->CatPreview = cameraObject->GetChild(0)->GetChild(0)->GetComponent<MeshRenderer>();
 
   BuildGameHud(*root, config, *controller, *hud, *player);
   controller->shopController = BuildShop(*root, config, *controller);

@@ -32,24 +32,10 @@ struct GameSceneConfig {
   Vec3 cameraOffset{0.0f, 9.0f, -8.0f};
   Vec3 cameraStart{0.0f, 9.0f, -8.0f};
   Vec3 camViewOffset{0.0f, 0.0f, 2.0f};       // aim point ahead of the player
-  Vec3 previewStandOffset{0.0f, -2.2f, 4.0f}; // in front of the camera
+  Vec3 previewStandOffset{0.0f, -0.2f, 4.0f}; // in front of the camera, above the carousel counter
+  float previewScale = 0.6f;
 
-  // --- skins (eight body colours, three items per accessory slot)
-  static constexpr int kBodySkins = 8;
-  std::array<Vec4, kBodySkins> bodyColors{{{0.98f, 0.62f, 0.25f, 1},
-                                           {0.95f, 0.95f, 0.92f, 1},
-                                           {0.35f, 0.35f, 0.4f, 1},
-                                           {0.85f, 0.72f, 0.55f, 1},
-                                           {0.55f, 0.75f, 0.95f, 1},
-                                           {0.95f, 0.6f, 0.75f, 1},
-                                           {0.6f, 0.85f, 0.5f, 1},
-                                           {0.75f, 0.6f, 0.9f, 1}}};
-  std::array<Vec4, 4> floorColors{
-      {{0.55f, 0.8f, 0.45f, 1}, {0.9f, 0.8f, 0.55f, 1}, {0.6f, 0.75f, 0.9f, 1}, {0.9f, 0.65f, 0.6f, 1}}};
-  std::array<std::array<Vec4, 3>, 3> partColors{
-      {{{{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.4f, 0.9f, 1}, {0.95f, 0.85f, 0.2f, 1}}},
-       {{{0.2f, 0.7f, 0.3f, 1}, {0.9f, 0.4f, 0.7f, 1}, {0.3f, 0.8f, 0.9f, 1}}},
-       {{{0.15f, 0.1f, 0.1f, 1}, {0.95f, 0.5f, 0.6f, 1}, {0.8f, 0.5f, 0.2f, 1}}}}};
+  // --- skins: eight body skins and three items per accessory slot (content/art/)
   // Shop prices in coins per slot and item (a match pays 2 per kill, 15 for a win).
   std::array<std::array<int, 3>, 3> prices{{{{20, 40, 60}}, {{15, 30, 45}}, {{10, 25, 40}}}};
 

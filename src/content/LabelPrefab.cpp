@@ -12,14 +12,17 @@ const Vec4 kPlayerNameColor{1.0f, 0.86f, 0.3f, 1.0f};
 const Vec4 kOutline{0.1f, 0.1f, 0.16f, 0.85f};
 const Vec4 kGaugeColor{0.45f, 0.85f, 1.0f, 1.0f};
 
-// Name text sitting on the point its element is placed at, flag to its left.
+// Name text just above the point its element is placed at, flag to its left.
 void AddNameBody(GameObject& parent, const Vec4& color, Vec2 anchor, bool onScreen) {
   GameObject* body = parent.CreateChild("Name");
   auto* text = body->AddComponent<Text>();
   text->anchor = anchor;
   text->screenPosition = onScreen;
-  text->pivot = {0.5f, 0.0f};
-  text->position = {0, 6};
+  // Left-aligned a little left of the anchor, with the flag just before it, so the
+  // pair sits about centred over the cat for names of usual length.
+  text->align = TextAlign::Left;
+  text->pivot = {0.0f, 0.0f};
+  text->position = {-34, 6};
   text->size = {140, 24};
   text->fontSize = 18;
   text->bold = true;

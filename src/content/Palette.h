@@ -1,6 +1,6 @@
 #pragma once
 // Materials of the game scene: body skins, floor looks and the skin parts' items.
-// Simple coloured materials for now; the art pass replaces them here.
+// The generated art's materials (content/art/), shared by every game scene.
 #include "content/GameSceneConfig.h"
 
 #include <memory>

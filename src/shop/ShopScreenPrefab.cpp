@@ -102,16 +102,17 @@ GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
   GameObject* cameraObj = root->CreateChild("ShopCamera");
   const Vec3 stage = config.stagePosition;
   cameraObj->SetPosition(stage + config.cameraOffset);
-  cameraObj->SetRotation(maths::LookRotation(Vec3{0, 0.45f, 0} - config.cameraOffset));
+  cameraObj->SetRotation(maths::LookRotation(config.cameraLookAt - config.cameraOffset));
   auto* camera = cameraObj->AddComponent<Camera>();
   camera->fieldOfView = config.cameraFieldOfView;
   camera->clearColor = config.cameraClear;
 
   GameObject* stageObj = root->CreateChild("PreviewStage");
   stageObj->SetPosition(stage);
-  stageObj->SetLocalEulerAngles({0, 200, 0});
+  stageObj->SetLocalEulerAngles({0, config.stageYaw, 0});
   shop->playerShop = stageObj;
-  shop->CatPreview = AddRenderer(stageObj->CreateChild("Body"), config.bodyMesh);
+  GameObject* body = stageObj->CreateChild("Body");
+  shop->CatPreview = config.buildBody ? config.buildBody(body) : AddRenderer(body, config.bodyMesh);
   if (!config.bodyLooks.empty()) shop->CatPreview->material = config.bodyLooks.front();
   shop->catMatPreview = config.bodyLooks;
   GameObject* skins = stageObj->CreateChild("Skins");
@@ -155,7 +156,8 @@ GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
   itemsPanel->color = kPanel;
   itemsPanel->cornerRadius = 24;
   GameObject* content = items->CreateChild("Content");
-  AddUi<UiPanel>(content, {0.5f, 1}, {0, -20}, {400, 3 * kRowHeight});
+  // Pinned by its top edge, so the rows hang down inside the panel.
+  AddUi<UiPanel>(content, {0.5f, 1}, {0, -20}, {400, 3 * kRowHeight})->pivot = {0.5f, 1.0f};
   shop->ContentListItem = content;
 
   // Rows stack top down: a row is placed by how many came before it.

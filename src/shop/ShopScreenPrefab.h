@@ -36,6 +36,9 @@ struct ShopConfig {
 
   MaterialList bodyLooks; // the body arrows cycle through these
   std::shared_ptr<Mesh> bodyMesh;
+  // When set, builds the preview cat under the given object instead of bodyMesh and
+  // returns the renderer whose material is the body look.
+  std::function<MeshRenderer*(GameObject*)> buildBody;
   // Part models in slot order, posed on the body (local to the preview stage).
   std::array<std::shared_ptr<Mesh>, 3> partMeshes;
   std::array<Vec3, 3> partPositions{Vec3{0, 0.95f, 0}, Vec3{0, 0.35f, 0.1f}, Vec3{0, 0.55f, 0.48f}};
@@ -44,6 +47,8 @@ struct ShopConfig {
   // Where the stage stands: far from the arena so the shop camera sees only the cat.
   Vec3 stagePosition{0, 200, 0};
   Vec3 cameraOffset{0.9f, 0.9f, 3.6f}; // from the stage, looking back at it
+  Vec3 cameraLookAt{0.0f, 0.45f, 0.0f}; // from the stage: shift it to place the cat on screen
+  float stageYaw = 200.0f;              // degrees; which side of the cat faces the camera
   float cameraFieldOfView = 40.0f;
   Vec4 cameraClear{0.98f, 0.86f, 0.72f, 1};
 

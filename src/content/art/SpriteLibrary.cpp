@@ -1,5 +1,7 @@
 #include "content/art/SpriteLibrary.h"
 
+#include "content/FlagSet.h"
+
 #include "content/art/UiSprites.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -35,19 +37,8 @@ std::shared_ptr<Texture> LoadImageFile(const std::filesystem::path& file) {
 
 std::shared_ptr<Texture> LoadSprite(std::string_view name) {
   if (auto generated = SpriteTexture(name)) return generated;
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<Texture>, std::less<>> flags;
-  std::lock_guard lock(mutex);
-  if (auto it = flags.find(name); it != flags.end()) return it->second;
-  std::shared_ptr<Texture> t;
-  if (name.substr(0, 5) == "flag_") {
-    const std::filesystem::path file =
-        std::filesystem::path(CATARENA_ASSET_DIR) / "flags" / (std::string(name) + ".png");
-    t = LoadImageFile(file);
-    if (!t) spdlog::debug("art: no flag image {}", file.string());
-  }
-  flags.emplace(std::string(name), t);
-  return t;
+  // Flags come from the flag set built with the game ("flag_<code>").
+  return flagset::FlagTexture(name);
 }
 
 } // namespace art

@@ -67,7 +67,8 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
   if (config.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!config.vsync) SDL_GL_SetSwapInterval(0);
- spdlog::info("window: {} video, OpenGL {} on {}", driverName, reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+  spdlog::info("window: {} video, OpenGL {} on {}", driverName,
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
   resources_ = std::make_unique<gl::GlResources>();

@@ -1,0 +1,23 @@
+# ThreadSanitizer's own small test program (CATARENA_TSAN): the engine's files and
+# the tests of the code that runs work on threads of its own: the navmesh background
+# refresh, the video decoder and the video's sound on the mixer's thread. Not the
+# whole game: CI builds it on two cores.
+# scripts/tsan.sh builds and runs it.
+find_package(GTest REQUIRED)
+file(GLOB CATARENA_TSAN_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/platform/*.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/headless/*.cpp)
+list(APPEND CATARENA_TSAN_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/platform/sdl/audio_mixer.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/sdl/NotifierCommand.cpp
+  ${PROJECT_SOURCE_DIR}/tests/platform/navmesh_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/platform/video_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/platform/video_audio_test.cpp)
+add_executable(catarena_tsan_tests EXCLUDE_FROM_ALL ${CATARENA_TSAN_SOURCES})
+get_target_property(_tsan_defs catarena_core INTERFACE_COMPILE_DEFINITIONS)
+get_target_property(_tsan_libs catarena_core INTERFACE_LINK_LIBRARIES)
+target_compile_definitions(catarena_tsan_tests PRIVATE ${_tsan_defs})
+target_include_directories(catarena_tsan_tests PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+target_include_directories(catarena_tsan_tests SYSTEM PRIVATE ${RECAST_INCLUDE})
+target_compile_options(catarena_tsan_tests PRIVATE ${CATARENA_WARNINGS})
+target_link_libraries(catarena_tsan_tests PRIVATE ${_tsan_libs} GTest::gtest GTest::gtest_main)
