@@ -73,8 +73,9 @@ std::vector<Action> ScenePath(const std::string& scene, int frames) {
   }
   if (scene == "shop") path.push_back({K::Click, 10, "BtnShop", {}});
   if (scene == "end") {
-    // Run the player straight off the platform.
-    path.push_back({K::Drag, 90, "", {0, 300}});
+    // Run the player off the platform along a diagonal: the shortest way out of
+    // every map shape (the cross's arms are long, its corners near).
+    path.push_back({K::Drag, 90, "", {212, 212}});
     path.push_back({K::Release, std::max(91, frames - 20), "", {}});
   }
   return path;

@@ -6,12 +6,13 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace maps {
 
 namespace {
 constexpr float kPi = 3.14159265f;
-constexpr int kCollisionCells = 4; // per side, for the collision slab
+constexpr int kCollisionCells = 2; // per side, for the collision slab
 
 // Point in polygon (even-odd), for any simple polygon.
 bool InPolygon(const std::vector<Vec2>& poly, Vec2 p) {
@@ -232,9 +233,26 @@ std::shared_ptr<CollisionMesh> FloorCollision(MapShape shape) {
         const auto n = static_cast<uint32_t>(poly.size());
         for (const Vec2& q : poly) positions.push_back({q.x, 0.0f, q.y});
         for (const Vec2& q : poly) positions.push_back({q.x, bottom, q.y});
-        for (uint32_t k = 1; k + 1 < n; ++k) {
-          indices.insert(indices.end(), {base, base + k + 1, base + k});             // top, facing up
-          indices.insert(indices.end(), {base + n, base + n + k, base + n + k + 1}); // bottom, facing down
+        // Smallest ears first: the many short edges along a curved rim become small
+        // triangles beside it, instead of slivers that reach across the cell.
+        std::vector<uint32_t> ring(n);
+        for (uint32_t k = 0; k < n; ++k) ring[k] = k;
+        while (ring.size() >= 3) {
+          size_t best = 0;
+          float bestArea = std::numeric_limits<float>::max();
+          for (size_t k = 0; k < ring.size() && ring.size() > 3; ++k) {
+            const size_t m = ring.size();
+            const float area = Cross2(poly[ring[(k + m - 1) % m]], poly[ring[k]], poly[ring[(k + 1) % m]]);
+            if (area < bestArea) {
+              bestArea = area;
+              best = k;
+            }
+          }
+          const size_t m = ring.size();
+          const uint32_t a = ring[(best + m - 1) % m], b = ring[best], c = ring[(best + 1) % m];
+          indices.insert(indices.end(), {base + a, base + c, base + b});             // top, facing up
+          indices.insert(indices.end(), {base + n + a, base + n + b, base + n + c}); // bottom, facing down
+          ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(best));
         }
       }
   // The rim walls, one quad per outline edge.

@@ -24,11 +24,13 @@ void BuildButtons(GameObject& canvas, SceneController& c, UIManager& hud) {
   GameObject* outOfMatch = ui::Group(*group, "OutOfMatch");
   GameObject* lobby = ui::Group(*outOfMatch, "Lobby");
   ui::Press(*lobby, "BtnStart", "PLAY", kBottom, {0, 70}, {220, 70}, [&c] { c.Play(); });
-  ui::Press(*lobby, "BtnSetting", "", kTopRight, {-50, -50}, {60, 60}, [&c] { c.btnSetting(); });
+  Button* settings = ui::Press(*lobby, "BtnSetting", "", kTopRight, {-50, -50}, {60, 60}, [&c] { c.btnSetting(); });
+  settings->gameObject().AddComponent<Image>()->sprite = Sprite{"icon_settings"};
   ui::Press(*lobby, "BtnShop", "SHOP", kBottomRight, {-90, 60}, {130, 56}, [&c] { c.OpenShop(); });
   ui::Press(*lobby, "BtnRate", "RATE", kBottomLeft, {90, 60}, {130, 56}, [&c] { c.RateUs(); });
   GameObject* end = ui::Group(*outOfMatch, "End");
   ui::Press(*end, "BtnReplay", "PLAY AGAIN", kBottom, {0, 70}, {260, 70}, [&c] { c.PlayAgain(); });
+  ui::Picture(*outOfMatch, "CoinIcon", Sprite{"icon_coin"}, kTopLeft, {44, -40}, {40, 40});
   hud.textCoinEnd = ui::Label(*outOfMatch, "CoinTotal", "0", kTopLeft, {110, -40}, {160, 40}, 28);
 
   GameObject* inMatch = ui::Group(*group, "InMatch");
@@ -96,15 +98,20 @@ void BuildMatchHud(GameObject& canvas, UIManager& hud, SceneController& c) {
   c.UiGamePlay = play;
 
   GameObject* end = ui::Group(canvas, "UiGameEnd");
-  GameObject* result = ui::Panel(*end, "Result", kCenter, {0, 40}, {420, 240});
+  // Along the top, so the preview cat (shown again after a loss) stands free below it.
+  GameObject* result = ui::Panel(*end, "Result", kTop, {0, -95}, {460, 150});
   auto* card = result->AddComponent<Image>();
   card->cornerRadius = 24;
   card->color = {0.15f, 0.15f, 0.25f, 0.85f};
-  ui::Label(*result, "Title", "RESULT", kTop, {0, -30}, {300, 44}, 34);
-  ui::Label(*result, "Place", "1", kCenter, {-120, 10}, {120, 60}, 48);
-  ui::Label(*result, "Kills", "0", kCenter, {0, 10}, {120, 60}, 40);
-  ui::Label(*result, "Coins", "+0", kCenter, {120, 10}, {120, 60}, 40);
-  InputField* name = ui::Field(*end, "InputNameEnd", "Your name", kCenter, {0, -110}, {260, 44});
+  ui::Label(*result, "Title", "RESULT", kTop, {0, -24}, {300, 40}, 30);
+  ui::Label(*result, "Place", "1", kCenter, {-140, -2}, {120, 54}, 44);
+  ui::Label(*result, "Kills", "0", kCenter, {0, -2}, {120, 54}, 40);
+  ui::Label(*result, "Coins", "+0", kCenter, {140, -2}, {120, 54}, 40);
+  // Captions after the values: the values keep their child indices 1 to 3.
+  ui::Label(*result, "PlaceCaption", "RANK", kCenter, {-140, -46}, {120, 24}, 18);
+  ui::Label(*result, "KillsCaption", "KILLS", kCenter, {0, -46}, {120, 24}, 18);
+  ui::Label(*result, "CoinsCaption", "COINS", kCenter, {140, -46}, {120, 24}, 18);
+  InputField* name = ui::Field(*end, "InputNameEnd", "Your name", kTop, {0, -205}, {260, 40});
   hud.inputNameEnd = &name->gameObject();
   hud.UIGameEnd = end;
   c.UiGameEnd = end;

@@ -73,6 +73,14 @@ template <class T> bool FromValue(const Value& j, T& out) {
     return true;
   } else if constexpr (std::is_integral_v<T>) {
     if (!j.is_number_integer()) return false;
+    // Past the signed range a number is held unsigned: read as signed it would wrap
+    // (18446744073709551615 would pass as -1).
+    if (j.is_number_unsigned()) {
+      const auto u = j.get<unsigned long long>();
+      if (u > static_cast<unsigned long long>(std::numeric_limits<T>::max())) return false;
+      out = static_cast<T>(u);
+      return true;
+    }
     const auto v = j.get<long long>();
     if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
         v > static_cast<long long>(std::numeric_limits<T>::max()))

@@ -55,7 +55,8 @@ void AnimationSwitch::SetTrigger(std::string_view trigger) {
 }
 
 void AnimationSwitch::OnUpdate() {
-  if (elapsed_ >= duration_ && duration_ > 0) return;
+  // Nothing to play before the first trigger: the element keeps its built pose.
+  if (current_.empty() || (elapsed_ >= duration_ && duration_ > 0)) return;
   elapsed_ += engine().time().deltaTime();
   const float t = duration_ > 0 ? std::min(1.0f, elapsed_ / duration_) : 1.0f;
   const float e = 1.0f - (1.0f - t) * (1.0f - t);

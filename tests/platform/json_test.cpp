@@ -52,14 +52,15 @@ TEST(Json, ReadingIgnoresUnknownKeysAndKeepsMissingOnes) {
 
 TEST(Json, MalformedTextIsReportedAndLeavesTheRecord) {
   const char* bad[] = {
-      "",                             // empty
-      R"({"index":2,"parts":[)",      // truncated
-      R"({"index":"two"})",           // wrong type
-      R"({"parts":[{"price":1.5}]})", // float where an int belongs
-      R"({"index":99999999999})",     // out of int range
-      R"([1,2,3])",                   // not an object
-      R"({"parts":{"name":"hat"}})",  // object where a list belongs
-      "\xff\xfe garbage",             // not text
+      "",                                  // empty
+      R"({"index":2,"parts":[)",           // truncated
+      R"({"index":"two"})",                // wrong type
+      R"({"parts":[{"price":1.5}]})",      // float where an int belongs
+      R"({"index":99999999999})",          // out of int range
+      R"({"index":18446744073709551615})", // out of range, not -1 by wrapping
+      R"([1,2,3])",                        // not an object
+      R"({"parts":{"name":"hat"}})",       // object where a list belongs
+      "\xff\xfe garbage",                  // not text
   };
   for (const char* text : bad) {
     Outfit o;
