@@ -52,13 +52,14 @@ row "path query" "${pq} ${pu}" "report" "-"
 
 # --- a whole match
 if [[ -x "$b/match_bench" ]]; then
-  gbench match_bench 'BM_MatchFrame(Ours|Raw)'
-  mo=$(column BM_MatchFrameOurs us_per_frame); mr=$(column BM_MatchFrameRaw us_per_frame)
+  gbench match_bench 'BM_MatchFrame/1/'
+  mo=$(column 'BM_MatchFrame/1/' ours_us); mr=$(column 'BM_MatchFrame/1/' raw_us)
   mratio=$(awk -v a="$mo" -v b="$mr" 'BEGIN { if (b > 0) printf "%.2f", a / b }')
   row "match frame, player + 12 bots (ours / raw)" "${mo} / ${mr} us = ${mratio}x" "<= 1.3x" "$(status "$mratio" "<=" 1.3)"
-  gbench match_bench 'BM_AllocationsPerFrame'
-  al=$(column BM_AllocationsPerFrame allocs_per_frame)
-  row "heap allocations per steady-state frame" "${al:-n/a}" "0" "$(status "${al:-n/a}" "<=" 0)"
+  "$b/match_bench" --benchmark_filter='BM_AllocationsPerFrame' --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
+  al=$(awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); idx[h] = i }; next }
+    { print $(idx["allocs_per_frame"]); exit }' "$tmp/out.csv")
+  row "heap allocations per steady-state frame (main thread)" "${al:-n/a}" "0" "$(status "${al:-n/a}" "<=" 0)"
 fi
 rtf() {
   local jobs=$1 vals=()

@@ -26,7 +26,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$out" --target "${targets[@]/#/fuzz_}" -j "$jobs"
 
 mkdir -p "$out/artifacts" "$out/seeds"
-# Seeds of the video reader are made here, not committed: two tiny clips and a cut one.
+# Seeds of the video reader are made here: two tiny clips and a cut one. Committed
+# video inputs are only the regression cases of crashes found.
 if [[ " ${targets[*]} " == *" video "* ]]; then
   vseeds="$out/seeds/video"
   if [[ ! -s "$vseeds/bars.mp4" ]]; then
@@ -42,11 +43,11 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run() {
-  local t=$1 corpus="$out/corpus/$1" seeds="$root/fuzz/corpus/$1"
-  [[ -d $seeds ]] || seeds="$out/seeds/$1"
+  local t=$1 corpus="$out/corpus/$1" seeds=()
+  for d in "$root/fuzz/corpus/$1" "$out/seeds/$1"; do [[ -d $d ]] && seeds+=("$d"); done
   mkdir -p "$corpus"
   if "$out/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=65536 \
-    -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" "$corpus" "$seeds" >"$out/$t.log" 2>&1; then
+    -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" "$corpus" "${seeds[@]}" >"$out/$t.log" 2>&1; then
     echo "fuzz $t: $(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$out/$t.log" | grep -Eo '[0-9]+$') runs," \
       "$(find "$corpus" -type f | wc -l) inputs in the corpus, no failure"
   else

@@ -113,6 +113,18 @@ std::string FormatMatch(const MatchResult& r, bool json) {
 
 namespace {
 
+// Builds the scenes once before the workers fork, so the art, the music and the flag
+// images made on first use are inherited instead of made again by every worker.
+// Nothing of it is kept in the matches' state.
+void WarmUp(float dt) {
+  SceneController::ResetProcessFlagsForTests();
+  Engine engine;
+  RegisterScenes(engine.scenes());
+  engine.scenes().LoadSceneNow(kBootstrapScene);
+  engine.Frame(dt);
+  engine.Frame(dt);
+}
+
 void Progress(int done, int total, double elapsed) {
   if (!isatty(STDERR_FILENO)) return;
   const double rate = elapsed > 0 ? done / elapsed : 0;
@@ -190,6 +202,7 @@ int RunMatches(const AppOptions& options) {
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
+  WarmUp(settings.dt);
 
   std::vector<int> fds;
   std::vector<pid_t> pids;
@@ -291,9 +304,12 @@ int RunMatches(const AppOptions& options) {
                 played, wins, played - wins, kills, coins, seconds, static_cast<long long>(frames));
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "simulated %lld frames in %.2f s with %d job(s): %.0f frames/s, %.1fx real time\n",
-               static_cast<long long>(frames), wall, jobs,
-               wall > 0 ? static_cast<double>(frames) / wall : 0.0, wall > 0 ? seconds / wall : 0.0);
+  struct rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage); // the workers played the matches
+  std::fprintf(stderr,
+               "simulated %lld frames in %.2f s with %d job(s): %.0f frames/s, %.1fx real time, peak RSS %.1f MiB\n",
+               static_cast<long long>(frames), wall, jobs, wall > 0 ? static_cast<double>(frames) / wall : 0.0,
+               wall > 0 ? seconds / wall : 0.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
   if (failed || played != total) {
     std::fprintf(stderr, "catarena: %d of %d matches did not finish\n", total - played, total);
     return 1;

@@ -16,6 +16,7 @@ Engine::Engine(const EngineConfig& config, std::unique_ptr<Store> store, std::un
   pendingStart_.reserve(256);
   routines_.reserve(128);
   destroyQueue_.reserve(64);
+  dragReceivers_.reserve(4);
 }
 
 Engine::~Engine() {
@@ -61,33 +62,29 @@ void Engine::Frame(float dt) {
 
 void Engine::RunInput() {
   if (pollHook) pollHook();
-  // Events queued during delivery wait for the next frame.
+  // Events queued during delivery wait for the next frame. The two lists trade
+  // places, so their buffers are reused instead of reallocated.
   if (!clicks_.empty() || !edits_.empty()) {
-    auto edits = std::move(edits_);
-    edits_.clear();
-    for (auto& e : edits)
+    std::swap(edits_, editsDelivering_);
+    for (auto& e : editsDelivering_)
       if (auto* field = e.field.get(); field && field->isActiveAndEnabled()) field->Edit(std::move(e.text));
-    auto clicks = std::move(clicks_);
-    clicks_.clear();
-    for (auto& c : clicks)
+    editsDelivering_.clear();
+    std::swap(clicks_, clicksDelivering_);
+    for (auto& c : clicksDelivering_)
       if (auto* button = c.button.get()) button->Click();
+    clicksDelivering_.clear();
   }
   if (input_.BeginFrame()) {
     const DragGesture gesture = input_.drag();
-    for (int i = 0; i < scenes_.sceneCount(); ++i) {
-      Scene* scene = scenes_.GetSceneAt(i);
-      if (scene->unloading()) continue;
-      for (int r = 0; r < scene->rootCount(); ++r) {
-        // Receivers are few (one drag layer); a walk of the roots is cheap enough.
-        GameObject* root = scene->root(r);
-        if (!root->activeInHierarchy()) continue;
-        dragScratch_.clear();
-        root->GetComponentsInChildren<DragReceiver>(dragScratch_);
-        for (DragReceiver* receiver : dragScratch_)
-          if (receiver->isActiveAndEnabled() && receiver->onDrag) receiver->onDrag(gesture);
-      }
+    for (size_t i = 0; i < dragReceivers_.size(); ++i) {
+      DragReceiver* receiver = dragReceivers_[i];
+      if (receiver->onDrag) receiver->onDrag(gesture);
     }
   }
+}
+
+void Engine::RemoveDragReceiver(DragReceiver* r) {
+  dragReceivers_.erase(std::remove(dragReceivers_.begin(), dragReceivers_.end(), r), dragReceivers_.end());
 }
 
 void Engine::RunStarts() {

@@ -92,6 +92,8 @@ public:
   void DeferDestroy(GameObject* object);
 
   // --- bookkeeping used by components (not for game code)
+  void AddDragReceiver(DragReceiver* r) { dragReceivers_.push_back(r); }
+  void RemoveDragReceiver(DragReceiver* r);
   void OnBehaviourLive(Behaviour* b);
   void OnBehaviourDead(Behaviour* b);
   void AdoptRoutine(RoutineFrame::Handle h);
@@ -120,7 +122,7 @@ private:
   bool liveHasHoles_ = false;
   bool routinesHaveHoles_ = false;
   std::vector<GameObject*> destroyQueue_;
-  std::vector<DragReceiver*> dragScratch_;
+  std::vector<DragReceiver*> dragReceivers_; // live ones, in the order they went live
 
   struct QueuedClick {
     Handle<Button> button;
@@ -129,8 +131,8 @@ private:
     Handle<InputField> field;
     std::string text;
   };
-  std::vector<QueuedClick> clicks_;
-  std::vector<QueuedEdit> edits_;
+  std::vector<QueuedClick> clicks_, clicksDelivering_;
+  std::vector<QueuedEdit> edits_, editsDelivering_;
 
   void RunInput();
   void RunStarts();

@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include "platform/engine.h"
+
 void Input::Drag(Vec2 position, Vec2 startPosition) {
   queued_ = {position, startPosition};
   dragQueued_ = true;
@@ -20,3 +22,7 @@ bool Input::BeginFrame() {
   }
   return deliver;
 }
+
+void DragReceiver::OnEnable() { engine().AddDragReceiver(this); }
+
+void DragReceiver::OnDisable() { engine().RemoveDragReceiver(this); }

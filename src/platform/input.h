@@ -15,10 +15,15 @@ struct DragGesture {
   Vec2 startPosition; // where the drag began
 };
 
-// Scene binding of the drag event: the content sets onDrag to the handler.
+// Scene binding of the drag event: the content sets onDrag to the handler. Live
+// receivers are listed with the engine, which delivers each drag update to them.
 class DragReceiver : public Component {
 public:
   std::function<void(const DragGesture&)> onDrag;
+
+protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 class Input {

@@ -9,8 +9,9 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <thread>
 
@@ -188,18 +189,67 @@ float HorizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x -
 
 class NavBuildJob {
 public:
-  ~NavBuildJob() {
-    if (thread.joinable()) thread.join();
-  }
   NavBuildSettings settings;
-  std::vector<float> verts;
+  std::vector<float> verts; // kept between uses: a refresh reuses their capacity
   std::vector<int> tris;
   int64_t swapFrame = 0;
   bool stale = false; // superseded by a BuildNow: dropped when it lands
-  std::atomic<bool> done{false};
   std::shared_ptr<NavMeshData> result;
   double ms = 0;
-  std::thread thread;
+};
+
+// One thread per surface that builds the jobs handed to it, one at a time.
+class NavBuildWorker {
+public:
+  NavBuildWorker() : thread_([this] { Loop(); }) {}
+  ~NavBuildWorker() {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void Submit(NavBuildJob* job) {
+    {
+      std::lock_guard lock(mutex_);
+      job_ = job;
+      done_ = false;
+    }
+    wake_.notify_all();
+  }
+  bool Done() {
+    std::lock_guard lock(mutex_);
+    return done_;
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return done_; });
+  }
+
+private:
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return quit_ || job_; });
+      if (quit_) return;
+      NavBuildJob* job = job_;
+      lock.unlock();
+      const auto t0 = std::chrono::steady_clock::now();
+      job->result = BuildMesh(job->settings, job->verts, job->tris);
+      job->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      lock.lock();
+      job_ = nullptr;
+      done_ = true;
+      finished_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  NavBuildJob* job_ = nullptr;
+  bool done_ = true;
+  bool quit_ = false;
+  std::thread thread_; // last: starts once the rest is ready
 };
 
 // ------------------------------------------------------------------ surface
@@ -207,8 +257,8 @@ public:
 NavMeshSurface::NavMeshSurface() = default;
 
 NavMeshSurface::~NavMeshSurface() {
-  running_.reset(); // joins
-  waiting_.reset();
+  worker_.reset(); // finishes the build under way and joins
+  running_ = waiting_ = nullptr;
   if (attached())
     if (PhysicsWorld* w = scene().physicsIfAny(); w && w->navSurface == this) w->navSurface = nullptr;
 }
@@ -219,8 +269,12 @@ void NavMeshSurface::OnEnable() {
 }
 
 void NavMeshSurface::OnDisable() {
-  running_.reset();
-  waiting_.reset();
+  // A build under way finishes on its own; its result is not wanted any more.
+  if (running_) {
+    worker_->Wait();
+    running_ = nullptr;
+  }
+  waiting_ = nullptr;
   if (PhysicsWorld* w = scene().physicsIfAny(); w && w->navSurface == this) w->navSurface = nullptr;
 }
 
@@ -289,7 +343,7 @@ void NavMeshSurface::Snapshot(std::vector<float>& verts, std::vector<int>& tris)
 
 void NavMeshSurface::BuildNow() {
   if (running_) running_->stale = true;
-  waiting_.reset();
+  waiting_ = nullptr;
   Snapshot(scratchVerts_, scratchTris_);
   const auto t0 = std::chrono::steady_clock::now();
   auto data = BuildMesh(settings, scratchVerts_, scratchTris_);
@@ -297,28 +351,33 @@ void NavMeshSurface::BuildNow() {
   Swap(std::move(data), ms);
 }
 
-void NavMeshSurface::BuildInBackground() {
-  if (!attached()) return;
-  auto job = std::make_unique<NavBuildJob>();
-  job->settings = settings;
-  Snapshot(job->verts, job->tris);
-  if (running_) {
-    waiting_ = std::move(job); // the latest geometry wins
-    return;
+NavBuildJob* NavMeshSurface::FreeSlot() {
+  for (auto& slot : slots_) {
+    if (!slot) slot = std::make_unique<NavBuildJob>();
+    if (slot.get() != running_) return slot.get();
   }
-  StartJob(std::move(job));
+  return nullptr; // unreachable: two slots, at most one running
 }
 
-void NavMeshSurface::StartJob(std::unique_ptr<NavBuildJob> job) {
+void NavMeshSurface::BuildInBackground() {
+  if (!attached()) return;
+  if (!worker_) worker_ = std::make_unique<NavBuildWorker>();
+  NavBuildJob* job = FreeSlot(); // the waiting job's slot when one waits: the latest geometry wins
+  job->settings = settings;
+  job->stale = false;
+  job->result.reset();
+  Snapshot(job->verts, job->tris);
+  if (running_) {
+    waiting_ = job;
+    return;
+  }
+  StartJob(job);
+}
+
+void NavMeshSurface::StartJob(NavBuildJob* job) {
   job->swapFrame = engine().time().frameCount() + kSwapDelayFrames;
-  NavBuildJob* j = job.get();
-  running_ = std::move(job);
-  j->thread = std::thread([j] {
-    const auto t0 = std::chrono::steady_clock::now();
-    j->result = BuildMesh(j->settings, j->verts, j->tris);
-    j->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    j->done.store(true, std::memory_order_release);
-  });
+  running_ = job;
+  worker_->Submit(job);
 }
 
 void NavMeshSurface::Poll() {
@@ -326,13 +385,19 @@ void NavMeshSurface::Poll() {
   if (engine().deterministic()) {
     // Lands on a fixed frame whatever the thread's speed (waits only if it is late).
     if (engine().time().frameCount() < running_->swapFrame) return;
-  } else if (!running_->done.load(std::memory_order_acquire)) {
+    worker_->Wait();
+  } else if (!worker_->Done()) {
     return;
   }
-  std::unique_ptr<NavBuildJob> job = std::move(running_);
-  job->thread.join();
+  NavBuildJob* job = running_;
+  running_ = nullptr;
   if (!job->stale) Swap(std::move(job->result), job->ms);
-  if (waiting_) StartJob(std::move(waiting_));
+  job->result.reset();
+  if (waiting_) {
+    NavBuildJob* next = waiting_;
+    waiting_ = nullptr;
+    StartJob(next);
+  }
 }
 
 void NavMeshSurface::Swap(std::shared_ptr<NavMeshData> data, double ms) {

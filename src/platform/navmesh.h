@@ -23,6 +23,7 @@
 
 class NavMeshData;
 class NavBuildJob;
+class NavBuildWorker;
 
 enum class NavPathStatus { Complete, Partial, Invalid };
 
@@ -64,7 +65,10 @@ struct NavBuildSettings {
 
 class NavMeshSurface : public Behaviour {
 public:
-  static constexpr int kSwapDelayFrames = 3;
+  // Frames from a background request to its swap in deterministic mode: long enough
+  // for the worker to be done (the main thread waits if it is not), shorter than the
+  // arena's 50-frame refresh period.
+  static constexpr int kSwapDelayFrames = 30;
 
   NavBuildSettings settings;
   uint32_t layerMask = 0xFFFFFFFFu; // layers whose static colliders are walked on
@@ -111,15 +115,20 @@ protected:
 private:
   friend class NavMeshAgent;
   std::shared_ptr<NavMeshData> current_;
-  std::unique_ptr<NavBuildJob> running_;
-  std::unique_ptr<NavBuildJob> waiting_;
+  // Two reused job slots and one worker thread, made at the first background build:
+  // later refreshes allocate nothing on the main thread.
+  std::unique_ptr<NavBuildJob> slots_[2];
+  NavBuildJob* running_ = nullptr;
+  NavBuildJob* waiting_ = nullptr;
+  std::unique_ptr<NavBuildWorker> worker_;
   int meshVersion_ = 0;
   double lastBuildMs_ = 0.0;
   std::vector<float> scratchVerts_;
   std::vector<int> scratchTris_;
 
   void Snapshot(std::vector<float>& verts, std::vector<int>& tris);
-  void StartJob(std::unique_ptr<NavBuildJob> job);
+  void StartJob(NavBuildJob* job);
+  NavBuildJob* FreeSlot();
   void Swap(std::shared_ptr<NavMeshData> data, double ms);
   NavMeshData* data();
 };

@@ -271,6 +271,8 @@ void VideoDecoder::Run() {
     if (!why.empty()) {
       spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", path_, why);
       s.audioIndex = -1;
+      // It may be allocated but never opened: flushing it at a loop would crash.
+      avcodec_free_context(&s.audio);
     } else if (s.audioIndex >= 0) {
       audioLive_ = true;
     }
