@@ -27,10 +27,10 @@ struct Action {
   Vec2 offset{0, 0};
 };
 
-std::vector<Action> ParseActions(const char* spec) {
+std::vector<Action> ParseActions(const char* script) {
   std::vector<Action> out;
-  if (!spec) return out;
-  std::stringstream all(spec);
+  if (!script) return out;
+  std::stringstream all(script);
   std::string item;
   while (std::getline(all, item, ';')) {
     const size_t at = item.rfind('@');

@@ -88,9 +88,9 @@ void main() {
   float direct = clamp((ndl + 0.2) / 1.2, 0.0, 1.0) * mix(0.35, 1.0, shadow);
   vec3 sky = mix(toLinear(uGround), toLinear(uSkyTop), n.y * 0.5 + 0.5);
   vec3 h = normalize(uSunDir + v);
-  float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.22 * shadow;
+  float highlight = pow(max(dot(n, h), 0.0), 48.0) * 0.22 * shadow;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim;
-  vec3 color = base * (sky * 0.55 + toLinear(uSunColor) * direct) + vec3(spec) + toLinear(uSkyHorizon) * rim;
+  vec3 color = base * (sky * 0.55 + toLinear(uSunColor) * direct) + vec3(highlight) + toLinear(uSkyHorizon) * rim;
   float d = length(uCameraPos - vWorldPos);
   float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * uFog.z;
   color = mix(color, toLinear(uSkyHorizon), fog);
