@@ -18,12 +18,15 @@ namespace fuzzing {
 inline const std::filesystem::path& Scratch() {
   static const std::filesystem::path dir = [] {
     std::error_code ec;
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+    // scripts/fuzz.sh gives a folder it removes afterwards: a run that ends on its time
+    // limit leaves without the exit handlers.
+    const char* given = std::getenv("CATARENA_FUZZ_SCRATCH");
+    std::filesystem::path base = given && *given ? std::filesystem::path(given)
+                                 : std::filesystem::is_directory("/dev/shm", ec)
                                      ? std::filesystem::path("/dev/shm")
                                      : std::filesystem::temp_directory_path();
     std::filesystem::path d = base / ("catarena-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(d, ec);
-    // libFuzzer leaves through exit(): the folder goes with the process.
     std::atexit([] {
       std::error_code e;
       std::filesystem::remove_all(Scratch(), e);

@@ -40,6 +40,11 @@ if [[ " ${targets[*]} " == *" video "* ]]; then
   fi
 fi
 
+# The targets' scratch files, in memory where the machine has /dev/shm.
+CATARENA_FUZZ_SCRATCH=$(mktemp -d /dev/shm/catarena-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+export CATARENA_FUZZ_SCRATCH
+trap 'rm -rf "$CATARENA_FUZZ_SCRATCH"' EXIT
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run() {

@@ -207,7 +207,9 @@ OpenFailure TryOpen(const std::filesystem::path& file, Opened& out, std::string&
 
   // Check before writing anything, so a damaged file is moved aside as it was found.
   std::string check;
-  if (!QueryText(raw, "PRAGMA quick_check", check)) return fail(sqlite3_errmsg(raw));
+  // The full check: quick_check passes rows out of key order, and in such a file a set
+  // lands beside the old row while reads keep finding the old value.
+  if (!QueryText(raw, "PRAGMA integrity_check", check)) return fail(sqlite3_errmsg(raw));
   if (check != "ok") {
     why = "integrity check: " + check;
     return OpenFailure::Unusable;
