@@ -26,9 +26,10 @@ gbench() {
     --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
 }
 # column NAME_PATTERN COLUMN -> value of the median row (COLUMN: real_time or a counter name)
+# (Programs may log before the CSV: the header is the line that starts with "name,".)
 column() {
-  awk -F, -v pat="$1" -v col="$2" 'NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); idx[h] = i }; next }
-    { n = $1; gsub(/"/, "", n); if (n ~ pat && n ~ /_median$/) { print $(idx[col]); exit } }' "$tmp/out.csv"
+  awk -F, -v pat="$1" -v col="$2" '/^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); idx[h] = i }; next }
+    (col in idx) { n = $1; gsub(/"/, "", n); if (n ~ pat && n ~ /_median$/) { print $(idx[col]); exit } }' "$tmp/out.csv"
 }
 unit() { awk -F, -v pat="$1" 'NR > 1 { n = $1; gsub(/"/, "", n); if (n ~ pat && n ~ /_median$/) { print $5; exit } }' "$tmp/out.csv"; }
 
@@ -57,8 +58,8 @@ if [[ -x "$b/match_bench" ]]; then
   mratio=$(awk -v a="$mo" -v b="$mr" 'BEGIN { if (b > 0) printf "%.2f", a / b }')
   row "match frame, player + 12 bots (ours / raw)" "${mo} / ${mr} us = ${mratio}x" "<= 1.3x" "$(status "$mratio" "<=" 1.3)"
   "$b/match_bench" --benchmark_filter='BM_AllocationsPerFrame' --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
-  al=$(awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); idx[h] = i }; next }
-    { print $(idx["allocs_per_frame"]); exit }' "$tmp/out.csv")
+  al=$(awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); idx[h] = i }; next }
+    ("allocs_per_frame" in idx) { print $(idx["allocs_per_frame"]); exit }' "$tmp/out.csv")
   row "heap allocations per steady-state frame (main thread)" "${al:-n/a}" "0" "$(status "${al:-n/a}" "<=" 0)"
 fi
 rtf() {
@@ -91,9 +92,8 @@ row "store write (SetInt, durable)" "${sw} ${su}" "report" "-"
 if command -v xvfb-run >/dev/null && [[ -x "$b/render_bench" ]]; then
   xvfb-run -a -s "-screen 0 1280x720x24" "$b/render_bench" --benchmark_repetitions="$reps" \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
-  ft=$(column BM_FullMatchFrame real_time); fu=$(unit BM_FullMatchFrame)
+  ftms=$(column BM_FullMatchFrame median_frame_ms)
   dc=$(column BM_FullMatchFrame draw_calls)
-  ftms=$(awk -v v="$ft" -v u="$fu" 'BEGIN { f = (u == "us") ? v / 1000 : (u == "ns" ? v / 1e6 : v); printf "%.2f", f }')
   row "window frame, full match, 1280x720, software GL" "${ftms} ms, ${dc:-?} draw calls" "<= 16.7 ms" "$(status "$ftms" "<=" 16.7)"
 fi
 
