@@ -65,7 +65,14 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
 
-  shadowSize_ = shadowMapSize;
+  // Software rasterisers pay for every sample and texel on the CPU: there the frame
+  // rate wins over smoother edges and finer shadows.
+  const auto* rendererText = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string rendererName = rendererText ? rendererText : "";
+  const bool software = rendererName.find("llvmpipe") != std::string::npos ||
+                        rendererName.find("softpipe") != std::string::npos ||
+                        rendererName.find("SwiftShader") != std::string::npos;
+  shadowSize_ = software ? std::min(shadowMapSize, 1024) : shadowMapSize;
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
@@ -92,14 +99,8 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = std::min(msaaSamples, static_cast<int>(maxSamples));
-  // Software rasterisers pay for every sample on the CPU: there the frame rate
-  // wins over smoother edges.
-  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string name = renderer ? renderer : "";
-  if (samples_ > 0 &&
-      (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
-       name.find("SwiftShader") != std::string::npos)) {
-    spdlog::info("gl: software renderer ({}), drawing without MSAA", name);
+  if (samples_ > 0 && software) {
+    spdlog::info("gl: software renderer ({}), drawing without MSAA", rendererName);
     samples_ = 0;
   }
   if (samples_ < 2) samples_ = 0;
