@@ -19,6 +19,9 @@ void BuildStreamPrefab(Scene& scene) {
   canvasRoot->AddComponent<Canvas>()->sortOrder = 20;
   GameObject* panel = ui::Panel(*canvasRoot, "StreamPrefab", {0.0f, 0.5f}, {-1000, -10000}, {240, 300});
   panel->SetLocalPosition(Vec3(-1000.0f, -10000.0f, -1000.0f));
+  // Shown at (700, 0) from the left middle: hung from a point near its top left it
+  // sits below the end screen's result card and right of its buttons.
+  panel->GetComponent<UiElement>()->pivot = {0.15f, 0.7f};
   panel->AddComponent<VideoPlayer>();
   auto* video = panel->AddComponent<StreamVideo>();
   ui::Picture(*panel, "Frame", Sprite{}, {0.5f, 0.5f}, {0, 0}, {240, 300}, {0.1f, 0.1f, 0.15f, 0.9f});
@@ -26,8 +29,8 @@ void BuildStreamPrefab(Scene& scene) {
   video->image = screen->AddComponent<RawImage>();
   ui::Press(*panel, "BtnInstall", "GET", {0.5f, 0.0f}, {0, 30}, {120, 44}, [video] { video->OpenAppRef(); });
   ui::Picture(*panel, "Badge", Sprite{"icon_ad"}, {1.0f, 1.0f}, {-16, -16}, {24, 24});
-  ui::Label(*panel, "Description", "", {0.5f, 0.5f}, {0, -40}, {220, 60}, 16);
-  ui::Label(*panel, "Title", "", {0.5f, 0.5f}, {0, 0}, {220, 30}, 22);
+  ui::Label(*panel, "Description", "", {0.5f, 0.5f}, {0, -62}, {220, 60}, 16);
+  ui::Label(*panel, "Title", "", {0.5f, 0.5f}, {0, -22}, {220, 30}, 22);
   for (int i = 0; i < panel->childCount(); ++i) panel->GetChild(i)->SetActive(false);
 }
 } // namespace
