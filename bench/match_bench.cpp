@@ -27,60 +27,7 @@
 
 // ------------------------------------------------------------------ allocation count
 
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-// Per thread: the main thread's count is the frame's; navmesh workers count apart.
-thread_local long tAllocations = 0;
-inline void Count() { ++tAllocations; }
-} // namespace
-
-extern "C" {
-void* malloc(size_t n) {
-  Count();
-  return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t s) {
-  Count();
-  return __libc_calloc(n, s);
-}
-void* realloc(void* p, size_t n) {
-  Count();
-  return __libc_realloc(p, n);
-}
-void* aligned_alloc(size_t a, size_t n) {
-  Count();
-  return __libc_memalign(a, n);
-}
-int posix_memalign(void** out, size_t a, size_t n) {
-  Count();
-  *out = __libc_memalign(a, n);
-  return *out ? 0 : ENOMEM;
-}
-void free(void* p) { __libc_free(p); }
-}
-
-void* operator new(size_t n) {
-  Count();
-  if (void* p = __libc_malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  Count();
-  return __libc_malloc(n ? n : 1);
-}
-void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -408,9 +355,9 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
   for (auto _ : state) {
     Match match(kSeeds[seed++ % std::size(kSeeds)], true);
     if (!match.Play()) continue;
-    const long before = tAllocations;
+    const long before = ThreadAllocations();
     for (int i = 0; i < kFrames && match.running(); ++i, ++frames) match.Frame();
-    allocations += tAllocations - before;
+    allocations += ThreadAllocations() - before;
   }
   state.counters["allocs_per_frame"] =
       frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;

@@ -14,32 +14,7 @@
 
 // ------------------------------------------------------------------ allocation count
 
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-extern "C" {
-void* malloc(size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t s) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, s);
-}
-void* realloc(void* p, size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
-void free(void* p) { __libc_free(p); }
-}
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -128,13 +103,13 @@ void BM_AllocationsPerQuery(benchmark::State& state) {
   for (const Vec3& t : targets) a.agent->CalculatePath(t, path); // warm
   long allocations = 0, queries = 0;
   for (auto _ : state) {
-    const long before = gAllocations.load();
+    const long before = ProcessAllocations();
     for (const Vec3& t : targets) {
       a.agent->CalculatePath(t, path);
       a.surface->Raycast(Vec3(-6, 0.5f, 0), t, hit);
       benchmark::DoNotOptimize(a.agent->isOnNavMesh());
     }
-    allocations += gAllocations.load() - before;
+    allocations += ProcessAllocations() - before;
     queries += static_cast<long>(targets.size());
   }
   state.counters["allocs_per_query"] = static_cast<double>(allocations) / static_cast<double>(queries);
@@ -164,6 +139,10 @@ BENCHMARK(BM_PathQuery)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NavRaycast)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AllocationsPerQuery)->Iterations(20);
 // Fixed iterations: each one also waits, untimed, for its build to land.
-BENCHMARK(BM_BackgroundRequest)->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BackgroundRequest)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -16,32 +16,7 @@
 
 // ------------------------------------------------------------------ allocation count
 
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-extern "C" {
-void* malloc(size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t s) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, s);
-}
-void* realloc(void* p, size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
-void free(void* p) { __libc_free(p); }
-}
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -233,9 +208,9 @@ void BM_AllocationsPerStep(benchmark::State& state) {
   long allocations = 0;
   int steps = 0;
   for (auto _ : state) {
-    const long before = gAllocations.load();
+    const long before = ProcessAllocations();
     for (int s = 0; s < 1000; ++s) ours.Step(500 + steps + s);
-    allocations += gAllocations.load() - before;
+    allocations += ProcessAllocations() - before;
     steps += 1000;
   }
   state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
@@ -248,11 +223,11 @@ void BM_AllocationsPerRay(benchmark::State& state) {
   long allocations = 0;
   long rays = 0;
   for (auto _ : state) {
-    const long before = gAllocations.load();
+    const long before = ProcessAllocations();
     RaycastHit hit;
     benchmark::DoNotOptimize(
         w.Raycast(ours.objects[0]->position(), Vec3(0, -1, 0), Physics::kInfinity, 256, hit));
-    allocations += gAllocations.load() - before;
+    allocations += ProcessAllocations() - before;
     ++rays;
   }
   state.counters["allocs_per_ray"] = static_cast<double>(allocations) / static_cast<double>(rays);
