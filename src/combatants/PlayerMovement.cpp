@@ -20,13 +20,6 @@ void PlayerMovement::InitVarible() {
   if (sceneController) camera_ = sceneController->cameraObj;
 }
 
-void PlayerMovement::OnEnable() {
-  // The skin is given when the player is first enabled; later activations keep it.
-  if (dressed_) return;
-  dressed_ = true;
-  RandomMaterial();
-}
-
 void PlayerMovement::RandomMaterial() {
   if (catMesh && gameManager) catMesh->material = gameManager->GetPlayerSkin();
 }

@@ -40,15 +40,16 @@ public:
   void Gameover();
   void OnHittedTime();
 
+  // The skin is given at the first start step, so a match started from the lobby
+  // wears the skin the match start has just stored.
+  void OnStart() override { RandomMaterial(); }
   void OnUpdate() override;
   void OnCollision(const Contact& contact) override;
   void OnTriggerEnter(const Collider& other) override;
 
 protected:
   void OnCreate() override { InitVarible(); }
-  void OnEnable() override;
 
 private:
   GameObject* camera_ = nullptr; // whose yaw drags are measured against
-  bool dressed_ = false;
 };

@@ -1,6 +1,8 @@
 // The road of a match through the real game scene: lobby, guide, countdown,
 // playing, won and lost, the back key, the demo loop and the reload.
 #include "MatchFixture.h"
+#include "combatants/PlayerMovement.h"
+#include "platform/render.h"
 
 #include "combatants/TargetPoint.h"
 #include "platform/log.h"
@@ -74,6 +76,10 @@ TEST_F(MatchTest, AnyStoredGuideValueSkipsTheGuide) {
   EXPECT_TRUE(c.Player->activeSelf());
   EXPECT_FALSE(c.Player->GetChild(4)->activeSelf()) << "win decoration hidden at the start";
   EXPECT_EQ(engine->store().GetInt("player_skin"), 4) << "the chosen body is stored at the match start";
+  // and worn in this very match, not only from the next one
+  auto* movement = c.Player->GetComponent<PlayerMovement>();
+  ASSERT_NE(movement, nullptr);
+  EXPECT_EQ(movement->catMesh->material, manager().CatMat[4]);
   EXPECT_EQ(pool().listUsed.size(), 12u);
   EXPECT_EQ(PositionsOf(manager().enemyParent).size(), 12u);
   EXPECT_EQ(TextOf(hud().KillNumber), "0");
