@@ -105,6 +105,37 @@ struct PhysicsWorld::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   LayerFilter filter;
+
+  Impl() { Prewarm(); }
+
+  // Bullet's solver and island working arrays grow to the largest pile of contacts
+  // seen so far. One step of a crowd of balls on a slab, far from everything and
+  // removed again, grows them past what a match needs, so stepping never reaches
+  // the heap later on. The same every time: runs stay reproducible.
+  void Prewarm() {
+    constexpr int kBalls = 48;
+    const btVector3 origin(10000.0f, 0.0f, 10000.0f);
+    btBoxShape slabShape(btVector3(6.0f, 0.5f, 6.0f));
+    btSphereShape ballShape(0.5f);
+    btRigidBody slab(0.0f, nullptr, &slabShape);
+    slab.setWorldTransform(btTransform(btQuaternion::getIdentity(), origin - btVector3(0, 0.5f, 0)));
+    std::vector<std::unique_ptr<btRigidBody>> balls;
+    balls.reserve(kBalls);
+    btVector3 inertia;
+    ballShape.calculateLocalInertia(1.0f, inertia);
+    world.addRigidBody(&slab);
+    for (int i = 0; i < kBalls; ++i) {
+      auto ball = std::make_unique<btRigidBody>(1.0f, nullptr, &ballShape, inertia);
+      const btVector3 at(static_cast<float>(i % 4) * 0.9f, 0.45f + static_cast<float>(i / 16) * 0.9f,
+                         static_cast<float>((i / 4) % 4) * 0.9f);
+      ball->setWorldTransform(btTransform(btQuaternion::getIdentity(), origin + at));
+      world.addRigidBody(ball.get());
+      balls.push_back(std::move(ball));
+    }
+    for (int step = 0; step < 3; ++step) world.stepSimulation(0.02f, 0);
+    for (auto& ball : balls) world.removeRigidBody(ball.get());
+    world.removeRigidBody(&slab);
+  }
 };
 
 // ------------------------------------------------------------------ Collider
