@@ -1,4 +1,5 @@
 #include "platform/physics.h"
+#include "support/DiscMesh.h"
 
 #include "platform/engine.h"
 
@@ -288,22 +289,7 @@ TEST(PhysicsBodies, KinematicAndLayerMatrix) {
   EXPECT_NEAR(k->position().y, 0.5f, 0.02f);
 }
 
-// A closed disc with its top at y = 0, one unit thick.
-std::shared_ptr<CollisionMesh> Disc(float radius, int segments = 32) {
-  auto m = std::make_shared<CollisionMesh>();
-  m->vertices = {{0, 0, 0}, {0, -1, 0}};
-  for (int i = 0; i < segments; ++i) {
-    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
-    m->vertices.push_back({radius * std::cos(a), 0, radius * std::sin(a)});
-    m->vertices.push_back({radius * std::cos(a), -1, radius * std::sin(a)});
-  }
-  for (int i = 0; i < segments; ++i) {
-    const uint32_t t0 = 2 + 2 * static_cast<uint32_t>(i), b0 = t0 + 1;
-    const uint32_t t1 = 2 + 2 * static_cast<uint32_t>((i + 1) % segments), b1 = t1 + 1;
-    m->indices.insert(m->indices.end(), {0, t1, t0, 1, b0, b1, t0, t1, b1, t0, b1, b0});
-  }
-  return m;
-}
+std::shared_ptr<CollisionMesh> Disc(float radius, int segments = 32) { return DiscMesh(radius, segments); }
 
 TEST(PhysicsBodies, ShrunkPlatformDropsWhatIsOutsideItsEdge) {
   for (const bool mesh : {false, true}) {
