@@ -5,6 +5,7 @@
 #include "match/SceneController.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "support/DiskAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<int16_t> ReadSamples(const std::filesystem::path& file, size_t fromByte = 0) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> samples;
-  for (size_t i = fromByte & ~size_t{1}; i + 1 < bytes.size(); i += 2)
-    samples.push_back(
-        static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
-  return samples;
-}
-
-int Loud(const std::vector<int16_t>& samples) {
-  int n = 0;
-  for (int16_t s : samples) n += (s > 200 || s < -200) ? 1 : 0;
-  return n;
-}
 
 void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 

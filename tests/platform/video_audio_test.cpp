@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/video.h"
+#include "support/DiskAudio.h"
 #include "support/TestVideo.h"
 
 #include <gtest/gtest.h>
@@ -19,24 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Samples [from, to) bytes of the output file (to = 0: the end).
-std::vector<int16_t> ReadSamples(const fs::path& file, size_t from = 0, size_t to = 0) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (to == 0 || to > bytes.size()) to = bytes.size();
-  std::vector<int16_t> samples;
-  for (size_t i = from & ~size_t{1}; i + 1 < to; i += 2)
-    samples.push_back(
-        static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
-  return samples;
-}
-
-int Loud(const std::vector<int16_t>& samples) {
-  int n = 0;
-  for (int16_t s : samples) n += (s > 200 || s < -200) ? 1 : 0;
-  return n;
-}
 
 // What was mixed before a change may still come out: a few device buffers.
 constexpr size_t kMargin = 4 * 1024 * 4;
