@@ -64,14 +64,7 @@ void MeshBuilder::Ellipsoid(const Mat4& xf, const Vec4& color, int segments, int
       if (centred) mesh_.vertices[index].uv.x = u + 0.5f;
     }
   }
-  const auto row = static_cast<uint32_t>(segments + 1);
-  for (int r = 0; r < rings; ++r)
-    for (int s = 0; s < segments; ++s) {
-      const uint32_t a = base + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s);
-      const uint32_t b = a + row;
-      AddTriangle(a, b, a + 1);
-      AddTriangle(a + 1, b, b + 1);
-    }
+  StitchGrid(base, rings, segments, /*mirrored=*/false);
 }
 
 void MeshBuilder::Lathe(const std::vector<Vec2>& profile, const Mat4& xf, const Vec4& color, int segments) {
@@ -94,14 +87,7 @@ void MeshBuilder::Lathe(const std::vector<Vec2>& profile, const Mat4& xf, const 
       AddVertex(Vec3(xf * Vec4(p, 1)), maths::Normalized(nm * nn), {u, v}, color);
     }
   }
-  const auto row = static_cast<uint32_t>(segments + 1);
-  for (size_t i = 0; i + 1 < n; ++i)
-    for (int s = 0; s < segments; ++s) {
-      const uint32_t a = base + static_cast<uint32_t>(i) * row + static_cast<uint32_t>(s);
-      const uint32_t b = a + row;
-      AddTriangle(a, a + 1, b);
-      AddTriangle(a + 1, b + 1, b);
-    }
+  StitchGrid(base, static_cast<int>(n) - 1, segments, /*mirrored=*/true);
 }
 
 void MeshBuilder::Torus(float major, float minor, const Mat4& xf, const Vec4& color, int segments,
@@ -120,14 +106,7 @@ void MeshBuilder::Torus(float major, float minor, const Mat4& xf, const Vec4& co
       AddVertex(Vec3(xf * Vec4(p, 1)), maths::Normalized(nm * n), {u, v}, color);
     }
   }
-  const auto row = static_cast<uint32_t>(sides + 1);
-  for (int s = 0; s < segments; ++s)
-    for (int k = 0; k < sides; ++k) {
-      const uint32_t a = base + static_cast<uint32_t>(s) * row + static_cast<uint32_t>(k);
-      const uint32_t b = a + row;
-      AddTriangle(a, b, a + 1);
-      AddTriangle(a + 1, b, b + 1);
-    }
+  StitchGrid(base, segments, sides, /*mirrored=*/false);
 }
 
 void MeshBuilder::Tube(const std::vector<Vec3>& path, const std::vector<float>& radius, const Mat4& xf,
@@ -152,14 +131,7 @@ void MeshBuilder::Tube(const std::vector<Vec3>& path, const std::vector<float>& 
                 color);
     }
   }
-  const auto row = static_cast<uint32_t>(sides + 1);
-  for (size_t i = 0; i + 1 < n; ++i)
-    for (int k = 0; k < sides; ++k) {
-      const uint32_t a = base + static_cast<uint32_t>(i) * row + static_cast<uint32_t>(k);
-      const uint32_t b = a + row;
-      AddTriangle(a, a + 1, b);
-      AddTriangle(a + 1, b + 1, b);
-    }
+  StitchGrid(base, static_cast<int>(n) - 1, sides, /*mirrored=*/true);
   if (!caps) return;
   // Round ends.
   for (size_t end : {size_t{0}, n - 1}) {
@@ -167,6 +139,22 @@ void MeshBuilder::Tube(const std::vector<Vec3>& path, const std::vector<float>& 
     const float r = radius[end];
     Ellipsoid(xf * glm::scale(glm::translate(Mat4(1.0f), c), Vec3(r)), color, sides, sides / 2 + 1);
   }
+}
+
+void MeshBuilder::StitchGrid(uint32_t base, int rows, int columns, bool mirrored) {
+  const auto row = static_cast<uint32_t>(columns + 1);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const uint32_t a = base + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(c);
+      const uint32_t b = a + row;
+      if (mirrored) {
+        AddTriangle(a, a + 1, b);
+        AddTriangle(a + 1, b + 1, b);
+      } else {
+        AddTriangle(a, b, a + 1);
+        AddTriangle(a + 1, b, b + 1);
+      }
+    }
 }
 
 void MeshBuilder::Finish() { ++mesh_.version; }

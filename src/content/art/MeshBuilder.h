@@ -42,6 +42,10 @@ public:
 private:
   Mesh& mesh_;
   Vec2 UvFor(const Vec3& p, const Vec2& local) const;
+  // Two triangles per cell of a grid of `rows` x `columns` cells whose vertices were
+  // added row by row from `base` (columns + 1 per row); `mirrored` winds them the
+  // other way round.
+  void StitchGrid(uint32_t base, int rows, int columns, bool mirrored);
 };
 
 // A transform from position, Euler angles (degrees) and scale.
