@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages catarena builds, runs and tests with, when missing.
 # Idempotent and quiet when everything is there; refreshes the package lists only
-# when something has to be installed.
+# when something has to be installed. `install-deps.sh web` adds the browser build's
+# toolchain (Debian's emscripten), Chromium for its tests, and a deb-src entry so the
+# wasm libraries can be built from Debian's source packages (scripts/web-deps.sh).
 set -euo pipefail
+mode=${1:-desktop}
 
 PACKAGES=(
   # toolchain and test tools
@@ -23,6 +26,10 @@ PACKAGES=(
   libnotify-bin dbus dbus-x11 dunst
 )
 
+if [[ "$mode" == "web" ]]; then
+  PACKAGES+=(emscripten node-acorn chromium tcl dpkg-dev python3)
+fi
+
 missing=()
 for pkg in "${PACKAGES[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
@@ -32,14 +39,29 @@ done
 # npm fetches the flag artwork below; a Node.js that already brings npm is kept as it is.
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 
+SUDO=""
+[[ $(id -u) -eq 0 ]] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+# The wasm libraries are built from the same suites' source packages: a copy of the
+# system's deb822 sources with the type changed.
+need_update=0
+if [[ "$mode" == "web" ]]; then
+  debsrc=/etc/apt/sources.list.d/catarena-deb-src.sources
+  if [[ ! -f "$debsrc" && -f /etc/apt/sources.list.d/debian.sources ]]; then
+    echo "install-deps: adding a deb-src entry for Debian's source packages"
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$debsrc" >/dev/null
+    need_update=1
+  fi
+fi
+
 if ((${#missing[@]})); then
   echo "install-deps: installing ${missing[*]}"
-  SUDO=""
-  [[ $(id -u) -eq 0 ]] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
+  need_update=0
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+if ((need_update)); then $SUDO apt-get update -qq; fi
 
 # Flag artwork: the MIT-licensed flag-icons SVGs, kept in the user's cache and never in
 # the repository; cmake/Flags.cmake rasterises them at build time. When npm or the

@@ -10,9 +10,9 @@
 #include <Recast.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <cmath>
 #include <thread>
 
 // ------------------------------------------------------------------ built data
@@ -199,6 +199,21 @@ public:
 };
 
 // One thread per surface that builds the jobs handed to it, one at a time.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// Without threads (a browser page that is not cross-origin isolated, or node) the job
+// runs on the main thread when it is submitted. It still lands on the job's swap frame,
+// so a seeded run follows the same frames as one with a real worker.
+class NavBuildWorker {
+public:
+  void Submit(NavBuildJob* job) {
+    const auto t0 = std::chrono::steady_clock::now();
+    job->result = BuildMesh(job->settings, job->verts, job->tris);
+    job->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+  bool Done() { return true; }
+  void Wait() {}
+};
+#else
 class NavBuildWorker {
 public:
   NavBuildWorker() : thread_([this] { Loop(); }) {}
@@ -251,6 +266,7 @@ private:
   bool quit_ = false;
   std::thread thread_; // last: starts once the rest is ready
 };
+#endif
 
 // ------------------------------------------------------------------ surface
 

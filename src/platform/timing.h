@@ -15,7 +15,7 @@
 // StartRoutine runs the body at once up to its first co_await. WaitSeconds counts
 // scaled game time and resumes in the routine phase of the first frame at which that
 // much time has passed; NextFrame resumes in the next frame's routine phase.
-#include <coroutine>
+#include "platform/coroutine.h"
 #include <cstdint>
 
 class Behaviour;
@@ -62,10 +62,10 @@ public:
     bool finished = false;
 
     RoutineFrame get_return_object() {
-      return RoutineFrame(std::coroutine_handle<promise_type>::from_promise(*this));
+      return RoutineFrame(coro::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept {
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept {
       finished = true;
       return {};
     }
@@ -77,7 +77,7 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size);
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   RoutineFrame() = default;
   explicit RoutineFrame(Handle h) : handle_(h) {}

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Builds the C libraries of the browser build for WebAssembly from Debian's source
+# packages (the same versions as the desktop build links), into a cache folder keyed by
+# the emscripten version and each library's version, so a second build reuses them.
+# Nothing here downloads at build time: `apt-get source` reads Debian's own archive and
+# Recast/Detour comes from the shared third-party folder beside the project.
+#
+# Usage: scripts/web-deps.sh            build what is missing, print the prefix last
+#        CATARENA_WEB_DEPS=DIR          cache folder (default ~/.cache/catarena/web-deps)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+jobs=${CATARENA_JOBS:-$(nproc)}
+
+cache=${CATARENA_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/catarena/web-deps}
+emver=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
+prefix="$cache/emscripten-$emver"
+src="$cache/src"
+mkdir -p "$prefix" "$src"
+
+# name:debian-source-package:version (the version is the cache key)
+LIBS=(
+  sdl2:libsdl2:2.26.5
+  bullet:bullet:3.24
+  recast:recastnavigation:1.5.1
+  sqlite:sqlite3:3.40.1
+  freetype:freetype:2.12.1
+  sdl2ttf:libsdl2-ttf:2.20.1
+  sdl2mixer:libsdl2-mixer:2.6.2
+  sdl2image:libsdl2-image:2.6.3
+)
+
+log() { echo "web-deps: $*" >&2; }
+
+# Unpacks a Debian source package (patches applied) into $src and prints its folder.
+unpack_debian() {
+  local package=$1 version=$2 dir
+  dir=$(find "$src" -maxdepth 1 -type d -name "$package-$version*" | head -n1)
+  if [[ -z "$dir" ]]; then
+    (cd "$src" && apt-get source -qq "$package" >/dev/null 2>&1) || {
+      log "apt-get source $package failed: scripts/install-deps.sh web adds the deb-src entry"
+      return 1
+    }
+    dir=$(find "$src" -maxdepth 1 -type d -name "$package-$version*" | head -n1)
+  fi
+  [[ -n "$dir" ]] || { log "no $package $version source found in $src"; return 1; }
+  echo "$dir"
+}
+
+cmake_lib() {
+  local dir=$1
+  shift
+  local build="$dir/build-wasm"
+  emcmake cmake -S "$dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$build.log" 2>&1 ||
+    { tail -n 30 "$build.log" >&2; return 1; }
+  cmake --build "$build" -j "$jobs" >>"$build.log" 2>&1 || { tail -n 30 "$build.log" >&2; return 1; }
+  cmake --install "$build" >>"$build.log" 2>&1
+}
+
+build_sdl2() {
+  cmake_lib "$(unpack_debian libsdl2 "$1")" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+}
+
+build_bullet() {
+  cmake_lib "$(unpack_debian bullet "$1")" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
+    -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF \
+    -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_BULLET_ROBOTICS_EXTRA=OFF \
+    -DBUILD_BULLET_ROBOTICS_GUI_EXTRA=OFF -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF
+}
+
+build_recast() {
+  local tarball
+  tarball=$(ls "$root"/../shared/third-party/recastnavigation-"$1"*.tar.gz 2>/dev/null | head -n1)
+  [[ -n "$tarball" ]] || { log "Recast/Detour $1 source not found in shared/third-party"; return 1; }
+  tar -xzf "$tarball" -C "$src"
+  cmake_lib "$(find "$src" -maxdepth 1 -type d -name "recastnavigation-$1*" | head -n1)" \
+    -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF
+}
+
+# SQLite's source tree makes its single-file amalgamation with tclsh and the host compiler;
+# only that file is compiled for wasm.
+build_sqlite() {
+  local dir
+  dir=$(unpack_debian sqlite3 "$1")
+  if [[ ! -f "$dir/bld/sqlite3.c" ]]; then
+    mkdir -p "$dir/bld"
+    (cd "$dir/bld" && ../configure --disable-tcl >/dev/null 2>&1 && make sqlite3.c >/dev/null 2>&1) ||
+      { log "making sqlite3.c failed (needs tclsh)"; return 1; }
+  fi
+  local flags=(-O2 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 -DSQLITE_DEFAULT_WAL_SYNCHRONOUS=2)
+  emcc "${flags[@]}" -c "$dir/bld/sqlite3.c" -o "$dir/bld/sqlite3.o"
+  mkdir -p "$prefix/lib" "$prefix/include" "$prefix/lib/pkgconfig"
+  emar rcs "$prefix/lib/libsqlite3.a" "$dir/bld/sqlite3.o"
+  cp "$dir/bld/sqlite3.h" "$dir/bld/../src/sqlite3ext.h" "$prefix/include/" 2>/dev/null ||
+    cp "$dir/bld/sqlite3.h" "$prefix/include/"
+}
+
+build_freetype() {
+  cmake_lib "$(unpack_debian freetype "$1")" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+
+build_sdl2ttf() {
+  cmake_lib "$(unpack_debian libsdl2-ttf "$1")" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF \
+    -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_INSTALL=ON
+}
+
+build_sdl2mixer() {
+  cmake_lib "$(unpack_debian libsdl2-mixer "$1")" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
+    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_INSTALL=ON
+}
+
+build_sdl2image() {
+  cmake_lib "$(unpack_debian libsdl2-image "$1")" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF \
+    -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF \
+    -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_INSTALL=ON
+}
+
+# Header-only libraries come from their Debian packages; linked into the prefix one by
+# one so the wasm build never sees the host's whole /usr/include.
+mkdir -p "$prefix/include"
+for header_dir in glm nlohmann spdlog fmt CLI; do
+  if [[ -d "/usr/include/$header_dir" ]]; then
+    ln -sfn "/usr/include/$header_dir" "$prefix/include/$header_dir"
+  else
+    log "/usr/include/$header_dir missing: scripts/install-deps.sh installs it"
+  fi
+done
+
+for entry in "${LIBS[@]}"; do
+  IFS=: read -r name _ version <<<"$entry"
+  stamp="$prefix/.built-$name-$version"
+  [[ -f "$stamp" ]] && continue
+  log "building $name $version for wasm"
+  start=$SECONDS
+  "build_$name" "$version"
+  touch "$stamp"
+  log "$name $version built in $((SECONDS - start)) s"
+done
+echo "$prefix"
