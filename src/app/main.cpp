@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
 
   if (options.mode == AppOptions::Mode::Sim) return RunSimulator(options);
 
+#ifdef __EMSCRIPTEN__
+  return RunWindow(options); // a page always has its canvas
+#endif
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     if (options.mode == AppOptions::Mode::Screenshot) {
       std::cerr << "catarena: --screenshot needs a display (try xvfb-run)\n";

@@ -6,7 +6,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -41,10 +41,10 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
-  litProgram_ = CompileProgram(FindShader("lit"), ShaderDialect::Desktop330);
-  depthProgram_ = CompileProgram(FindShader("depth"), ShaderDialect::Desktop330);
-  skyProgram_ = CompileProgram(FindShader("sky"), ShaderDialect::Desktop330);
-  particleProgram_ = CompileProgram(FindShader("particle"), ShaderDialect::Desktop330);
+  litProgram_ = CompileProgram(FindShader("lit"), kContextDialect);
+  depthProgram_ = CompileProgram(FindShader("depth"), kContextDialect);
+  skyProgram_ = CompileProgram(FindShader("sky"), kContextDialect);
+  particleProgram_ = CompileProgram(FindShader("particle"), kContextDialect);
   if (!litProgram_ || !depthProgram_ || !skyProgram_ || !particleProgram_) return false;
 
   auto u = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };

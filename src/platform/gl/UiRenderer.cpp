@@ -9,7 +9,7 @@
 #include "platform/sdl/ToastOverlay.h"
 #include "platform/ui.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <cmath>
 #include <cstddef>
@@ -42,7 +42,7 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::Init() {
-  program_ = CompileProgram(FindShader("ui"), ShaderDialect::Desktop330);
+  program_ = CompileProgram(FindShader("ui"), kContextDialect);
   if (!program_) return false;
   screenUniform_ = glGetUniformLocation(program_, "uScreen");
   texUniform_ = glGetUniformLocation(program_, "uTex");
