@@ -12,6 +12,11 @@ protected:
   int Coins() const { return engine->store().GetInt("key_coin"); }
   ShopController& shop() const { return *controller()->shopController->GetComponent<ShopController>(); }
   AdsManager& ads() const { return *engine->scenes().FindObject("AdsManager")->GetComponent<AdsManager>(); }
+  // Frames until the stored balance reaches `coins`, at most two seconds.
+  bool StepUntilCoins(int coins) {
+    for (int i = 0; i < 120 && Coins() < coins; ++i) Step();
+    return Coins() >= coins;
+  }
   // The dialog sits on the shop screen, whose routine runs the count-up.
   void OpenDialog() {
     controller()->OpenShop();
@@ -75,4 +80,50 @@ TEST_F(RewardTest, AfterAReloadTheGrantReachesTheNewScene) {
   EXPECT_GE(Coins() - first, 10);
   EXPECT_LE(Coins() - first, 19);
   EXPECT_EQ(shop().currentCoin, Coins());
+}
+
+TEST_F(RewardTest, ClosingTheShopDuringTheCountUpAddsTheRestAtOnce) {
+  // The same seed draws the same grant: one run watches the count-up to its end,
+  // the other closes the shop three coins in.
+  int granted[2] = {0, 0};
+  for (int run = 0; run < 2; ++run) {
+    const bool closeEarly = run == 1;
+    SCOPED_TRACE(closeEarly ? "closed during the count-up" : "left open");
+    MakeEngine();
+    engine->store().SetInt("key_coin", 7);
+    Boot();
+    OpenDialog();
+    Click("BtnConfirm");
+    ASSERT_TRUE(StepUntilCoins(8));
+    if (closeEarly) {
+      Step(2);
+      Click("CloseButton");
+      ASSERT_FALSE(controller()->shopController->activeSelf());
+      EXPECT_GE(Coins() - 7, 10) << "the promised coins are all there at once";
+    }
+    RunSeconds(1.0f);
+    granted[run] = Coins() - 7;
+    EXPECT_GE(granted[run], 10);
+    EXPECT_LE(granted[run], 19);
+    EXPECT_EQ(shop().currentCoin, Coins());
+    if (!closeEarly) Click("CloseButton");
+    EXPECT_EQ(hud().textCoinEnd->text, std::to_string(Coins())) << "the lobby shows the new balance";
+  }
+  EXPECT_EQ(granted[1], granted[0]);
+}
+
+TEST_F(RewardTest, AGrantThatLandsWithTheShopClosedShowsInTheLobby) {
+  engine->store().SetInt("key_coin", 3);
+  Boot();
+  OpenDialog();
+  Click("BtnConfirm");
+  Click("CloseButton"); // before the half-second delay is over
+  ASSERT_TRUE(hud().textCoinEnd->gameObject().activeInHierarchy());
+  EXPECT_EQ(hud().textCoinEnd->text, "3");
+  RunSeconds(1.0f);
+  ASSERT_GE(Coins() - 3, 10);
+  EXPECT_EQ(hud().textCoinEnd->text, std::to_string(Coins()));
+  // Reopened, the shop shows the same balance.
+  Click("BtnShop");
+  EXPECT_EQ(shop().shopCoin->text, std::to_string(Coins()));
 }
