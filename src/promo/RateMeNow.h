@@ -11,13 +11,16 @@ public:
   std::string id_ios = CATARENA_STORE_ID;
   std::string key_rate = "rated";
   int nTime = 0;
+
+  static constexpr const char* kToastNoStorePage = "Could not open the store page";
   std::string appleId;
   std::string androidAppUrl;
 
   void ActiveRate();
   void ShowPopup(const std::string& title, const std::string& des, const std::string& btn_rate,
                  const std::string& btn_no, const std::string& later);
-  // Opens the store page of the running app's own package, online or not.
+  // Opens the store page of the running app's own package, online or not; says so
+  // in a toast when the device cannot open it.
   void RateUs();
 
   void OnStart() override;
