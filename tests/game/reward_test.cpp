@@ -84,32 +84,41 @@ TEST_F(RewardTest, AfterAReloadTheGrantReachesTheNewScene) {
 
 TEST_F(RewardTest, ClosingTheShopDuringTheCountUpAddsTheRestAtOnce) {
   // The same seed draws the same grant: one run watches the count-up to its end,
-  // the other closes the shop three coins in.
-  int granted[2] = {0, 0};
-  for (int run = 0; run < 2; ++run) {
-    const bool closeEarly = run == 1;
-    SCOPED_TRACE(closeEarly ? "closed during the count-up" : "left open");
+  // the others end the shop screen three coins in, by its close button or by a
+  // reload of the game scene.
+  enum class End { LeftOpen, Closed, Reloaded };
+  int granted[3] = {0, 0, 0};
+  for (End end : {End::LeftOpen, End::Closed, End::Reloaded}) {
+    SCOPED_TRACE(static_cast<int>(end));
     MakeEngine();
     engine->store().SetInt("key_coin", 7);
     Boot();
     OpenDialog();
     Click("BtnConfirm");
     ASSERT_TRUE(StepUntilCoins(8));
-    if (closeEarly) {
-      Step(2);
+    Step(2);
+    if (end == End::Closed) {
       Click("CloseButton");
       ASSERT_FALSE(controller()->shopController->activeSelf());
       EXPECT_GE(Coins() - 7, 10) << "the promised coins are all there at once";
+    } else if (end == End::Reloaded) {
+      controller()->LoadScene();
+      Step(3);
+      EXPECT_GE(Coins() - 7, 10) << "the promised coins are all there at once";
     }
     RunSeconds(1.0f);
-    granted[run] = Coins() - 7;
-    EXPECT_GE(granted[run], 10);
-    EXPECT_LE(granted[run], 19);
-    EXPECT_EQ(shop().currentCoin, Coins());
-    if (!closeEarly) Click("CloseButton");
+    const int g = Coins() - 7;
+    granted[static_cast<int>(end)] = g;
+    EXPECT_GE(g, 10);
+    EXPECT_LE(g, 19);
+    if (end == End::LeftOpen) {
+      EXPECT_EQ(shop().currentCoin, Coins());
+      Click("CloseButton");
+    }
     EXPECT_EQ(hud().textCoinEnd->text, std::to_string(Coins())) << "the lobby shows the new balance";
   }
   EXPECT_EQ(granted[1], granted[0]);
+  EXPECT_EQ(granted[2], granted[0]);
 }
 
 TEST_F(RewardTest, AGrantThatLandsWithTheShopClosedShowsInTheLobby) {
