@@ -7,12 +7,12 @@
 
 class RateMeNow : public Behaviour {
 public:
+  static constexpr const char* kToastNoStorePage = "Could not open the store page";
+
   std::string id_android = CATARENA_PACKAGE_ID;
   std::string id_ios = CATARENA_STORE_ID;
   std::string key_rate = "rated";
   int nTime = 0;
-
-  static constexpr const char* kToastNoStorePage = "Could not open the store page";
   std::string appleId;
   std::string androidAppUrl;
 

@@ -99,7 +99,7 @@ namespace {
 // missing; looked up on PATH first, as execlp would.
 bool XdgOpenOnPath() {
   const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "";
+  std::string_view rest = path ? path : "/bin:/usr/bin"; // execlp's search without a PATH
   while (true) {
     const size_t colon = rest.find(':');
     const std::string_view dir = rest.substr(0, colon);
