@@ -24,6 +24,7 @@ void GameManager::getEnemy(int num) {
   if (genarateEnemyName) genarateEnemyName->DisActive();
   numOfEnemy = num;
   if (uIManager) uIManager->UpdateAlive(num + 1);
+  aliveShownFor_ = num; // a pool that lends fewer is corrected at the next frame
   if (!enemyPool || !targetPoint) {
     spdlog::error("game manager: no pool or target points; no bot placed");
     return;
@@ -41,6 +42,16 @@ void GameManager::getEnemy(int num) {
     }
     if (auto* movement = bot->GetComponent<EnemyMovement>()) movement->OnStartPlay();
   }
+}
+
+// Every bot that leaves play changes the count, credited or not (a bot that falls
+// with no hitter remembered credits no one): refreshed here, once per change.
+void GameManager::OnUpdate() {
+  if (!enemyPool || !uIManager) return;
+  const int inPlay = static_cast<int>(enemyPool->listUsed.size());
+  if (inPlay == aliveShownFor_) return;
+  aliveShownFor_ = inPlay;
+  uIManager->UpdateAlive(inPlay + 1);
 }
 
 void GameManager::KillAllEnemy() {

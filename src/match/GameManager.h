@@ -39,10 +39,15 @@ public:
   std::shared_ptr<Material> GetPlayerSkin();
   std::shared_ptr<Material> RandomMapMaterial();
 
+  void OnUpdate() override;
+
 protected:
   void OnCreate() override;
 
 private:
+  // Bots in play when the alive counter was last set; -1 before the first fight.
+  int aliveShownFor_ = -1;
+
   void PlayRandomChild(GameObject* holder, const Vec3& localPosition);
   std::shared_ptr<Material> RandomOf(const std::vector<std::shared_ptr<Material>>& list);
 };

@@ -207,15 +207,22 @@ TEST_F(ShopTest, RewardCountUpStoresEveryCoinAndEndsAtTheNewBalance) {
   EXPECT_LT(after, 20);
 }
 
-TEST_F(ShopTest, ClosingStopsTheCountUpKeepingCoinsSoFar) {
+TEST_F(ShopTest, ClosingDuringTheCountUpAddsTheRestAtOnce) {
   Open();
   shop->GetReward();
   Frames(3);
+  ASSERT_LT(store->GetInt("key_coin"), 10) << "still counting";
   Close();
   const int kept = store->GetInt("key_coin");
+  EXPECT_GE(kept, 10);
+  EXPECT_LT(kept, 20);
+  EXPECT_EQ(shop->shopCoin->text, std::to_string(kept));
   Frames(30);
-  EXPECT_EQ(store->GetInt("key_coin"), kept);
-  EXPECT_GE(kept, 1);
+  EXPECT_EQ(store->GetInt("key_coin"), kept) << "nothing counted twice";
+  Open();
+  EXPECT_EQ(shop->shopCoin->text, std::to_string(kept));
+  Frames(30);
+  EXPECT_EQ(store->GetInt("key_coin"), kept) << "the count-up does not come back";
 }
 
 TEST_F(ShopTest, BodyArrowsWrapAround) {

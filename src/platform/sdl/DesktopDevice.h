@@ -32,7 +32,7 @@ public:
   bool IsNetworkReachable() override;
   std::string Language() override;
   std::string PackageId() override { return options_.packageId; }
-  void OpenURL(std::string_view url) override;
+  bool OpenURL(std::string_view url) override;
   void SetKeepRunningInBackground(bool keep) override { keepRunning_ = keep; }
   bool keepRunningInBackground() const { return keepRunning_; }
   bool HasLaunchIntentForPackage(std::string_view packageId) override;
