@@ -49,8 +49,9 @@ bool ShownNumber(const Text* text, int& out) {
 }
 
 // The figures of the end screen, read on the frame the match ended: the place, the
-// kills and the coins that were paid for them. Without a HUD they are recomputed
-// from the controller as the end screen would have shown them.
+// kills and the coins that were paid for them. An end screen still showing its
+// placeholders (place 1, 0 kills, +0: no payout of the game's rule) or no HUD at
+// all gives the controller's figures, priced as the end screen would have.
 void ReadEndScreen(const SceneController& sc, MatchResult& r) {
   const int bots = sc.gameManager && sc.gameManager->enemyPool
                        ? static_cast<int>(sc.gameManager->enemyPool->listUsed.size())
@@ -58,14 +59,15 @@ void ReadEndScreen(const SceneController& sc, MatchResult& r) {
   r.rank = sc.isWin ? 1 : bots + 1;
   r.kills = sc.playerInfor ? sc.playerInfor->countKill : 0;
   r.coins = UIManager::Reward(r.rank, r.kills);
-  if (const UIManager* hud = sc.uiManager) {
-    int rank = 0, kills = 0, paid = 0;
-    if (ShownNumber(hud->topText, rank) && ShownNumber(hud->killtext, kills) &&
-        ShownNumber(hud->coinText, paid)) {
-      r.rank = rank;
-      r.kills = kills;
-      r.coins = paid;
-    }
+  const UIManager* hud = sc.uiManager;
+  int rank = 0, kills = 0, paid = 0;
+  if (hud && ShownNumber(hud->topText, rank) && ShownNumber(hud->killtext, kills) &&
+      ShownNumber(hud->coinText, paid) && paid == UIManager::Reward(rank, kills)) {
+    r.rank = rank;
+    r.kills = kills;
+    r.coins = paid;
+  } else {
+    spdlog::warn("sim: match {} ended without its figures on the end screen", r.index);
   }
 }
 
