@@ -8,8 +8,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 run=
 trap '[[ -n $run ]] && kill -KILL "$run" 2>/dev/null; rm -rf "$tmp"' EXIT
 
-# Gone, or a zombie nobody has reaped yet.
-alive() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]; }
+# From /proc, so no procps is needed: the fields after the command name's ") ".
+stat_field() { local s; s=$(cat "/proc/$1/stat" 2>/dev/null) || return 1; s=${s##*) }; cut -d' ' -f"$2" <<<"$s"; }
+children() { local p; for p in /proc/[0-9]*; do [[ $(stat_field "${p#/proc/}" 2) == "$1" ]] && echo "${p#/proc/}"; done; }
+# Neither gone nor a zombie nobody has reaped yet.
+alive() { local state; state=$(stat_field "$1" 1) && [[ $state != Z ]]; }
 
 for signal in KILL TERM; do
   # Tiny frames: every worker is still in its first match when the run dies.
@@ -17,7 +20,7 @@ for signal in KILL TERM; do
   run=$!
   workers=
   for _ in $(seq 100); do
-    workers=$(pgrep -P "$run" | tr '\n' ' ')
+    workers=$(children "$run" | tr '\n' ' ')
     [[ $(wc -w <<<"$workers") -eq 3 ]] && break
     sleep 0.1
   done
