@@ -38,4 +38,10 @@ grep -q "ack file" <<<"$out" || fail "no word of the ack file: $out"
 "$bin" sim --persist --data-dir "$tmp/data3" --ack-file "$tmp/acks.log" --matches 1 --seed 1 --log-level off \
   >/dev/null 2>&1 || fail "run with an ack file"
 grep -q $'^ack\ti\tkey_coin\t' "$tmp/acks.log" || fail "no acknowledged coin write"
+
+# With --persist a promo configuration is read (a malformed one says so).
+echo 'not json' >"$tmp/promo.json"
+"$bin" sim --persist --data-dir "$tmp/data4" --promo-config "$tmp/promo.json" --matches 1 --seed 1 \
+  --log-level warn >/dev/null 2>"$tmp/promo.err" || fail "persist run with a promo configuration"
+grep -q "promo configuration .* is malformed" "$tmp/promo.err" || fail "the promo configuration was not read"
 echo ok
