@@ -12,8 +12,9 @@ struct MatchResult {
   uint64_t seed = 0;
   std::string result; // "win", "loss", "timeout" or "quit" (the back key, twice)
   int rank = 0;
-  int kills = 0;
-  int coins = 0;
+  int kills = 0;   // as the end screen showed them when the match ended
+  int coins = 0;   // what the match paid: the end screen's payout (0 without an end)
+  int balance = 0; // the stored coin total when the match's run stopped
   double gameSeconds = 0;
   int64_t frames = 0;
   uint64_t hash = 0;

@@ -15,8 +15,13 @@
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -104,6 +109,16 @@ int RunSimulator(const AppOptions& options) {
       std::cerr << "catarena: " << why << "\n";
       return 1;
     }
+  }
+  if (!options.ackFile.empty()) {
+    // Refused before the run: a run whose writes are not acknowledged is no crash test.
+    const int fd = open(options.ackFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      std::cerr << "catarena: cannot open the ack file '" << options.ackFile << "': " << std::strerror(errno)
+                << "\n";
+      return 1;
+    }
+    close(fd);
   }
   AudioSystem::ForceSilent(true);
   // Stdout carries the run's own lines; the developer log goes beside them on stderr.

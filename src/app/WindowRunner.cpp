@@ -1,5 +1,6 @@
 #include "app/WindowRunner.h"
 
+#include "app/ScreenshotFile.h"
 #include "app/Session.h"
 #include "app/Simulator.h"
 #include "content/Scenes.h"
@@ -113,9 +114,18 @@ int RunWindow(const AppOptions& options) {
   std::string why;
   sdl::WindowConfig config;
   config.vsync = !screenshot;
+  if (screenshot) {
+    if (!ScreenshotTargetUsable(options.screenshotFile, why)) {
+      std::cerr << "catarena: cannot write the screenshot " << options.screenshotFile << ": " << why << "\n";
+      return 1;
+    }
+  }
   if (!window.Open(config, &why)) {
+    if (screenshot) {
+      std::cerr << "catarena: no window (" << why << "), so no screenshot was taken\n";
+      return 1;
+    }
     std::cout << "catarena: no window (" << why << "), playing a headless demo match instead\n";
-    if (screenshot) return 1;
     AppOptions sim = options;
     sim.mode = AppOptions::Mode::Sim;
     sim.matches = 1;
@@ -173,12 +183,13 @@ int RunWindow(const AppOptions& options) {
       if (dragging) engine.input().Drag(center + dragOffset, center);
       engine.Frame(dt);
       toasts.Forward(engine, window.toasts());
-      if (frame == options.screenshotFrames - 1) saved = window.SaveScreenshot(options.screenshotFile);
+      if (frame == options.screenshotFrames - 1) saved = WriteScreenshot(window, options.screenshotFile, why);
       window.Present();
     }
     window.Detach();
     if (!saved) {
-      std::cerr << "catarena: the screenshot was not written\n";
+      std::cerr << "catarena: the screenshot was not written"
+                << (why.empty() ? std::string() : " (" + why + ")") << "\n";
       return 1;
     }
     std::cout << "catarena: wrote " << options.screenshotFile << "\n";

@@ -6,7 +6,18 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace {
+// The XDG base-directory rules: a relative XDG_DATA_HOME is invalid and ignored, so
+// the data folder falls back to ~/.local/share instead of landing under whatever
+// folder the game was started from. SDL reads the variable when it names the folder.
+void IgnoreRelativeXdgDataHome() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && dataHome[0] != '/') unsetenv("XDG_DATA_HOME");
+}
+} // namespace
+
 int main(int argc, char** argv) {
+  IgnoreRelativeXdgDataHome();
   AppOptions options;
   int exitCode = 0;
   if (!ParseCommandLine(argc, argv, options, exitCode)) return exitCode;
