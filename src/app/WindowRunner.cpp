@@ -131,22 +131,29 @@ void PushMouse(Uint32 type, Vec2 pixel, Vec2 drawable) {
   SDL_PushEvent(&e);
 }
 
-// A flat magenta cube: a landmark for picture checks.
-void AddMarker(GameObject& parent, const Vec3& local, float size) {
+// A flat-coloured cube: a landmark for picture checks. Magenta, except that the
+// faces that turn away from `viewer` (a point in the parent's frame) are green:
+// the picture shows green only when the renderer culls the wrong faces.
+void AddMarker(GameObject& parent, const Vec3& local, float size, const Vec3& viewer) {
   GameObject* marker = parent.CreateChild("ScreenshotMarker");
   marker->SetLocalPosition(local);
   marker->SetLocalScale(Vec3(size));
+  auto mesh = std::make_shared<Mesh>(*meshes::Cube());
+  for (Vertex& v : mesh->vertices) {
+    const Vec3 faceCentre = local + v.normal * (0.5f * size);
+    const bool facesViewer = glm::dot(v.normal, viewer - faceCentre) > 0.0f;
+    v.color = facesViewer ? Vec4(1, 0, 1, 1) : Vec4(0, 1, 0, 1);
+  }
   auto* renderer = marker->AddComponent<MeshRenderer>();
-  renderer->mesh = meshes::Cube();
+  renderer->mesh = std::move(mesh);
   renderer->material = std::make_shared<Material>();
-  renderer->material->color = {1, 0, 1, 1};
   renderer->material->lit = false;
   renderer->castShadows = false;
 }
 
 void HangMarker(Engine& engine, const Vec3& local) {
   if (GameObject* camera = engine.scenes().FindObject("Main Camera"))
-    AddMarker(*camera, local, 1.0f);
+    AddMarker(*camera, local, 1.0f, Vec3(0.0f));
   else
     spdlog::info("screenshot: no camera for the marker");
 }
@@ -155,7 +162,7 @@ void DropLandmark(Engine& engine) {
   GameObject* root = engine.scenes().FindObject("SceneController");
   auto* controller = root ? root->GetComponent<SceneController>() : nullptr;
   if (controller && controller->Player)
-    AddMarker(*root, controller->Player->position() - root->position(), 0.3f);
+    AddMarker(*root, controller->Player->position() - root->position(), 0.3f, Vec3(0, 1000, 0));
   else
     spdlog::info("screenshot: no player for the landmark");
 }

@@ -51,6 +51,8 @@ Centroid DiffCentroid(const Shot& a, const Shot& b, int threshold) {
 
 // The unlit magenta of the screenshot markers.
 bool IsMagenta(const uint8_t* p) { return p[0] > 230 && p[1] < 40 && p[2] > 230; }
+// The markers' faces that turn away from the camera.
+bool IsGreen(const uint8_t* p) { return p[0] < 40 && p[1] > 230 && p[2] < 40; }
 
 Centroid MagentaCentroid(const Shot& s) {
   Centroid c;
@@ -126,15 +128,21 @@ TEST_F(RenderScreens, DraggingRightRunsThePlayerRightInThePicture) {
   EXPECT_LT(std::abs(cat.y - landmark.y), (cat.x - landmark.x) * 0.5);
 }
 
-TEST_F(RenderScreens, AnObjectOnTheCameraRightIsDrawnOnThePictureRight) {
-  // A flat cube hung right of and above the camera's view axis.
+TEST_F(RenderScreens, AnObjectOnTheCameraRightIsDrawnOnThePictureRightFacingOut) {
+  // A flat cube hung right of and above the camera's view axis, magenta where it
+  // faces the camera and green where it turns away: culling the wrong faces would
+  // show the cube's far inside.
   const Shot s = TakeShot("marker", "match", 40, "marker:2.5,1.5,10@30");
   ASSERT_TRUE(s.ok());
   const Centroid magenta = MagentaCentroid(s);
-  int leftHalf = 0;
+  int leftHalf = 0, green = 0;
   for (int y = 0; y < s.height; ++y)
-    for (int x = 0; x < s.width / 2; ++x) leftHalf += IsMagenta(s.at(x, y));
+    for (int x = 0; x < s.width; ++x) {
+      if (x < s.width / 2) leftHalf += IsMagenta(s.at(x, y));
+      green += IsGreen(s.at(x, y));
+    }
   ASSERT_GT(magenta.count, 500) << "the marker is not drawn";
+  EXPECT_EQ(green, 0) << "faces turned away from the camera are drawn";
   EXPECT_EQ(leftHalf, 0);
   EXPECT_GT(magenta.x, s.width * 0.6);
   EXPECT_LT(magenta.y, s.height * 0.4); // rows count down from the top
