@@ -49,6 +49,27 @@ Centroid DiffCentroid(const Shot& a, const Shot& b, int threshold) {
   return c;
 }
 
+// The unlit magenta of the screenshot markers.
+bool IsMagenta(const uint8_t* p) { return p[0] > 230 && p[1] < 40 && p[2] > 230; }
+// The markers' faces that turn away from the camera.
+bool IsGreen(const uint8_t* p) { return p[0] < 40 && p[1] > 230 && p[2] < 40; }
+
+Centroid MagentaCentroid(const Shot& s) {
+  Centroid c;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      if (!IsMagenta(s.at(x, y))) continue;
+      c.x += x;
+      c.y += y;
+      ++c.count;
+    }
+  if (c.count) {
+    c.x /= c.count;
+    c.y /= c.count;
+  }
+  return c;
+}
+
 class RenderScreens : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -85,6 +106,46 @@ TEST_F(RenderScreens, MatchPlayerIsNearTheCentreInItsSkinColour) {
   ASSERT_GT(c.count, 300) << "the player's body colour does not follow the skin";
   EXPECT_NEAR(c.x, a.width / 2.0, a.width * 0.15);
   EXPECT_NEAR(c.y, a.height / 2.0, a.height * 0.25);
+}
+
+TEST_F(RenderScreens, DraggingRightRunsThePlayerRightInThePicture) {
+  // Before the countdown ends the mouse goes down at the centre and moves right
+  // through the window's events, which turns the waiting cat; when the match runs
+  // a landmark stays in the world where the cat stood. The camera keeps the cat in
+  // the middle, so its run shows against the landmark. The cat is found as the
+  // pixels that follow its skin between two runs that differ only in the skin.
+  const char* actions = "drag:200,0@40;landmark@70";
+  ASSERT_TRUE(TakeShot("steer_a", "match", 30).ok());
+  ASSERT_TRUE(TakeShot("steer_b", "match", 30, "click:Next@5;click:Next@6;click:Next@7").ok());
+  const Shot a = TakeShot("steer_a", "match", 105, actions, /*keepData=*/true);
+  const Shot b = TakeShot("steer_b", "match", 105, actions, /*keepData=*/true);
+  ASSERT_TRUE(a.ok() && b.ok());
+  const Centroid cat = DiffCentroid(a, b, 60);
+  const Centroid landmark = MagentaCentroid(a);
+  ASSERT_GT(cat.count, 300) << "no cat found";
+  ASSERT_GT(landmark.count, 300) << "no landmark found";
+  EXPECT_GT(cat.x - landmark.x, 40.0);
+  EXPECT_LT(std::abs(cat.y - landmark.y), (cat.x - landmark.x) * 0.5);
+}
+
+TEST_F(RenderScreens, AnObjectOnTheCameraRightIsDrawnOnThePictureRightFacingOut) {
+  // A flat cube hung right of and above the camera's view axis, magenta where it
+  // faces the camera and green where it turns away: culling the wrong faces would
+  // show the cube's far inside.
+  const Shot s = TakeShot("marker", "match", 40, "marker:2.5,1.5,10@30");
+  ASSERT_TRUE(s.ok());
+  const Centroid magenta = MagentaCentroid(s);
+  int leftHalf = 0, green = 0;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      if (x < s.width / 2) leftHalf += IsMagenta(s.at(x, y));
+      green += IsGreen(s.at(x, y));
+    }
+  ASSERT_GT(magenta.count, 500) << "the marker is not drawn";
+  EXPECT_EQ(green, 0) << "faces turned away from the camera are drawn";
+  EXPECT_EQ(leftHalf, 0);
+  EXPECT_GT(magenta.x, s.width * 0.6);
+  EXPECT_LT(magenta.y, s.height * 0.4); // rows count down from the top
 }
 
 TEST_F(RenderScreens, ToastAppearsBottomCentreAndFades) {

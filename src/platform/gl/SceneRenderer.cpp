@@ -329,17 +329,21 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
                                       std::max(aspect, 1.0f) * 1.15f,
                                   9.0f, 40.0f);
   const Vec3 sun = maths::Normalized(lighting.towardSun);
+  // Left-handed like the camera's, so both passes see front faces with the same winding.
   Mat4 lightView =
-      glm::lookAt(focus + sun * 50.0f, focus, std::abs(sun.y) > 0.99f ? maths::kForward : maths::kUp);
+      glm::lookAtLH(focus + sun * 50.0f, focus, std::abs(sun.y) > 0.99f ? maths::kForward : maths::kUp);
   if (shadowSize_ > 0) {
     const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
     const Vec4 origin = lightView * Vec4(0, 0, 0, 1);
     const Vec2 snapped = glm::floor(Vec2(origin) / texel) * texel;
     lightView = glm::translate(Mat4(1.0f), Vec3(snapped - Vec2(origin), 0.0f)) * lightView;
   }
-  const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 120.0f);
+  const Mat4 lightProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, 120.0f);
   const Mat4 lightViewProj = lightProj * lightView;
 
+  // Meshes wind their outside faces counter-clockwise seen from a right-handed
+  // viewer; through the left-handed view that reads clockwise on screen.
+  glFrontFace(GL_CW);
   if (shadowSize_ > 0) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
@@ -426,6 +430,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   }
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+  glFrontFace(GL_CCW);
 
   if (samples_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
