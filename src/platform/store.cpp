@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -292,8 +293,11 @@ OpenOutcome TryOpen(const std::filesystem::path& file, Opened& out, Values& valu
   // lands beside the old row while reads keep finding the old value.
   if (!QueryText(raw, "PRAGMA integrity_check", check)) return failed();
   if (check != "ok") {
-    error = {SQLITE_CORRUPT, "integrity check: " + check};
-    return OpenOutcome::Corrupt;
+    // A page the check could not read ("unable to get the page. error code=266") is the
+    // disk failing, not the file: only a page SQLite read and found wrong is corruption.
+    const size_t at = check.find("error code=");
+    const int code = at == std::string::npos ? SQLITE_CORRUPT : std::atoi(check.c_str() + at + 11);
+    return fail(code == SQLITE_OK ? SQLITE_CORRUPT : code, "integrity check: " + check);
   }
   const Schema schema = ReadSchema(raw);
   if (schema == Schema::Unreadable) return failed();
@@ -415,7 +419,9 @@ class SqliteStore final : public Store {
 public:
   explicit SqliteStore(std::filesystem::path file) : file_(std::move(file)) { pending_.reserve(8); }
   ~SqliteStore() override {
-    // A last try on the way out: the disk may have room again by now.
+    // A last try on the way out: the disk may have room again by now. Whoever listened may be
+    // gone already (the engine's device goes first): the log alone tells.
+    listener_ = nullptr;
     if (!pending_.empty() && !Flush())
       spdlog::error("store: {} writes to {} are lost: {}", pending_.size(), file_.string(),
                     DescribeStoreProblem(problem_));
@@ -485,7 +491,7 @@ public:
 
 private:
   using Clock = std::chrono::steady_clock;
-  // While writes fail, later writes try again at most this often, so a locked or full disk
+  // While the file cannot be opened, later writes open it again at most this often, so that
   // does not stall every frame that writes (the coin count-up writes once a frame).
   static constexpr auto kRetryInterval = std::chrono::seconds(1);
   // A lock that is taken again between the busy handler's wait and our step, or a WAL snapshot
@@ -582,14 +588,17 @@ private:
     return rc;
   }
 
-  // Tries to save what is waiting: `now` at once with the full busy wait, otherwise only when
-  // the last try is a while ago and without waiting on a lock.
+  // Tries to save what is waiting: `now` with the full busy wait, otherwise without waiting on
+  // a lock (a full disk fails fast; a lock held elsewhere must not stall every write).
   bool Retry(bool now) {
     if (pending_.empty() && problem_ == StoreProblem::None) return true;
-    const Clock::time_point time = Clock::now();
-    if (!now && time - lastTry_ < kRetryInterval) return false;
-    lastTry_ = time;
-    if (!db_.db) return Connect(false);
+    if (!db_.db) {
+      // Opening again runs the integrity check: not on every write.
+      const Clock::time_point time = Clock::now();
+      if (!now && time - lastTry_ < kRetryInterval) return false;
+      lastTry_ = time;
+      return Connect(false);
+    }
     if (!now) sqlite3_busy_timeout(db_.db.get(), 0);
     std::string why;
     const int rc = SaveQueue(why);
