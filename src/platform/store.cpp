@@ -297,6 +297,8 @@ OpenOutcome TryOpen(const std::filesystem::path& file, Opened& out, Values& valu
     // disk failing, not the file: only a page SQLite read and found wrong is corruption.
     const size_t at = check.find("error code=");
     const int code = at == std::string::npos ? SQLITE_CORRUPT : std::atoi(check.c_str() + at + 11);
+    for (char& c : check)
+      if (c == '\n') c = ';'; // one log line
     return fail(code == SQLITE_OK ? SQLITE_CORRUPT : code, "integrity check: " + check);
   }
   const Schema schema = ReadSchema(raw);
