@@ -7,6 +7,8 @@
 #include "platform/sdl/Locale.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 
 SessionSetup MakeSession(const AppOptions& options, bool headless, uint64_t seed) {
   SessionSetup setup;
@@ -32,6 +34,12 @@ SessionSetup MakeSession(const AppOptions& options, bool headless, uint64_t seed
     device = MakeDesktopDevice(options);
   }
   setup.engine = std::make_unique<Engine>(config, std::move(store), std::move(device));
+  // The player hears once of each reason progress stops being saved; the store logs it.
+  setup.engine->store().SetProblemListener(
+      [&device = setup.engine->device(), told = std::set<StoreProblem>()](StoreProblem problem) mutable {
+        if (problem != StoreProblem::None && told.insert(problem).second)
+          device.ShowToast(std::string("Progress cannot be saved: ") + DescribeStoreProblem(problem));
+      });
   RegisterScenes(setup.engine->scenes());
   return setup;
 }

@@ -20,14 +20,16 @@ public:
   std::unique_ptr<Store> inner = MakeMemoryStore();
   std::vector<int> coinWrites;
   int GetInt(std::string_view key) override { return inner->GetInt(key); }
-  void SetInt(std::string_view key, int value) override {
+  bool SetInt(std::string_view key, int value) override {
     if (key == "key_coin") coinWrites.push_back(value);
-    inner->SetInt(key, value);
+    return inner->SetInt(key, value);
   }
   std::string GetString(std::string_view key) override { return inner->GetString(key); }
-  void SetString(std::string_view key, std::string_view value) override { inner->SetString(key, value); }
+  bool SetString(std::string_view key, std::string_view value) override {
+    return inner->SetString(key, value);
+  }
   bool HasKey(std::string_view key) override { return inner->HasKey(key); }
-  void DeleteKey(std::string_view key) override { inner->DeleteKey(key); }
+  bool DeleteKey(std::string_view key) override { return inner->DeleteKey(key); }
 };
 
 struct ShopTest : ::testing::Test {
