@@ -35,7 +35,7 @@ void RouteFfmpegLog() {
       std::vsnprintf(line, sizeof line, format, args);
       std::string text(line);
       while (!text.empty() && text.back() == '\n') text.pop_back();
-      spdlog::debug("ffmpeg: {}", text);
+      spdlog::debug("ffmpeg: {}", LogSafe(text)); // may quote the file's own bytes
     });
   });
 }
@@ -186,7 +186,7 @@ void VideoDecoder::CommitSlot() {
 }
 
 void VideoDecoder::Fail(const std::string& why) {
-  spdlog::warn("video: cannot play '{}': {}", path_, why);
+  spdlog::warn("video: cannot play '{}': {}", LogSafe(path_), LogSafe(why));
   {
     std::lock_guard lock(mutex_);
     state_ = State::Failed;
@@ -197,7 +197,7 @@ void VideoDecoder::Fail(const std::string& why) {
 
 void VideoDecoder::DropAudio(const std::string& why) {
   if (!audioLive_.exchange(false)) return;
-  spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", path_, why);
+  spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", LogSafe(path_), LogSafe(why));
 }
 
 bool VideoDecoder::PushAudio(int64_t at, const int16_t* stereo, int frames) {
@@ -299,7 +299,7 @@ void VideoDecoder::Run() {
   if (audio_) {
     const std::string why = OpenAudio(s);
     if (!why.empty()) {
-      spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", path_, why);
+      spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", LogSafe(path_), LogSafe(why));
       s.audioIndex = -1;
       // It may be allocated but never opened: flushing it at a loop would crash.
       avcodec_free_context(&s.audio);

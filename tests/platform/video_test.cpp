@@ -144,3 +144,32 @@ TEST_F(VideoTest, TinyH264ClipsPlayOrAreRefused) {
     player_->Stop();
   }
 }
+
+TEST_F(VideoTest, AFolderKeepsThePlayerFromFollowingALinkOut) {
+  const fs::path folder = dir_ / "data";
+  fs::create_directories(folder / "Video");
+  fs::create_symlink(clip_, folder / "Video" / "linked.mp4");
+  fs::copy_file(clip_, folder / "Video" / "own.mp4");
+  fs::create_directory_symlink(dir_, folder / "Linked");
+  const struct {
+    fs::path file;
+    bool plays;
+  } cases[] = {
+      {folder / "Video" / "own.mp4", true},
+      {folder / "Video" / "linked.mp4", false},
+      {folder / "Linked" / "clip.mp4", false},
+      {folder / "Video" / ".." / ".." / "clip.mp4", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    int errors = 0;
+    player_->errorReceived = [&](VideoPlayer&) { ++errors; };
+    player_->folder = folder;
+    player_->url = c.file.string();
+    player_->Prepare();
+    EXPECT_EQ(player_->WaitPrepared(10.0), c.plays);
+    EXPECT_EQ(player_->failed(), !c.plays);
+    EXPECT_EQ(errors, c.plays ? 0 : 1);
+    player_->Stop();
+  }
+}
