@@ -118,8 +118,8 @@ TEST_F(VideoTest, BadFilesFailPreparationCleanly) {
 
 // H.264 clips a few pixels on a side: the scaler writes whole SIMD blocks and
 // aligned rows, more than width * height * 4 bytes. Each one either plays at its
-// own size or is refused; none may write past a frame.
-TEST_F(VideoTest, TinyH264ClipsPlayOrAreRefused) {
+// own size; none may write past a frame.
+TEST_F(VideoTest, TinyH264ClipsPlayAtTheirOwnSize) {
   const struct {
     int width, height;
   } sizes[] = {{2, 2}, {4, 4}, {2, 4}, {4, 2}, {2, 64}, {64, 2}, {6, 2}, {2, 6}, {16, 2}};
