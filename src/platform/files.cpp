@@ -159,7 +159,7 @@ bool Files::Prepare(const fs::path& root, std::string* why) {
   std::error_code ec;
   fs::create_directories(root, ec);
   if (!fs::is_directory(root, ec)) {
-    if (why) *why = "cannot create data folder '" + root.string() + "'";
+    if (why) *why = "cannot create data folder '" + LogSafe(root.string()) + "'";
     return false;
   }
   const fs::path probe = root / ".write-test";
@@ -167,7 +167,7 @@ bool Files::Prepare(const fs::path& root, std::string* why) {
     std::ofstream out(probe);
     out << "ok";
     if (!out) {
-      if (why) *why = "data folder '" + root.string() + "' is not writable";
+      if (why) *why = "data folder '" + LogSafe(root.string()) + "' is not writable";
       return false;
     }
   }

@@ -189,8 +189,9 @@ void VideoDecoder::Fail(const std::string& why) {
   spdlog::warn("video: cannot play '{}': {}", LogSafe(path_), LogSafe(why));
   {
     std::lock_guard lock(mutex_);
+    // Frames handed out before a failure mid-file still play, then the video ends.
+    if (state_ == State::Ready) eof_ = true;
     state_ = State::Failed;
-    eof_ = true; // frames handed out before the failure still play, then it ends
   }
   changed_.notify_all();
 }

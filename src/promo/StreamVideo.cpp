@@ -46,9 +46,6 @@ ConfigRead ReadSmallFile(const std::filesystem::path& path, std::string& out) {
   return ConfigRead::Read;
 }
 
-// Old videos of the app `id`: named like its videos, "<id>_<version>", with a video
-// extension. The id must be a real package id, so "." or "" cannot match a whole
-// folder of other apps' files.
 bool IsVideoExtension(std::string_view name) {
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
@@ -74,8 +71,10 @@ bool IsPackageId(std::string_view id) {
   return names >= 2;
 }
 
+// Videos of an app are named "<package id>_<version>" ("com.promo.app0_v1").
 constexpr char kVideoVersionSeparator = '_';
 
+// `name` is a video file of the app `id`: its id, the separator, a video extension.
 bool IsVideoOf(std::string_view name, std::string_view id) {
   return name.size() > id.size() + 1 && name.substr(0, id.size()) == id &&
          name[id.size()] == kVideoVersionSeparator && IsVideoExtension(name);
@@ -219,6 +218,7 @@ void StreamVideo::CleanUpOldVideos(const std::string& current) {
   // Only names in the video folder are looked at. Ids share prefixes
   // ("com.promo.app" and "com.promo.app_lite"), so a name that is another
   // configured app's video by a longer id, or is any app's current video, stays.
+  // The id must be a real package id, so "." or "com" cannot match a whole folder.
   if (!IsPackageId(app_id_android)) {
     if (!app_id_android.empty())
       spdlog::warn("StreamVideo: '{}' is not a package id; old videos kept", LogSafe(app_id_android));
