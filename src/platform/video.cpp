@@ -3,6 +3,7 @@
 #include "platform/audio.h"
 #include "platform/audio_stream.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/video_decoder.h"
@@ -23,6 +24,12 @@ void VideoPlayer::Prepare() {
   if (url.empty()) {
     failed_ = true;
     spdlog::warn("video: no file to prepare");
+    return;
+  }
+  if (!folder.empty() && !Files::Inside(folder, url)) {
+    failed_ = true;
+    spdlog::warn("video: refused '{}': it leads out of '{}'", LogSafe(url), LogSafe(folder.string()));
+    if (errorReceived) errorReceived(*this);
     return;
   }
   if (audioTrackEnabled) {

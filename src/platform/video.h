@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ public:
 
   // Full path of a local file.
   std::string url;
+  // When set, `url` must lie inside this folder with every link followed: a linked
+  // file or folder leading out of it fails preparation. Taken at Prepare.
+  std::filesystem::path folder;
   bool playOnAwake = true; // start playing by itself once prepared
   bool isLooping = false;
   bool audioTrackEnabled = true; // first audio track; taken at Prepare
