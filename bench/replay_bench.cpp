@@ -39,6 +39,8 @@ struct Rig {
   sdl::GameWindow window;
   std::unique_ptr<Engine> engine;
   bool ok = false;
+  double preloadMs = 0;   // sending the shared art at start
+  double bootWorstMs = 0; // worst of the first frames (the lobby's first load)
 };
 
 struct FrameTime {
@@ -76,8 +78,12 @@ Rig& TheRig() {
     return rig;
   }
   rig.window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+  const auto preloadStart = std::chrono::steady_clock::now();
   const art::ArtCatalog art = art::SharedArt();
   rig.window.Preload(art.materials, art.meshes);
+  glFinish();
+  rig.preloadMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - preloadStart).count();
   // The game as the window build starts it: desktop device, a store on disk.
   AppOptions options;
   options.fixedDt = kDt;
@@ -92,7 +98,7 @@ Rig& TheRig() {
   rig.engine = std::move(session.engine);
   rig.window.Attach(*rig.engine);
   rig.engine->scenes().LoadSceneNow(kBootstrapScene);
-  for (int i = 0; i < 30; ++i) TimedFrame(rig);
+  for (int i = 0; i < 30; ++i) rig.bootWorstMs = std::max(rig.bootWorstMs, TimedFrame(rig).wallMs);
   rig.ok = Controller(*rig.engine) != nullptr;
   return rig;
 }
@@ -144,6 +150,8 @@ void BM_ReplayWorstFrame(benchmark::State& state) {
   state.counters["worst_frame_max_ms"] = *std::max_element(worst.begin(), worst.end());
   state.counters["worst_render_cpu_ms"] = Median(render);
   state.counters["median_frame_ms"] = Median(median);
+  state.counters["boot_worst_frame_ms"] = rig.bootWorstMs;
+  state.counters["preload_ms"] = rig.preloadMs;
   // GL objects made and uploads sent by the measured replays (0 when all is kept).
   const gl::GpuObjectCounts& after = rig.window.gpuObjects();
   state.counters["gl_objects_made"] = (after.programsMade - before.programsMade) +
