@@ -111,6 +111,8 @@ std::shared_ptr<Mesh> Triangle(float size) {
   for (const Vec3& p : {Vec3(0, 0, 0), Vec3(size, 0, 0), Vec3(0, size, 0)}) {
     Vertex v;
     v.position = p;
+    v.normal = Vec3(0, 0, 1);
+    v.uv = Vec2(p.x, p.y);
     mesh->vertices.push_back(v);
   }
   mesh->indices = {0, 1, 2};
