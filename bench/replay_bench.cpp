@@ -3,9 +3,11 @@
 // scene; the worst frame of the reload and the frames after it is what a player
 // sees as a freeze. Needs a display: run under
 //   xvfb-run -a -s "-screen 0 1280x720x24" replay_bench
-// Reports per replay the worst frame's wall time (simulation + render + GPU
-// finish), split into the render hook's CPU time and the rest, and the median
-// frame of the match that follows for comparison.
+// Reports the median over presses of each press's worst frame (wall time:
+// simulation + render + GPU finish) and of the render hook's CPU time in it, the
+// median frame of the matches for comparison, the GL objects made and uploads
+// sent by the measured presses, what sending the shared art at start costs and
+// the worst frame of the first load.
 #include "app/Session.h"
 #include "content/Scenes.h"
 #include "content/art/ArtCatalog.h"
