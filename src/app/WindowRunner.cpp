@@ -5,6 +5,7 @@
 #include "app/Simulator.h"
 #include "content/Scenes.h"
 #include "content/SimpleMeshes.h"
+#include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
 #include "match/SceneController.h"
 #include "platform/engine.h"
@@ -207,6 +208,8 @@ int RunWindow(const AppOptions& options) {
     return RunSimulator(sim);
   }
   window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+  const art::ArtCatalog art = art::SharedArt();
+  window.Preload(art.materials, art.meshes);
 
   const uint64_t seed = options.seed.value_or(Random::ClockSeed());
   AppOptions sessionOptions = options;

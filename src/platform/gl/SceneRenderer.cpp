@@ -2,7 +2,6 @@
 
 #include "platform/engine.h"
 #include "platform/gl/GlResources.h"
-#include "platform/gl/GlShaders.h"
 #include "platform/log.h"
 #include "platform/render.h"
 
@@ -26,8 +25,6 @@ Vec3 Rgb(const Vec4& c) { return Vec3(c); }
 SceneRenderer::SceneRenderer(GlResources& resources) : res_(resources) {}
 
 SceneRenderer::~SceneRenderer() {
-  for (unsigned p : {litProgram_, depthProgram_, skyProgram_, particleProgram_})
-    if (p) glDeleteProgram(p);
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
@@ -41,10 +38,10 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
-  litProgram_ = CompileProgram(FindShader("lit"), ShaderDialect::Desktop330);
-  depthProgram_ = CompileProgram(FindShader("depth"), ShaderDialect::Desktop330);
-  skyProgram_ = CompileProgram(FindShader("sky"), ShaderDialect::Desktop330);
-  particleProgram_ = CompileProgram(FindShader("particle"), ShaderDialect::Desktop330);
+  litProgram_ = res_.Program("lit");
+  depthProgram_ = res_.Program("depth");
+  skyProgram_ = res_.Program("sky");
+  particleProgram_ = res_.Program("particle");
   if (!litProgram_ || !depthProgram_ || !skyProgram_ || !particleProgram_) return false;
 
   auto u = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };
@@ -138,6 +135,18 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   effects_.reserve(64);
   particleVerts_.reserve(kMaxParticleVertices);
   return true;
+}
+
+void SceneRenderer::Preload(const std::vector<std::shared_ptr<Material>>& materials,
+                            const std::vector<std::shared_ptr<Mesh>>& meshes) {
+  for (const auto& m : materials) {
+    if (!m) continue;
+    if (m->texture) res_.TextureFor(m->texture, true);
+    if (m->mesh && !m->mesh->indices.empty()) res_.MeshFor(m->mesh, instanceBuffer_);
+  }
+  for (const auto& mesh : meshes)
+    if (mesh && !mesh->indices.empty()) res_.MeshFor(mesh, instanceBuffer_);
+  glBindVertexArray(0);
 }
 
 void SceneRenderer::EnsureTarget(int width, int height) {

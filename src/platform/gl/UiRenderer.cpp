@@ -1,7 +1,6 @@
 #include "platform/gl/UiRenderer.h"
 
 #include "platform/gl/GlResources.h"
-#include "platform/gl/GlShaders.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -36,13 +35,12 @@ Vec2 UvAt(Vec2 p, const UiRect& r, Vec2 uv0, Vec2 uv1) {
 UiRenderer::UiRenderer(GlResources& resources, sdl::FontAtlas& fonts) : res_(resources), fonts_(fonts) {}
 
 UiRenderer::~UiRenderer() {
-  if (program_) glDeleteProgram(program_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteBuffers(1, &vbo_);
 }
 
 bool UiRenderer::Init() {
-  program_ = CompileProgram(FindShader("ui"), ShaderDialect::Desktop330);
+  program_ = res_.Program("ui");
   if (!program_) return false;
   screenUniform_ = glGetUniformLocation(program_, "uScreen");
   texUniform_ = glGetUniformLocation(program_, "uTex");
@@ -148,9 +146,16 @@ const UiRenderer::SpriteSlot* UiRenderer::Sprite(const Image& image) {
   const Texture& t = *slot.texture;
   slot.own = t.width > kMaxAtlasSprite || t.height > kMaxAtlasSprite;
   if (!slot.own && (!atlas_.Current(slot.region) || slot.version != t.version)) {
-    if (t.rgba.size() < static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4u) return nullptr;
-    slot.region = atlas_.Add(t.width, t.height, t.rgba.data(), t.width * 4);
-    slot.version = t.version;
+    // Placed once per texture: the images of a reloaded scene find their sprite
+    // still in the page instead of filling it with copies.
+    SpriteSlot& placed = atlasSprites_[&t];
+    if (!atlas_.Current(placed.region) || placed.version != t.version) {
+      if (t.rgba.size() < static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4u) return nullptr;
+      placed.region = atlas_.Add(t.width, t.height, t.rgba.data(), t.width * 4);
+      placed.version = t.version;
+    }
+    slot.region = placed.region;
+    slot.version = placed.version;
   }
   return &slot;
 }

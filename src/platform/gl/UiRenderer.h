@@ -93,6 +93,7 @@ private:
   std::vector<Batch> batches_;
   std::vector<Line> lines_;
   std::unordered_map<const Image*, SpriteSlot> sprites_;
+  std::unordered_map<const Texture*, SpriteSlot> atlasSprites_; // region and version only
   unsigned atlasTexture_ = 0;
   unsigned currentTexture_ = 0;
 
