@@ -138,11 +138,11 @@ void UiRenderer::RadialFill(const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4&
 const UiRenderer::SpriteSlot* UiRenderer::Sprite(const Image& image) {
   if (image.sprite.name.empty()) return nullptr;
   SpriteSlot& slot = sprites_[&image];
-  if (slot.name != image.sprite.name || !slot.texture) {
+  // A name that found nothing is not asked again until the image names another.
+  if (slot.name != image.sprite.name) {
     slot.name = image.sprite.name;
     slot.texture = resolver_ ? resolver_(slot.name) : nullptr;
     slot.region = {};
-    if (!slot.texture) spdlog::debug("ui: no sprite named '{}'", slot.name);
   }
   if (!slot.texture) return nullptr;
   const Texture& t = *slot.texture;
