@@ -2,11 +2,13 @@
 // window draws and hit-tests, at the landscape sizes players have.
 #include "MatchFixture.h"
 
+#include "content/art/SpriteLibrary.h"
 #include "content/art/UiSprites.h"
 #include "hud/EnemyName.h"
 #include "hud/LabelSpace.h"
 #include "hud/PlayerName.h"
 #include "platform/gl/UiLayout.h"
+#include "platform/log.h"
 #include "platform/render.h"
 
 #include <string>
@@ -151,6 +153,17 @@ TEST_F(ScreenLayoutTest, EverySpriteTheShopAndTheLobbyNameIsDrawn) {
   };
   for (int r = 0; r < gameScene()->rootCount(); ++r) walk(walk, gameScene()->root(r));
   EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+TEST(SpriteLibrary, AMissingSpriteIsLoggedOnceHoweverOftenItIsAsked) {
+  LogCapture log;
+  for (int frame = 0; frame < 100; ++frame) {
+    EXPECT_EQ(art::LoadSprite("icon_never_drawn"), nullptr);
+    EXPECT_EQ(art::LoadSprite("icon_never_drawn_either"), nullptr);
+  }
+  EXPECT_EQ(log.Count("sprites: no sprite named 'icon_never_drawn'"), 1);
+  EXPECT_EQ(log.Count("sprites: no sprite named 'icon_never_drawn_either'"), 1);
+  EXPECT_NE(art::LoadSprite("icon_plus"), nullptr);
 }
 
 TEST_F(ScreenLayoutTest, LobbyLabelsStayUnderAndClearOfTheTitleFieldAndButtons) {

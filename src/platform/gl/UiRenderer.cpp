@@ -202,6 +202,28 @@ float UiRenderer::MeasureLine(const std::string& text, int px, bool bold) {
   return w;
 }
 
+const std::string& UiRenderer::FitLine(const std::string& text, float width, int px, bool bold) {
+  static const std::string kEllipsis = "\u2026";
+  if (MeasureLine(text, px, bold) <= width) return text;
+  size_t e = 0;
+  const sdl::GlyphInfo* dots = fonts_.Glyph(sdl::NextCodepoint(kEllipsis, e), px, bold, 0, atlas_);
+  const float room = width - (dots ? static_cast<float>(dots->advance) : 0.0f);
+  float w = 0;
+  size_t cut = 0;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = sdl::NextCodepoint(text, i);
+    const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, bold, 0, atlas_);
+    w += g ? static_cast<float>(g->advance) : 0.0f;
+    if (w > room || cp == '\n') break;
+    cut = i;
+  }
+  // No space before the dots: "Maximili…", not "Maximili …".
+  while (cut > 0 && text[cut - 1] == ' ') --cut;
+  fitted_.assign(text, 0, cut);
+  fitted_.append(kEllipsis);
+  return fitted_;
+}
+
 void UiRenderer::DrawText(const std::string& text, const UiRect& rect, const TextStyle& style) {
   if (text.empty() || style.color.w <= 0.0f) return;
   const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
@@ -367,8 +389,11 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
                         text->bold,
                         colored(text->color),
                         Vec4(Vec3(text->outlineColor), text->outlineColor.w * fade),
-                        true};
-        DrawText(text->text, node.rect, style);
+                        !node.label};
+        // A floating label keeps to one line: a long name is cut, not wrapped.
+        const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
+        DrawText(node.label ? FitLine(text->text, node.rect.size().x, px, text->bold) : text->text, node.rect,
+                 style);
       } else if (auto* field = dynamic_cast<InputField*>(comp)) {
         hasGraphic = true;
         const float h = node.rect.size().y;

@@ -56,6 +56,8 @@ public:
   };
   // Width in pixels of one line of text.
   float MeasureLine(const std::string& text, int pixelSize, bool bold);
+  // `text` cut to fit `width` pixels on one line, ending in an ellipsis when cut.
+  const std::string& FitLine(const std::string& text, float width, int pixelSize, bool bold);
 
 private:
   struct UiVertex {
@@ -92,6 +94,7 @@ private:
   std::vector<UiVertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<Line> lines_;
+  std::string fitted_;
   std::unordered_map<const Image*, SpriteSlot> sprites_;
   unsigned atlasTexture_ = 0;
   unsigned currentTexture_ = 0;
