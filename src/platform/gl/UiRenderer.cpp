@@ -67,6 +67,7 @@ bool UiRenderer::Init() {
   vertices_.reserve(1 << 15);
   batches_.reserve(64);
   lines_.reserve(16);
+  buttonBoxes_.reserve(64);
   return true;
 }
 
@@ -425,6 +426,10 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
   if (toasts && !toasts->empty()) {
     const float k = Canvas::ScaleFor(screen, {960, 540});
     float bottom = std::round(56.0f * k);
+    buttonBoxes_.clear();
+    for (const UiNode& node : layout.nodes())
+      if (node.layout && node.alpha > 0.01f && node.object->GetComponent<Button>())
+        buttonBoxes_.push_back({node.rect.min.x, node.rect.min.y, node.rect.max.x, node.rect.max.y});
     const auto& list = toasts->toasts();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
       const float a = sdl::ToastOverlay::AlphaAt(*it, time);
@@ -432,6 +437,7 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
       const int px = std::max(8, static_cast<int>(std::lround(21.0f * k)));
       const float w = MeasureLine(it->text, px, true) + 40.0f * k;
       const float h = 44.0f * k;
+      bottom = std::round(sdl::ToastOverlay::ClearOf(bottom, screen.x * 0.5f, w, h, buttonBoxes_, 10.0f * k));
       const UiRect pill{{std::round(screen.x * 0.5f - w * 0.5f), bottom},
                         {std::round(screen.x * 0.5f + w * 0.5f), bottom + h}};
       Rect(pill, pill, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.13f, 0.13f, 0.18f, 0.85f * a), h * 0.5f,

@@ -6,6 +6,7 @@
 #include "platform/gl/UiAtlas.h"
 #include "platform/gl/UiLayout.h"
 #include "platform/maths.h"
+#include "platform/sdl/ToastOverlay.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,6 @@ enum class TextAlign;
 
 namespace sdl {
 class FontAtlas;
-class ToastOverlay;
 } // namespace sdl
 
 namespace gl {
@@ -95,6 +95,7 @@ private:
   std::vector<Batch> batches_;
   std::vector<Line> lines_;
   std::string fitted_;
+  std::vector<sdl::ToastOverlay::Box> buttonBoxes_; // scratch: where toasts must not go
   std::unordered_map<const Image*, SpriteSlot> sprites_;
   unsigned atlasTexture_ = 0;
   unsigned currentTexture_ = 0;
