@@ -43,6 +43,8 @@ protected:
   void OnCreate() override;
 
 private:
-  void PlayRandomChild(GameObject* holder, const Vec3& localPosition);
+  static constexpr float kPlayerHitBurst = 2.0f; // scale of a hit effect the player is in
+  static constexpr float kContactSlack = 0.15f;  // units: how far off the sphere a contact point may lie
+  GameObject* PlayRandomChild(GameObject* holder, const Vec3& localPosition);
   std::shared_ptr<Material> RandomOf(const std::vector<std::shared_ptr<Material>>& list);
 };
