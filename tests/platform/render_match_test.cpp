@@ -74,4 +74,27 @@ TEST_F(RenderMatch, ALongPlayerNameStaysOnOneLineOfItsPlate) {
   EXPECT_LT(b.width(), 140 * 4 / 3 + 4);
 }
 
+// The floor ring's warm yellow over the floor's cream or mint.
+bool RingYellow(const uint8_t* p) {
+  return p[0] >= 225 && p[1] >= 190 && p[1] <= 235 && p[2] <= 150 && p[0] - p[2] >= 90;
+}
+
+TEST_F(RenderMatch, AYellowRingOnTheFloorMarksThePlayersCat) {
+  const Shot s = TakeShot("player_ring", "match", 75);
+  ASSERT_TRUE(s.ok());
+  // With seed 7 the player is at the middle of the screen at this frame, its name
+  // plate above it (rows < 450); the ring lies around its feet.
+  int ring = 0, left = 0, right = 0;
+  for (int y = 450; y < 600; ++y)
+    for (int x = 500; x < 780; ++x)
+      if (RingYellow(s.at(x, y))) {
+        ++ring;
+        (x < 640 ? left : right) += 1;
+      }
+  EXPECT_GT(ring, 400) << "no ring under the player's cat";
+  // Around the cat, not one patch beside it.
+  EXPECT_GT(left, ring / 5);
+  EXPECT_GT(right, ring / 5);
+}
+
 } // namespace
