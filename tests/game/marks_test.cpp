@@ -72,7 +72,10 @@ TEST_F(MarksTest, TheRingUnderThePlayerShowsInMatchesOnlyAndMovesNoChild) {
     const Vec3 under = ring->position() - player->position();
     EXPECT_NEAR(under.x, 0.0f, 1e-4f);
     EXPECT_NEAR(under.z, 0.0f, 1e-4f);
-    EXPECT_NEAR(under.y, -0.5f * size, 0.05f * size);
+    // At the cat's lowest tenth: on the floor it stands on, a little up so that no
+    // floor hides it.
+    EXPECT_LE(under.y, -0.38f * size);
+    EXPECT_GE(under.y, -0.5f * size);
   }
 }
 

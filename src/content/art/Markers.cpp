@@ -65,7 +65,9 @@ std::shared_ptr<Material> SkillGlowMaterial() {
 
 GameObject* BuildFloorRing(GameObject* cat) {
   GameObject* ring = cat->CreateChild("PlayerRing");
-  ring->SetLocalPosition(Vec3(0.0f, -0.47f, 0.0f));
+  // A tenth of the cat above its lowest point: some floors' tops sit a little above
+  // where the cats rest, and would hide a ring laid at their feet.
+  ring->SetLocalPosition(Vec3(0.0f, -0.40f, 0.0f));
   auto* r = ring->AddComponent<MeshRenderer>();
   r->mesh = FloorRingMesh();
   r->material = FloorRingMaterial();
