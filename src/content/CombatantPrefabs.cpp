@@ -3,10 +3,11 @@
 #include "combatants/EnemyMovement.h"
 #include "combatants/PlayerMovement.h"
 #include "content/Palette.h"
+#include "content/SimpleMeshes.h"
 #include "content/art/Accessories.h"
 #include "content/art/CatModel.h"
 #include "content/art/Crown.h"
-#include "content/SimpleMeshes.h"
+#include "content/art/Markers.h"
 #include "match/Infomation.h"
 #include "platform/navmesh.h"
 #include "platform/physics.h"
@@ -70,6 +71,7 @@ std::unique_ptr<GameObject> MakeBot(const GameSceneConfig& config) {
   MeshRenderer* body = AddCat(*model, config);
   GameObject* effects = AddFunnyEffects(*bot, config);
   bot->CreateChild("LabelAnchor")->SetLocalPosition(Vec3(0.0f, config.labelAnchorHeight, 0.0f));
+  art::BuildSkillGlow(bot.get()); // child 3, after the children the game reaches by index
 
   // A path planner only: the bot's brain steers the body itself.
   auto* agent = bot->AddComponent<NavMeshAgent>();
@@ -94,6 +96,10 @@ std::unique_ptr<GameObject> MakePlayer(const GameSceneConfig& config) {
   GameObject* crown = art::BuildCrown(player.get()); // child 4: the win decoration
   crown->SetLocalPosition(Vec3(0.0f, 0.5f, 0.0f));
   crown->SetActive(false);
+  // Children 5 and 6 come after every child the game reaches by index. The player is
+  // shown only in matches, and the ring with it.
+  art::BuildFloorRing(player.get());
+  art::BuildSkillGlow(player.get());
 
   player->AddComponent<Infomation>()->funnyEffect = effects;
   auto* movement = player->AddComponent<PlayerMovement>();

@@ -10,6 +10,7 @@
 #include "match/SceneController.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 
 void GameManager::OnCreate() {
@@ -58,14 +59,27 @@ void GameManager::KillAllEnemy() {
   if (enemyPool) enemyPool->KillAllEnemy();
 }
 
-void GameManager::PlayRandomChild(GameObject* holder, const Vec3& localPosition) {
-  if (!holder || holder->childCount() == 0) return;
+GameObject* GameManager::PlayRandomChild(GameObject* holder, const Vec3& localPosition) {
+  if (!holder || holder->childCount() == 0) return nullptr;
   GameObject* effect = holder->GetChild(engine().random().Range(0, holder->childCount()));
   effect->SetLocalPosition(localPosition);
   if (auto* particles = effect->GetComponent<ParticleEffect>()) particles->Play();
+  return effect;
 }
 
-void GameManager::HitEffect(const Vec3& position) { PlayRandomChild(hitEffect, position); }
+void GameManager::HitEffect(const Vec3& position) {
+  GameObject* effect = PlayRandomChild(hitEffect, position);
+  if (!effect) return;
+  // A bump the player is in bursts twice as big: those are the hits the player feels.
+  // The contact point lies on both spheres, so it is on the player's when it is in it.
+  bool player = false;
+  if (Player && Player->activeInHierarchy()) {
+    const auto* sphere = Player->GetComponent<SphereCollider>();
+    const float radius = (sphere ? sphere->radius : 0.5f) * Player->lossyScale().x;
+    player = glm::length(position - Player->position()) <= radius + kContactSlack;
+  }
+  effect->SetLocalScale(Vec3(player ? kPlayerHitBurst : 1.0f));
+}
 
 void GameManager::SpeedUp(const Vec3& position) { PlayRandomChild(speedUpEffect, position); }
 

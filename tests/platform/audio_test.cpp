@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +58,40 @@ TEST_F(DiskAudioTest, PlayedClipReachesTheOutput) {
   AudioSystem::Close(); // flushes the file
   const auto samples = ReadSamples(file);
   EXPECT_GT(Loud(samples), clip->frameCount() / 4);
+}
+
+// Loudest sample of the output in dB below full scale.
+double PeakDbfs(const std::vector<int16_t>& samples) {
+  int peak = 0;
+  for (int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  return peak ? 20.0 * std::log10(peak / 32768.0) : -200.0;
+}
+
+TEST_F(DiskAudioTest, EffectsPeakNearMinusSixAndTheMusicSitsUnderThem) {
+  // Each effect alone, as the mixer writes it.
+  for (int i = 0; i < Synth::kOneShotCount; ++i) {
+    const auto from = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+    const auto& clip = Synth::OneShots()[static_cast<size_t>(i)];
+    source->PlayOneShot(clip);
+    Wait(clip->length() + 0.2);
+    const auto to = std::filesystem::file_size(file);
+    const double peak = PeakDbfs(ReadSamples(file, from, to));
+    EXPECT_NEAR(peak, -6.0, 1.0) << clip->name();
+  }
+  source->clip = Synth::Music();
+  source->SetLoop(true);
+  source->Play();
+  const auto from = std::filesystem::file_size(file);
+  Wait(2.5);
+  source->Stop();
+  AudioSystem::Close();
+  const double music = PeakDbfs(ReadSamples(file, from));
+  EXPECT_GT(music, -30.0) << "the music did not play";
+  EXPECT_LE(music, -6.0 - 4.0) << "the music is not under the effects";
+  // The whole loop, not only the part heard here.
+  float loopPeak = 0;
+  for (float v : Synth::BackgroundTrack()) loopPeak = std::max(loopPeak, std::abs(v));
+  EXPECT_LE(20.0 * std::log10(loopPeak), -10.0);
 }
 
 TEST_F(DiskAudioTest, MutedMusicIsSilentAndMutingCutsAtOnce) {

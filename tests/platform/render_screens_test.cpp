@@ -154,15 +154,29 @@ TEST_F(RenderScreens, ToastAppearsBottomCentreAndFades) {
   const Shot plainLate = TakeShot("toast_plain_200", "lobby", 200);
   const Shot gone = TakeShot("toast_gone_200", "lobby", 200, "toast:Press back again to quit@10");
   ASSERT_TRUE(plain.ok() && shown.ok() && plainLate.ok() && gone.ok());
-  // Bottom centre: a dark pill with white text while it shows...
-  EXPECT_GT(RegionDiff(plain, shown, 400, 560, 880, 700), 8.0);
+  // Bottom centre, above the buttons there: a dark pill with white text while it shows...
+  EXPECT_GT(RegionDiff(plain, shown, 400, 380, 880, 700), 4.0);
   EXPECT_LT(RegionDiff(plain, shown, 0, 0, 1280, 300), 0.05);
   // ...and nothing left of it 2.4 s after it went up.
   EXPECT_LT(RegionDiff(plainLate, gone, 0, 0, 1280, 720), 0.05);
   // The game's own toast (the back key in the lobby) goes through the device.
   const Shot back = TakeShot("toast_back_60", "lobby", 60, "back@10");
   ASSERT_TRUE(back.ok());
-  EXPECT_GT(RegionDiff(plain, back, 400, 560, 880, 700), 8.0);
+  EXPECT_GT(RegionDiff(plain, back, 400, 380, 880, 700), 4.0);
+}
+
+TEST_F(RenderScreens, ToastStandsClearOfTheEndScreenButtons) {
+  // Lost by frame 400 (see the end path); the toast goes up at 440 and still shows at 480.
+  const Shot plain = TakeShot("toast_end_plain", "end", 480);
+  const Shot shown = TakeShot("toast_end_shown", "end", 480, "toast:Press back again to quit@440");
+  ASSERT_TRUE(plain.ok() && shown.ok());
+  const Centroid toast = DiffCentroid(plain, shown, 60);
+  ASSERT_GT(toast.count, 2000) << "no toast on the end screen";
+  EXPECT_NEAR(toast.x, 640, 40);
+  // PLAY AGAIN and the skin arrows at 1280 x 720 (rows from the top): untouched.
+  EXPECT_LT(RegionDiff(plain, shown, 467, 580, 813, 673), 0.05) << "the toast covers PLAY AGAIN";
+  EXPECT_LT(RegionDiff(plain, shown, 430, 483, 503, 557), 0.05) << "the toast covers a skin arrow";
+  EXPECT_LT(RegionDiff(plain, shown, 777, 483, 850, 557), 0.05) << "the toast covers a skin arrow";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace art {
@@ -38,7 +39,16 @@ std::shared_ptr<Texture> LoadImageFile(const std::filesystem::path& file) {
 std::shared_ptr<Texture> LoadSprite(std::string_view name) {
   if (auto generated = SpriteTexture(name)) return generated;
   // Flags come from the flag set built with the game ("flag_<code>").
-  return flagset::FlagTexture(name);
+  if (auto flag = flagset::FlagTexture(name)) return flag;
+  // Said once per name: a screen asks for its sprites every frame.
+  static std::mutex mutex;
+  static std::set<std::string, std::less<>> missing;
+  std::lock_guard lock(mutex);
+  if (missing.find(name) == missing.end()) {
+    missing.emplace(name);
+    spdlog::warn("sprites: no sprite named '{}'", name);
+  }
+  return nullptr;
 }
 
 } // namespace art

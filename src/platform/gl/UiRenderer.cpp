@@ -65,6 +65,7 @@ bool UiRenderer::Init() {
   vertices_.reserve(1 << 15);
   batches_.reserve(64);
   lines_.reserve(16);
+  buttonBoxes_.reserve(64);
   return true;
 }
 
@@ -136,11 +137,11 @@ void UiRenderer::RadialFill(const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4&
 const UiRenderer::SpriteSlot* UiRenderer::Sprite(const Image& image) {
   if (image.sprite.name.empty()) return nullptr;
   SpriteSlot& slot = sprites_[&image];
-  if (slot.name != image.sprite.name || !slot.texture) {
+  // A name that found nothing is not asked again until the image names another.
+  if (slot.name != image.sprite.name) {
     slot.name = image.sprite.name;
     slot.texture = resolver_ ? resolver_(slot.name) : nullptr;
     slot.region = {};
-    if (!slot.texture) spdlog::debug("ui: no sprite named '{}'", slot.name);
   }
   if (!slot.texture) return nullptr;
   const Texture& t = *slot.texture;
@@ -205,6 +206,28 @@ float UiRenderer::MeasureLine(const std::string& text, int px, bool bold) {
     if (const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, bold, 0, atlas_)) w += static_cast<float>(g->advance);
   }
   return w;
+}
+
+const std::string& UiRenderer::FitLine(const std::string& text, float width, int px, bool bold) {
+  static const std::string kEllipsis = "\u2026";
+  if (MeasureLine(text, px, bold) <= width) return text;
+  size_t e = 0;
+  const sdl::GlyphInfo* dots = fonts_.Glyph(sdl::NextCodepoint(kEllipsis, e), px, bold, 0, atlas_);
+  const float room = width - (dots ? static_cast<float>(dots->advance) : 0.0f);
+  float w = 0;
+  size_t cut = 0;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = sdl::NextCodepoint(text, i);
+    const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, bold, 0, atlas_);
+    w += g ? static_cast<float>(g->advance) : 0.0f;
+    if (w > room || cp == '\n') break;
+    cut = i;
+  }
+  // No space before the dots: "Maximili…", not "Maximili …".
+  while (cut > 0 && text[cut - 1] == ' ') --cut;
+  fitted_.assign(text, 0, cut);
+  fitted_.append(kEllipsis);
+  return fitted_;
 }
 
 void UiRenderer::DrawText(const std::string& text, const UiRect& rect, const TextStyle& style) {
@@ -372,8 +395,11 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
                         text->bold,
                         colored(text->color),
                         Vec4(Vec3(text->outlineColor), text->outlineColor.w * fade),
-                        true};
-        DrawText(text->text, node.rect, style);
+                        !node.label};
+        // A floating label keeps to one line: a long name is cut, not wrapped.
+        const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
+        DrawText(node.label ? FitLine(text->text, node.rect.size().x, px, text->bold) : text->text, node.rect,
+                 style);
       } else if (auto* field = dynamic_cast<InputField*>(comp)) {
         hasGraphic = true;
         const float h = node.rect.size().y;
@@ -405,6 +431,10 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
   if (toasts && !toasts->empty()) {
     const float k = Canvas::ScaleFor(screen, {960, 540});
     float bottom = std::round(56.0f * k);
+    buttonBoxes_.clear();
+    for (const UiNode& node : layout.nodes())
+      if (node.layout && node.alpha > 0.01f && node.object->GetComponent<Button>())
+        buttonBoxes_.push_back({node.rect.min.x, node.rect.min.y, node.rect.max.x, node.rect.max.y});
     const auto& list = toasts->toasts();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
       const float a = sdl::ToastOverlay::AlphaAt(*it, time);
@@ -412,6 +442,7 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
       const int px = std::max(8, static_cast<int>(std::lround(21.0f * k)));
       const float w = MeasureLine(it->text, px, true) + 40.0f * k;
       const float h = 44.0f * k;
+      bottom = std::round(sdl::ToastOverlay::ClearOf(bottom, screen.x * 0.5f, w, h, buttonBoxes_, 10.0f * k));
       const UiRect pill{{std::round(screen.x * 0.5f - w * 0.5f), bottom},
                         {std::round(screen.x * 0.5f + w * 0.5f), bottom + h}};
       Rect(pill, pill, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.13f, 0.13f, 0.18f, 0.85f * a), h * 0.5f,
