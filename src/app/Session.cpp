@@ -1,10 +1,13 @@
 #include "app/Session.h"
 
 #include "content/Scenes.h"
+#include "platform/desktop_video.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/sdl/DataFolder.h"
 #include "platform/sdl/DesktopDevice.h"
 #include "platform/sdl/Locale.h"
+#include "platform/sdl/audio_mixer.h"
 
 #include <cstring>
 
@@ -14,7 +17,7 @@ SessionSetup MakeSession(const AppOptions& options, bool headless, uint64_t seed
   config.seed = seed;
   config.seeded = true;
   config.deterministic = options.fixedDt.has_value() || headless;
-  config.dataDir = options.dataDir.empty() ? Files::DefaultRoot() : std::filesystem::path(options.dataDir);
+  config.dataDir = options.dataDir.empty() ? DesktopDataFolder() : std::filesystem::path(options.dataDir);
   std::string why;
   if (!Files::Prepare(config.dataDir, &why)) {
     setup.error = why;
@@ -23,15 +26,23 @@ SessionSetup MakeSession(const AppOptions& options, bool headless, uint64_t seed
   config.promoConfig = options.promoConfig;
   auto store = OpenSqliteStore(config.dataDir / "settings.db");
   std::unique_ptr<Device> device;
+  std::unique_ptr<AudioSystem> audio; // headless: the engine's silent books
   if (headless) {
     auto recording = std::make_unique<RecordingDevice>();
     recording->language = ResolveLanguage(options.language);
     recording->reachable = !options.offline;
     device = std::move(recording);
   } else {
-    device = MakeDesktopDevice(options);
+    // The device takes its own options; the command line's are translated here.
+    DesktopDevice::Options desktop;
+    desktop.offline = options.offline;
+    desktop.language = options.language;
+    desktop.dataDir = config.dataDir;
+    device = std::make_unique<DesktopDevice>(std::move(desktop));
+    audio = std::make_unique<AudioSystem>(OpenMixerBackend);
   }
-  setup.engine = std::make_unique<Engine>(config, std::move(store), std::move(device));
+  setup.engine = std::make_unique<Engine>(config, std::move(store), std::move(device), std::move(audio));
+  setup.engine->SetVideoOpener(OpenDesktopVideo);
   RegisterScenes(setup.engine->scenes());
   return setup;
 }

@@ -8,7 +8,6 @@
 #include "match/GameManager.h"
 #include "match/Infomation.h"
 #include "match/SceneController.h"
-#include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -105,7 +104,6 @@ int RunSimulator(const AppOptions& options) {
       return 1;
     }
   }
-  AudioSystem::ForceSilent(true);
   // Stdout carries the run's own lines; the developer log goes beside them on stderr.
   auto& sinks = spdlog::default_logger()->sinks();
   sinks.clear();

@@ -5,9 +5,11 @@
 #include "content/Scenes.h"
 #include "content/art/SpriteLibrary.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/log.h"
 #include "platform/sdl/DesktopDevice.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/sdl/ImageFiles.h"
 #include "platform/sdl/ToastOverlay.h"
 #include "platform/ui.h"
 
@@ -121,6 +123,7 @@ int RunWindow(const AppOptions& options) {
     sim.matches = 1;
     return RunSimulator(sim);
   }
+  SetImageDecoder(DecodeImageFile); // flags and other image files, through SDL2_image
   window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
 
   const uint64_t seed = options.seed.value_or(Random::ClockSeed());

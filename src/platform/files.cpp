@@ -2,8 +2,6 @@
 
 #include "platform/log.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -71,15 +69,6 @@ bool Files::DeleteFile(std::string_view relative) const {
   const bool removed = fs::remove(p, ec);
   if (ec) spdlog::warn("files: cannot delete '{}': {}", p.string(), ec.message());
   return removed;
-}
-
-fs::path Files::DefaultRoot() {
-  // SDL_GetPrefPath creates the folder; SDL need not be initialised for it.
-  char* pref = SDL_GetPrefPath("catarena", "catarena");
-  if (!pref) return fs::current_path() / "catarena-data";
-  fs::path root(pref);
-  SDL_free(pref);
-  return root;
 }
 
 bool Files::Prepare(const fs::path& root, std::string* why) {

@@ -1,7 +1,8 @@
 #pragma once
 // The app's persistent data folder and the few file operations the game needs.
 // Every path is relative to the data folder; a path that is absolute or climbs out
-// with ".." is refused (logged, and the call answers false / empty).
+// with ".." is refused (logged, and the call answers false / empty). The default
+// folder is the platform backend's (sdl/DataFolder.h on the desktop).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,8 +27,6 @@ public:
   // Full path of a relative one, or empty when it is refused.
   std::filesystem::path Resolve(std::string_view relative) const;
 
-  // The platform's per-user data folder (SDL's pref path, under the XDG data home).
-  static std::filesystem::path DefaultRoot();
   // Makes the folder and checks it can be written; false with a reason otherwise.
   static bool Prepare(const std::filesystem::path& root, std::string* why);
 

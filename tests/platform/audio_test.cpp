@@ -5,6 +5,7 @@
 #include "match/SceneController.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/sdl/audio_mixer.h"
 #include "support/DiskAudio.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<do
 
 struct DiskAudioTest : ::testing::Test {
   std::filesystem::path file;
-  Engine engine;
+  Engine engine{EngineConfig{}, nullptr, nullptr, std::make_unique<AudioSystem>(OpenMixerBackend)};
   AudioSource* source = nullptr;
 
   void SetUp() override {
@@ -33,14 +34,14 @@ struct DiskAudioTest : ::testing::Test {
     std::filesystem::remove(file);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    AudioSystem::Close();
-    ASSERT_TRUE(AudioSystem::Open()) << "SDL's disk audio driver did not open";
+    engine.audio().Close();
+    ASSERT_TRUE(engine.audio().Open()) << "SDL's disk audio driver did not open";
     engine.scenes().Register(
         3, "audio", [this](Scene& s) { source = s.CreateRoot("speaker")->AddComponent<AudioSource>(); });
     engine.scenes().LoadSceneNow(3);
   }
   void TearDown() override {
-    AudioSystem::Close();
+    engine.audio().Close();
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
     std::filesystem::remove(file);
@@ -53,7 +54,7 @@ TEST_F(DiskAudioTest, PlayedClipReachesTheOutput) {
   EXPECT_TRUE(source->isPlaying());
   Wait(clip->length() + 0.25);
   EXPECT_FALSE(source->isPlaying());
-  AudioSystem::Close(); // flushes the file
+  engine.audio().Close(); // flushes the file
   const auto samples = ReadSamples(file);
   EXPECT_GT(Loud(samples), clip->frameCount() / 4);
 }
@@ -73,7 +74,7 @@ TEST_F(DiskAudioTest, MutedMusicIsSilentAndMutingCutsAtOnce) {
   source->SetMute(true);
   const auto cutAt = std::filesystem::file_size(file);
   Wait(0.3);
-  AudioSystem::Close();
+  engine.audio().Close();
   EXPECT_GT(cutAt, mutedBytes);
   const auto all = ReadSamples(file);
   EXPECT_GT(Loud(all), 1000);
@@ -90,7 +91,6 @@ struct AudioControllerTest : ::testing::Test {
 
   void SetUp() override {
     SceneController::ResetProcessFlagsForTests();
-    AudioSystem::ForceSilent(true);
     engine.scenes().Register(3, "audio", [this](Scene& s) {
       GameObject* root = s.CreateRoot("SceneController");
       audio = root->AddComponent<AudioController>();
@@ -101,10 +101,7 @@ struct AudioControllerTest : ::testing::Test {
     });
     engine.scenes().LoadSceneNow(3);
   }
-  void TearDown() override {
-    SceneController::ResetProcessFlagsForTests();
-    AudioSystem::ForceSilent(false);
-  }
+  void TearDown() override { SceneController::ResetProcessFlagsForTests(); }
   void Seconds(float s) {
     for (int i = 0; i < static_cast<int>(s * 60); ++i) engine.Frame(1.0f / 60);
   }
