@@ -114,12 +114,31 @@ void GameObject::SetActive(bool active) {
   if (wasLive && !isLive) DeactivateTree();
 }
 
+struct GameObject::ChildWalk {
+  explicit ChildWalk(GameObject& o) : object(o) { ++object.walkingChildren_; }
+  ~ChildWalk() { object.FinishChildWalk(); }
+  ChildWalk(const ChildWalk&) = delete;
+  ChildWalk& operator=(const ChildWalk&) = delete;
+  GameObject& object;
+};
+
+void GameObject::FinishChildWalk() {
+  if (--walkingChildren_ > 0 || pendingMoves_.empty()) return;
+  // The moves asked for during the walk, in order; each may start walks of its own.
+  std::vector<PendingMove> moves = std::move(pendingMoves_);
+  pendingMoves_.clear();
+  for (const PendingMove& m : moves)
+    if (m.child->parent_ == this && !m.child->destroyed_)
+      m.child->SetParent(m.newParent, m.worldPositionStays);
+}
+
 void GameObject::ActivateTree() {
   // Parents first. Each step re-checks: a callback may deactivate what is being walked.
   for (size_t i = 0; i < components_.size(); ++i) {
     if (!live()) return;
     components_[i]->Activate();
   }
+  ChildWalk walk(*this);
   for (size_t i = 0; i < children_.size(); ++i) {
     if (!live()) return;
     GameObject* child = children_[i].get();
@@ -128,9 +147,9 @@ void GameObject::ActivateTree() {
 }
 
 void GameObject::DeactivateTree() {
-  for (size_t i = children_.size(); i-- > 0;) {
-    if (i >= children_.size()) continue; // a callback reparented siblings
-    children_[i]->DeactivateTree();
+  {
+    ChildWalk walk(*this);
+    for (size_t i = children_.size(); i-- > 0;) children_[i]->DeactivateTree();
   }
   if (scene_) {
     // Routines end with the object's activity; their owners are this object's behaviours.
@@ -206,6 +225,16 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
       spdlog::error("cannot parent '{}' under its own descendant", name_);
       return;
     }
+  if (parent_ && parent_->walkingChildren_ > 0) {
+    // The parent is walking its children: this one keeps its place until the walk ends.
+    auto& moves = parent_->pendingMoves_;
+    auto it = std::find_if(moves.begin(), moves.end(), [&](const PendingMove& m) { return m.child == this; });
+    if (it != moves.end())
+      *it = {this, newParent, worldPositionStays};
+    else
+      moves.push_back({this, newParent, worldPositionStays});
+    return;
+  }
   const Vec3 worldPos = position();
   const Quat worldRot = rotation();
   const Vec3 worldScale = lossyScale();
