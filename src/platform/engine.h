@@ -100,7 +100,13 @@ public:
   // Objects destroyed this frame, freed at its end.
   void DeferDestroy(GameObject* object);
 
-  // --- bookkeeping used by components (not for game code)
+private:
+  // Bookkeeping kept by the components themselves (scene.cpp, input.cpp), closed to
+  // game code.
+  friend class Component;
+  friend class Behaviour;
+  friend class GameObject;
+  friend class DragReceiver;
   void AddDragReceiver(DragReceiver* r) { dragReceivers_.push_back(r); }
   void RemoveDragReceiver(DragReceiver* r);
   void OnBehaviourLive(Behaviour* b);
@@ -110,7 +116,6 @@ public:
   int RoutineCountOf(const Behaviour* owner) const;
   int liveBehaviourCount() const;
 
-private:
   EngineConfig config_;
   Time time_;
   Random random_;
