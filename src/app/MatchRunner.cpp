@@ -48,6 +48,7 @@ MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
     if (!settings.ackFile.empty()) store = MakeAcknowledgedStore(std::move(store), settings.ackFile);
   }
   Engine engine(config, std::move(store));
+  if (settings.video) engine.SetVideoOpener(settings.video);
   RegisterScenes(engine.scenes());
   engine.scenes().LoadSceneNow(kBootstrapScene);
   Autopilot pilot(seed);
@@ -183,8 +184,9 @@ bool ParseRow(const std::string& text, int& index, Row& row) {
 
 } // namespace
 
-int RunMatches(const AppOptions& options) {
+int RunMatches(const AppOptions& options, const VideoOpener& video) {
   MatchSettings settings;
+  settings.video = video;
   settings.dt = options.fixedDt.value_or(1.0f / 60.0f);
   settings.monkey = options.monkey;
   settings.maxGameSeconds = options.maxGameSeconds;
@@ -306,10 +308,11 @@ int RunMatches(const AppOptions& options) {
   std::fflush(stdout);
   struct rusage usage {};
   getrusage(RUSAGE_CHILDREN, &usage); // the workers played the matches
-  std::fprintf(stderr,
-               "simulated %lld frames in %.2f s with %d job(s): %.0f frames/s, %.1fx real time, peak RSS %.1f MiB\n",
-               static_cast<long long>(frames), wall, jobs, wall > 0 ? static_cast<double>(frames) / wall : 0.0,
-               wall > 0 ? seconds / wall : 0.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::fprintf(
+      stderr,
+      "simulated %lld frames in %.2f s with %d job(s): %.0f frames/s, %.1fx real time, peak RSS %.1f MiB\n",
+      static_cast<long long>(frames), wall, jobs, wall > 0 ? static_cast<double>(frames) / wall : 0.0,
+      wall > 0 ? seconds / wall : 0.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
   if (failed || played != total) {
     std::fprintf(stderr, "catarena: %d of %d matches did not finish\n", total - played, total);
     return 1;

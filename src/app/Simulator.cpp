@@ -66,7 +66,7 @@ void Press(Engine& engine, const char* name, int frame) {
 }
 
 // A fresh install: nothing stored, so two runs with one seed print the same lines.
-std::unique_ptr<Engine> MakeFreshEngine(const AppOptions& options, uint64_t seed) {
+std::unique_ptr<Engine> MakeFreshEngine(const AppOptions& options, uint64_t seed, const VideoOpener& video) {
   EngineConfig config;
   config.seed = seed;
   config.seeded = true;
@@ -75,6 +75,7 @@ std::unique_ptr<Engine> MakeFreshEngine(const AppOptions& options, uint64_t seed
   if (!options.language.empty()) device->language = options.language;
   device->reachable = !options.offline;
   auto engine = std::make_unique<Engine>(config, MakeMemoryStore(), std::move(device));
+  if (video) engine->SetVideoOpener(video);
   RegisterScenes(engine->scenes());
   return engine;
 }
@@ -92,7 +93,7 @@ void RunScenes(Engine& engine, int frames, float dt) {
 }
 } // namespace
 
-int RunSimulator(const AppOptions& options) {
+int RunSimulator(const AppOptions& options, const VideoOpener& video) {
   const uint64_t seed = options.seed.value_or(Random::ClockSeed());
   const float dt = options.fixedDt.value_or(1.0f / 60.0f);
   // Headless runs play a fresh install in memory, so a seed repeats exactly; a given
@@ -108,9 +109,9 @@ int RunSimulator(const AppOptions& options) {
   auto& sinks = spdlog::default_logger()->sinks();
   sinks.clear();
   sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
-  if (options.frames <= 0) return RunMatches(options);
+  if (options.frames <= 0) return RunMatches(options, video);
 
-  std::unique_ptr<Engine> engine = MakeFreshEngine(options, seed);
+  std::unique_ptr<Engine> engine = MakeFreshEngine(options, seed, video);
   const int frames = options.frames;
   const auto start = std::chrono::steady_clock::now();
   RunScenes(*engine, frames, dt);

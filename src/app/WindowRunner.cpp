@@ -4,6 +4,7 @@
 #include "app/Simulator.h"
 #include "content/Scenes.h"
 #include "content/art/SpriteLibrary.h"
+#include "platform/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "platform/log.h"
@@ -121,7 +122,7 @@ int RunWindow(const AppOptions& options) {
     AppOptions sim = options;
     sim.mode = AppOptions::Mode::Sim;
     sim.matches = 1;
-    return RunSimulator(sim);
+    return RunSimulator(sim, OpenDesktopVideo);
   }
   SetImageDecoder(DecodeImageFile); // flags and other image files, through SDL2_image
   window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
