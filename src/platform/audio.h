@@ -5,7 +5,7 @@
 // whatever the device wants, so clips are made once in that format and handed to it
 // without copies. The engine owns the audio system (Engine::audio()); the platform
 // gives it a way to open an output (the desktop's is SDL2_mixer, sdl/audio_mixer.cpp),
-// and opens it on first use (or by AudioSystem::Open). Without one, or when it cannot
+// which is opened on first use (or by AudioSystem::Open). Without one, or when it cannot
 // be opened (a headless machine without an audio driver), the system keeps silent
 // bookkeeping instead: sources still report playing for the clip's length, measured
 // in the engine's unscaled time, and the failure is logged once.

@@ -132,4 +132,25 @@ TEST_F(AudioControllerTest, GameOverSoundIsSkippedWhileAnotherPlaysAndMuteSilenc
   EXPECT_FALSE(audio->oneHitSource->isPlaying());
 }
 
+// A one-shot sounds to its end even when nothing of the game holds it any more
+// (a source keeps only its last few): the engine's audio keeps what its channels play.
+TEST(EngineAudioTest, AOneShotPlaysOnAfterItsLastHolderLetsGo) {
+  Engine engine; // silent books: the same keeping as with a device
+  AudioSource* source = nullptr;
+  engine.scenes().Register(3, "audio",
+                           [&](Scene& s) { source = s.CreateRoot("speaker")->AddComponent<AudioSource>(); });
+  engine.scenes().LoadSceneNow(3);
+  auto longClip = std::make_shared<AudioClip>("long", std::vector<float>(AudioClip::kSampleRate, 0.5f));
+  const std::weak_ptr<AudioClip> watch = longClip;
+  source->PlayOneShot(longClip);
+  longClip.reset();
+  for (int i = 0; i < 6; ++i)
+    source->PlayOneShot(std::make_shared<AudioClip>("tick", std::vector<float>(100, 0.5f)));
+  ASSERT_FALSE(watch.expired());
+  engine.Frame(0.5f);
+  EXPECT_TRUE(source->isPlaying());
+  engine.audio().Close(); // the output goes: so does what it was keeping
+  EXPECT_TRUE(watch.expired());
+}
+
 } // namespace
