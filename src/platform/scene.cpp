@@ -225,9 +225,13 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
       spdlog::error("cannot parent '{}' under its own descendant", name_);
       return;
     }
-  if (parent_ && parent_->walkingChildren_ > 0) {
-    // The parent is walking its children: this one keeps its place until the walk ends.
-    auto& moves = parent_->pendingMoves_;
+  std::vector<PendingMove>* busy = nullptr;
+  if (parent_ && parent_->walkingChildren_ > 0) busy = &parent_->pendingMoves_;
+  if (!parent_ && scene_ && scene_->walkingRoots_ > 0) busy = &scene_->pendingRootMoves_;
+  if (busy) {
+    // The parent (or the scene) is walking its children: this one keeps its place
+    // until the walk ends.
+    auto& moves = *busy;
     auto it = std::find_if(moves.begin(), moves.end(), [&](const PendingMove& m) { return m.child == this; });
     if (it != moves.end())
       *it = {this, newParent, worldPositionStays};
@@ -387,6 +391,15 @@ void Scene::RemoveRoot(GameObject* object, std::unique_ptr<GameObject>& out) {
   roots_.erase(it);
 }
 
+void Scene::FinishRootWalk() {
+  if (--walkingRoots_ > 0 || pendingRootMoves_.empty()) return;
+  std::vector<GameObject::PendingMove> moves = std::move(pendingRootMoves_);
+  pendingRootMoves_.clear();
+  for (const auto& m : moves)
+    if (!m.child->parent_ && m.child->scene_ == this && !m.child->destroyed_)
+      m.child->SetParent(m.newParent, m.worldPositionStays);
+}
+
 GameObject* Scene::Find(std::string_view name) const {
   for (const auto& r : roots_)
     if (auto* found = r->FindInChildren(name, /*includeInactive=*/false)) return found;
@@ -400,14 +413,18 @@ PhysicsWorld& Scene::physics() {
 
 void Scene::Awake() {
   awake_ = true;
+  ++walkingRoots_;
   for (size_t i = 0; i < roots_.size(); ++i)
     if (roots_[i]->live()) roots_[i]->ActivateTree();
+  FinishRootWalk();
 }
 
 void Scene::Deactivate() {
   if (unloading_) return;
+  ++walkingRoots_;
   for (size_t i = roots_.size(); i-- > 0;)
-    if (i < roots_.size() && roots_[i]->live()) roots_[i]->DeactivateTree();
+    if (roots_[i]->live()) roots_[i]->DeactivateTree();
+  FinishRootWalk();
   unloading_ = true;
   for (auto& r : roots_) r->MarkDestroyedTree();
 }

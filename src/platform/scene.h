@@ -16,8 +16,9 @@
 //    active, enabled and started. The frame order is written in engine.h.
 //  - OnDestroy: when the object is destroyed (after OnDisable).
 //  - Walks keep their places: while an object's children are being activated or
-//    deactivated (the object is busy), moving one of those children away (SetParent,
-//    to anywhere) waits until that walk is over, so every sibling is still visited
+//    deactivated (the object is busy; a scene is, while its roots are woken or
+//    unloaded), moving one of those children away (SetParent, to anywhere) waits
+//    until that walk is over, so every sibling is still visited
 //    exactly once; the move then happens with its usual callbacks. The last move asked
 //    for a child wins. Adding children to a busy object appends them, and the walk
 //    reaches them too; destroying one is deferred to the end of the frame anyway. So a
@@ -311,9 +312,13 @@ private:
   bool unloading_ = false;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::unique_ptr<PhysicsWorld> physics_;
+  // Walks over roots_ in progress (wake-up, unload), and the roots moved meanwhile.
+  int walkingRoots_ = 0;
+  std::vector<GameObject::PendingMove> pendingRootMoves_;
 
   void Awake(); // after the builder: every active object gets OnCreate/OnEnable
   void Deactivate();
+  void FinishRootWalk();
   void RemoveRoot(GameObject* object, std::unique_ptr<GameObject>& out);
 };
 

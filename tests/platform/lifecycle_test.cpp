@@ -351,6 +351,21 @@ TEST_F(WalkTest, ReparentDuringDeactivationVisitsEverySibling) {
   EXPECT_EQ(Children(*other), (std::vector<std::string>{"b"}));
 }
 
+// The same for the roots of a scene as it wakes up at load.
+TEST_F(LifecycleTest, ARootMovedAwayWhileTheSceneWakesLeavesNoRootOff) {
+  GameObject* holder = nullptr;
+  Load([&](Scene& s) {
+    auto* a = s.CreateRoot("a")->AddComponent<Mover>(&calls, "a");
+    s.CreateRoot("b")->AddComponent<Recorder>(&calls, "b");
+    holder = s.CreateRoot("holder");
+    a->onEnable = [a, &holder] { a->gameObject().SetParent(holder); };
+  });
+  EXPECT_EQ(Take(), (Calls{"a.create", "a.enable", "b.create", "b.enable"}));
+  ASSERT_EQ(holder->childCount(), 1);
+  EXPECT_EQ(holder->GetChild(0)->name(), "a");
+  EXPECT_EQ(holder->scene()->rootCount(), 2);
+}
+
 TEST(SceneObjects, HierarchyTransformsAndLookups) {
   Calls calls; // outlives the engine, which logs destroys into it
   Engine engine;
