@@ -90,6 +90,7 @@ MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
     if (!settings.ackFile.empty()) store = MakeAcknowledgedStore(std::move(store), settings.ackFile);
   }
   Engine engine(config, std::move(store));
+  if (settings.video) engine.SetVideoOpener(settings.video);
   RegisterScenes(engine.scenes());
   engine.scenes().LoadSceneNow(kBootstrapScene);
   Autopilot pilot(seed);
@@ -223,8 +224,9 @@ bool ParseRow(const std::string& text, int& index, Row& row) {
 
 } // namespace
 
-int RunMatches(const AppOptions& options) {
+int RunMatches(const AppOptions& options, const VideoOpener& video) {
   MatchSettings settings;
+  settings.video = video;
   settings.dt = options.fixedDt.value_or(1.0f / 60.0f);
   settings.monkey = options.monkey;
   settings.maxGameSeconds = options.maxGameSeconds;

@@ -3,6 +3,7 @@
 // driven by the autopilot, a fixed frame time. Matches get seeds of their own drawn
 // from the run's seed, so a match's line does not depend on how many run at once.
 #include "app/AppOptions.h"
+#include "platform/video_frames.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,7 @@ struct MatchSettings {
   std::string dataDir;
   std::string promoConfig;
   std::string ackFile; // not empty: store writes are acknowledged there (AcknowledgedStore.h)
+  VideoOpener video;   // the platform's video decoder; unset: promo videos never prepare
 };
 
 uint64_t MatchSeed(uint64_t runSeed, int index);
@@ -37,4 +39,4 @@ std::string FormatMatch(const MatchResult& r, bool json);
 
 // `catarena sim --matches N`: plays them (in --jobs worker processes), prints one line
 // per match in match order and a summary. Returns the exit code.
-int RunMatches(const AppOptions& options);
+int RunMatches(const AppOptions& options, const VideoOpener& video = {});

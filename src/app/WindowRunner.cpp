@@ -8,11 +8,14 @@
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
 #include "match/SceneController.h"
+#include "platform/desktop_video.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/sdl/DesktopDevice.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/sdl/ImageFiles.h"
 #include "platform/sdl/ToastOverlay.h"
 #include "platform/ui.h"
 
@@ -205,8 +208,9 @@ int RunWindow(const AppOptions& options) {
     AppOptions sim = options;
     sim.mode = AppOptions::Mode::Sim;
     sim.matches = 1;
-    return RunSimulator(sim);
+    return RunSimulator(sim, OpenDesktopVideo);
   }
+  SetImageDecoder(DecodeImageFile); // flags and other image files, through SDL2_image
   window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
   const art::ArtCatalog art = art::SharedArt();
   window.Preload(art.materials, art.meshes);

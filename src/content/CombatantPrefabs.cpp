@@ -1,5 +1,6 @@
 #include "content/CombatantPrefabs.h"
 
+#include "combatants/CombatTypes.h"
 #include "combatants/EnemyMovement.h"
 #include "combatants/PlayerMovement.h"
 #include "content/Palette.h"
@@ -16,7 +17,7 @@
 
 namespace {
 void AddBody(GameObject& object, const GameSceneConfig& config) {
-  object.SetLayer(config.combatantLayer);
+  object.SetLayer(arena::kLayerCombatant);
   object.AddComponent<SphereCollider>()->radius = config.combatantRadius;
   auto* body = object.AddComponent<Rigidbody>();
   body->mass = config.combatantMass;
@@ -64,7 +65,7 @@ void AddSkinParts(GameObject& holder) {
 
 std::unique_ptr<GameObject> MakeBot(const GameSceneConfig& config) {
   auto bot = std::make_unique<GameObject>("Enemy");
-  bot->SetTag("Enemy");
+  bot->SetTag(arena::kTagEnemy);
   AddBody(*bot, config);
   GameObject* model = AddModel(*bot);
   AddSkinParts(*model->CreateChild("Accessories"));
@@ -84,7 +85,7 @@ std::unique_ptr<GameObject> MakeBot(const GameSceneConfig& config) {
 
 std::unique_ptr<GameObject> MakePlayer(const GameSceneConfig& config) {
   auto player = std::make_unique<GameObject>("Player");
-  player->SetTag("ballPlayer");
+  player->SetTag(arena::kTagPlayer);
   player->SetLocalPosition(config.playerStart);
   AddBody(*player, config);
   GameObject* model = AddModel(*player);

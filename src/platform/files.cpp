@@ -2,8 +2,6 @@
 
 #include "platform/log.h"
 
-#include <SDL.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,15 +142,6 @@ bool Files::DeleteFile(std::string_view relative) const {
     return false;
   }
   return true;
-}
-
-fs::path Files::DefaultRoot() {
-  // SDL_GetPrefPath creates the folder; SDL need not be initialised for it.
-  char* pref = SDL_GetPrefPath("catarena", "catarena");
-  if (!pref) return fs::current_path() / "catarena-data";
-  fs::path root(pref);
-  SDL_free(pref);
-  return root;
 }
 
 bool Files::Prepare(const fs::path& root, std::string* why) {

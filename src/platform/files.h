@@ -4,6 +4,7 @@
 // with "..", or leads out of the folder through a link (a linked "Video" folder, a
 // linked file) is refused (logged, and the call answers false / empty). Deleting
 // never goes through a link at all, not even one that stays inside.
+// The default folder is the platform backend's (sdl/DataFolder.h on the desktop).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,8 +31,6 @@ public:
   // `path`, with every link followed, lies inside `folder` (with its links followed).
   static bool Inside(const std::filesystem::path& folder, const std::filesystem::path& path);
 
-  // The platform's per-user data folder (SDL's pref path, under the XDG data home).
-  static std::filesystem::path DefaultRoot();
   // Makes the folder and checks it can be written; false with a reason otherwise.
   static bool Prepare(const std::filesystem::path& root, std::string* why);
 

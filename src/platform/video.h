@@ -17,7 +17,7 @@
 
 class AudioStream;
 class Texture;
-class VideoDecoder;
+class VideoFrames;
 
 class VideoPlayer : public Behaviour {
 public:
@@ -68,8 +68,8 @@ public:
 
 private:
   std::shared_ptr<Texture> texture_;
-  std::unique_ptr<AudioStream> audio_; // declared before the decoder: its worker writes here
-  std::unique_ptr<VideoDecoder> decoder_;
+  std::unique_ptr<AudioStream> audio_;   // declared before the decoder: its worker writes here
+  std::unique_ptr<VideoFrames> decoder_; // the platform's decoder
   bool prepared_ = false;
   bool playing_ = false;
   bool failed_ = false;

@@ -1,3 +1,4 @@
+#include "platform/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -61,6 +62,7 @@ protected:
     auto device = std::make_unique<RecordingDevice>();
     device_ = device.get();
     engine_ = std::make_unique<Engine>(config, nullptr, std::move(device));
+    engine_->SetVideoOpener(OpenDesktopVideo);
     engine_->scenes().Register(0, "promo", [this](Scene& s) {
       GameObject* panel = s.CreateRoot("StreamPrefab");
       panel->AddComponent<UiPanel>();

@@ -1,7 +1,5 @@
 #include "platform/sdl/DesktopDevice.h"
 
-#include "app/AppOptions.h"
-#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/sdl/Locale.h"
 
@@ -146,12 +144,4 @@ void DesktopDevice::ScheduleNotification(const NotificationRequest& request) {
 void DesktopDevice::CancelAllNotifications() {
   if (options_.dataDir.empty()) return;
   notifier_.CancelAll();
-}
-
-std::unique_ptr<Device> MakeDesktopDevice(const AppOptions& options) {
-  DesktopDevice::Options o;
-  o.offline = options.offline;
-  o.language = options.language;
-  o.dataDir = options.dataDir.empty() ? Files::DefaultRoot() : std::filesystem::path(options.dataDir);
-  return std::make_unique<DesktopDevice>(std::move(o));
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-struct AppOptions;
 struct _SDL_GameController;
 
 class DesktopDevice : public Device {
@@ -54,6 +53,3 @@ private:
   bool keepRunning_ = false;
   _SDL_GameController* controller_ = nullptr;
 };
-
-// The desktop device for a session of the game.
-std::unique_ptr<Device> MakeDesktopDevice(const AppOptions& options);
