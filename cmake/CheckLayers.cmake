@@ -3,8 +3,9 @@
 #
 #   engine   platform/*, platform/headless/: the engine and its headless backends. Includes
 #            only the engine, the C++ library and the libraries it is built on (Bullet,
-#            Recast/Detour, SQLite, spdlog, glm, nlohmann-json): no SDL, GL, FFmpeg,
-#            notifier, POSIX process or desktop headers.
+#            Recast/Detour, SQLite, spdlog, glm, nlohmann-json) and the POSIX file calls
+#            every target has (Linux, Android, emscripten), which the data folder needs to
+#            refuse links: no SDL, GL, FFmpeg, notifier, POSIX process or desktop headers.
 #   desktop  platform/sdl/, platform/gl/, the FFmpeg video decoder: the engine and itself,
 #            any system library.
 #   game     the behaviour folders and content/: the engine and the game; of the
@@ -36,8 +37,8 @@ function(catarena_layer_of path out)
 endfunction()
 
 # The C++ standard library: names without a dot or a slash (<vector>, <cstdio>).
-set(_std_regex "^[a-z_]+$")
-set(_engine_libs_regex "^(glm|nlohmann|spdlog)/|^sqlite3\\.h$|^bt[A-Za-z]+\\.h$|^(BulletCollision|BulletDynamics|LinearMath)/|^(Recast|Detour)[A-Za-z]*\\.h$")
+set(_std_regex "^(experimental/)?[a-z_]+$")
+set(_engine_libs_regex "^(glm|nlohmann|spdlog)/|^sqlite3\\.h$|^bt[A-Za-z]+\\.h$|^(BulletCollision|BulletDynamics|LinearMath)/|^(Recast|Detour)[A-Za-z]*\\.h$|^(fcntl|unistd)\\.h$|^sys/stat\\.h$")
 set(_game_libs_regex "^(glm|nlohmann|spdlog)/")
 
 file(GLOB_RECURSE _files RELATIVE "${CATARENA_SOURCE_DIR}" "${CATARENA_SOURCE_DIR}/*.h" "${CATARENA_SOURCE_DIR}/*.cpp")

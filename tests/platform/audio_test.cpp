@@ -85,7 +85,7 @@ TEST_F(DiskAudioTest, EffectsPeakNearMinusSixAndTheMusicSitsUnderThem) {
   const auto from = std::filesystem::file_size(file);
   Wait(2.5);
   source->Stop();
-  AudioSystem::Close();
+  engine.audio().Close();
   const double music = PeakDbfs(ReadSamples(file, from));
   EXPECT_GT(music, -30.0) << "the music did not play";
   EXPECT_LE(music, -6.0 - 4.0) << "the music is not under the effects";

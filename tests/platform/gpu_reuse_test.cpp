@@ -57,7 +57,6 @@ protected:
     engine_.reset();
     window_.reset();
     SceneController::ResetProcessFlagsForTests();
-    AudioSystem::ForceSilent(false);
   }
 
   bool OpenWindow() {
@@ -75,7 +74,6 @@ protected:
   // The game as the window runs it, booted to the lobby.
   void BootGame() {
     SceneController::ResetProcessFlagsForTests();
-    AudioSystem::ForceSilent(true);
     window_->SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
     const art::ArtCatalog art = art::SharedArt();
     window_->Preload(art.materials, art.meshes);
