@@ -3,10 +3,10 @@
 #include "content/art/SpriteLibrary.h"
 
 #include "hud/CountryFlags.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-
 
 #include <map>
 #include <string>
@@ -37,7 +37,7 @@ std::vector<Sprite> MakeFlagSet() {
 }
 
 std::filesystem::path ImagePath(std::string_view code) {
-  return std::filesystem::path(CATARENA_ASSET_DIR) / "flags" / (std::string(code) + ".png");
+  return assets::Dir() / "flags" / (std::string(code) + ".png");
 }
 
 std::shared_ptr<Texture> FlagTexture(std::string_view spriteName) {
