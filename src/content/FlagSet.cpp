@@ -1,6 +1,7 @@
 #include "content/FlagSet.h"
 
 #include "hud/CountryFlags.h"
+#include "platform/assets.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -35,7 +36,7 @@ std::vector<Sprite> MakeFlagSet() {
 }
 
 std::filesystem::path ImagePath(std::string_view code) {
-  return std::filesystem::path(CATARENA_ASSET_DIR) / "flags" / (std::string(code) + ".png");
+  return assets::Dir() / "flags" / (std::string(code) + ".png");
 }
 
 std::shared_ptr<Texture> FlagTexture(std::string_view spriteName) {
