@@ -17,11 +17,11 @@ set(CATARENA_SCREENSHOT_URL "${CATARENA_HOMEPAGE}/screenshots"
     CACHE STRING "Where docs/screenshots/*.png are published, for the AppStream metadata")
 set(CATARENA_RELEASE_DATE "2026-12-23" CACHE STRING "Release date of this version (YYYY-MM-DD)")
 
-# The icon tool paints with the game's own art code, on the CPU: the game layer is enough.
+# The icon tool paints with the game's own art code on the CPU and writes PNGs with SDL_image.
 add_executable(catarena_icon ${PROJECT_SOURCE_DIR}/tools/catarena_icon.cpp)
 set_target_properties(catarena_icon PROPERTIES OUTPUT_NAME catarena-icon)
 target_compile_options(catarena_icon PRIVATE ${CATARENA_WARNINGS})
-target_link_libraries(catarena_icon PRIVATE catarena_game)
+target_link_libraries(catarena_icon PRIVATE catarena_game SDL2::SDL2 PkgConfig::SDLX)
 
 set(_icon_root "${CMAKE_BINARY_DIR}/icons/hicolor")
 set(_icon_outputs "")
