@@ -7,7 +7,9 @@
 #include "content/art/ArtShowcase.h"
 #include "content/art/SpriteLibrary.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/sdl/ImageFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -45,6 +47,7 @@ Rig& TheRig() {
       std::fprintf(stderr, "render_bench: %s\n", why.c_str());
       return r;
     }
+    SetImageDecoder(DecodeImageFile);
     r.window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
     r.engine = std::make_unique<Engine>();
     r.engine->scenes().Register(0, "Showcase", [](Scene& s) {

@@ -2,7 +2,6 @@
 // it again (35 pooled bots, 30 labels, the UI), wake it and run its first frame.
 #include "content/Scenes.h"
 #include "match/SceneController.h"
-#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -12,7 +11,6 @@ namespace {
 
 void BM_GameSceneReload(benchmark::State& state) {
   spdlog::set_level(spdlog::level::warn);
-  AudioSystem::ForceSilent(true);
   SceneController::ResetProcessFlagsForTests();
   Engine engine;
   RegisterScenes(engine.scenes());
@@ -31,7 +29,6 @@ BENCHMARK(BM_GameSceneReload)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // Cold start of the game without a window: bootstrap, game scene, first lobby frame.
 void BM_ColdStartToLobby(benchmark::State& state) {
   spdlog::set_level(spdlog::level::warn);
-  AudioSystem::ForceSilent(true);
   for (auto _ : state) {
     SceneController::ResetProcessFlagsForTests();
     Engine engine;

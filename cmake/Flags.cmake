@@ -77,4 +77,4 @@ endforeach()
 
 add_custom_target(catarena_flags ALL DEPENDS ${_flag_outputs})
 # The game and its tests read the flags at run time: build them with the library.
-cmake_language(DEFER CALL add_dependencies catarena_core catarena_flags)
+cmake_language(DEFER CALL add_dependencies catarena_game catarena_flags)

@@ -14,10 +14,8 @@ list(APPEND CATARENA_TSAN_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/platform/video_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/platform/video_audio_test.cpp)
 add_executable(catarena_tsan_tests EXCLUDE_FROM_ALL ${CATARENA_TSAN_SOURCES})
-get_target_property(_tsan_defs catarena_core INTERFACE_COMPILE_DEFINITIONS)
-get_target_property(_tsan_libs catarena_core INTERFACE_LINK_LIBRARIES)
-target_compile_definitions(catarena_tsan_tests PRIVATE ${_tsan_defs})
+target_compile_definitions(catarena_tsan_tests PRIVATE ${CATARENA_DEFINITIONS})
 target_include_directories(catarena_tsan_tests PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
 target_include_directories(catarena_tsan_tests SYSTEM PRIVATE ${RECAST_INCLUDE})
 target_compile_options(catarena_tsan_tests PRIVATE ${CATARENA_WARNINGS})
-target_link_libraries(catarena_tsan_tests PRIVATE ${_tsan_libs} GTest::gtest GTest::gtest_main)
+target_link_libraries(catarena_tsan_tests PRIVATE ${CATARENA_ALL_LIBS} GTest::gtest GTest::gtest_main)

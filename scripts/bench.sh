@@ -96,6 +96,16 @@ if command -v xvfb-run >/dev/null && [[ -x "$b/render_bench" ]]; then
   dc=$(column BM_FullMatchFrame draw_calls)
   row "window frame, full match, 1280x720, software GL" "${ftms} ms, ${dc:-?} draw calls" "<= 16.7 ms" "$(status "$ftms" "<=" 16.7)"
 fi
+if command -v xvfb-run >/dev/null && [[ -x "$b/replay_bench" ]]; then
+  # Each repetition presses the replay button 8 times; the figure is the median
+  # over repetitions of the median (per press) worst frame after the press.
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$b/replay_bench" --benchmark_repetitions="$reps" \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
+  rw=$(column BM_ReplayWorstFrame worst_frame_ms)
+  rm=$(column BM_ReplayWorstFrame median_frame_ms)
+  rg=$(column BM_ReplayWorstFrame gl_objects_made)
+  row "replay: worst frame after the press, software GL" "${rw} ms (frames ${rm} ms), ${rg:-?} GL objects" "<= 50 ms" "$(status "$rw" "<=" 50)"
+fi
 
 printf '\n%-52s | %-34s | %-22s | %s\n' "budget" "measured (median of $reps)" "goal" "status"
 printf '%s\n' "$(printf -- '-%.0s' {1..122})"

@@ -24,6 +24,9 @@ PACKAGES=(
   # rendering tests and desktop services
   xvfb xauth libgl1-mesa-dri glslang-tools ffmpeg
   libnotify-bin dbus dbus-x11 dunst
+  # installing and packaging: the desktop-entry and AppStream validators, and what
+  # CPack's Debian generator runs (dpkg-shlibdeps, file)
+  desktop-file-utils appstream dpkg-dev file
 )
 
 if [[ "$mode" == "web" ]]; then

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -72,27 +73,48 @@ public:
   std::string GetString(std::string_view key) override { return inner_->GetString(key); }
   bool HasKey(std::string_view key) override { return inner_->HasKey(key); }
 
-  void SetInt(std::string_view key, int value) override {
+  bool SetInt(std::string_view key, int value) override {
     const std::string text = std::to_string(value);
     Report("set", 'i', key, text);
-    inner_->SetInt(key, value);
-    Report("ack", 'i', key, text);
+    return Acknowledge(inner_->SetInt(key, value), 'i', key, text);
   }
-  void SetString(std::string_view key, std::string_view value) override {
+  bool SetString(std::string_view key, std::string_view value) override {
     Report("set", 's', key, value);
-    inner_->SetString(key, value);
-    Report("ack", 's', key, value);
+    return Acknowledge(inner_->SetString(key, value), 's', key, value);
   }
-  void DeleteKey(std::string_view key) override {
+  bool DeleteKey(std::string_view key) override {
     Report("set", 'd', key, {});
-    inner_->DeleteKey(key);
-    Report("ack", 'd', key, {});
+    return Acknowledge(inner_->DeleteKey(key), 'd', key, {});
+  }
+  bool Flush() override { return Acknowledge(inner_->Flush(), 0, {}, {}); }
+  StoreProblem problem() const override { return inner_->problem(); }
+  void SetProblemListener(std::function<void(StoreProblem)> listener) override {
+    inner_->SetProblemListener(std::move(listener));
   }
 
 private:
   std::unique_ptr<Store> inner_;
   int fd_;
   std::string line_;
+  // Writes the store kept for later: a later call that reaches the file saves them too.
+  struct Waiting {
+    char kind;
+    std::string key, value;
+  };
+  std::vector<Waiting> waiting_;
+
+  // Only a write that reached the file is acknowledged; one that did not waits for the next
+  // that does (the store saves its queue with it, in order). `kind` 0: no write of its own.
+  bool Acknowledge(bool saved, char kind, std::string_view key, std::string_view value) {
+    if (!saved) {
+      if (kind) waiting_.push_back({kind, std::string(key), std::string(value)});
+      return false;
+    }
+    for (const Waiting& w : waiting_) Report("ack", w.kind, w.key, w.value);
+    waiting_.clear();
+    if (kind) Report("ack", kind, key, value);
+    return true;
+  }
 
   void Report(const char* phase, char kind, std::string_view key, std::string_view value) {
     line_.assign(phase);

@@ -31,6 +31,11 @@ struct AppOptions {
   std::string screenshotFile;
   int screenshotFrames = 120;
   std::string screenshotScene = "lobby";
+
+  // Ranges the command line accepts. Below the smallest frame time a match would
+  // take practically for ever; above a second per frame the physics is meaningless.
+  static constexpr double kMinFixedDt = 0.0001, kMaxFixedDt = 1.0;
+  static constexpr double kMinGameSecondsCap = 0.001, kMaxGameSecondsCap = 86400.0;
 };
 
 // Parses argv. On --help/--version prints and sets exitCode 0; on bad input prints one

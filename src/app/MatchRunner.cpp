@@ -6,17 +6,24 @@
 #include "app/Session.h"
 #include "combatants/EnemyPool.h"
 #include "content/Scenes.h"
+#include "hud/UIManager.h"
 #include "match/GameManager.h"
 #include "match/Infomation.h"
 #include "match/SceneController.h"
 #include "platform/log.h"
+#include "platform/ui.h"
 
+#ifndef __EMSCRIPTEN__
+#include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -30,6 +37,43 @@ uint64_t MatchSeed(uint64_t runSeed, int index) {
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
   return z ^ (z >> 31);
 }
+
+namespace {
+
+// A number the HUD shows ("3", "+21"); false when the text is not one.
+bool ShownNumber(const Text* text, int& out) {
+  if (!text) return false;
+  const std::string& t = text->text;
+  const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+  const char* end = t.data() + t.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, out);
+  return ec == std::errc() && ptr == end && begin != end;
+}
+
+// The figures of the end screen, read on the frame the match ended: the place, the
+// kills and the coins that were paid for them. An end screen still showing its
+// placeholders (place 1, 0 kills, +0: no payout of the game's rule) or no HUD at
+// all gives the controller's figures, priced as the end screen would have.
+void ReadEndScreen(const SceneController& sc, MatchResult& r) {
+  const int bots = sc.gameManager && sc.gameManager->enemyPool
+                       ? static_cast<int>(sc.gameManager->enemyPool->listUsed.size())
+                       : 0;
+  r.rank = sc.isWin ? 1 : bots + 1;
+  r.kills = sc.playerInfor ? sc.playerInfor->countKill : 0;
+  r.coins = UIManager::Reward(r.rank, r.kills);
+  const UIManager* hud = sc.uiManager;
+  int rank = 0, kills = 0, paid = 0;
+  if (hud && ShownNumber(hud->topText, rank) && ShownNumber(hud->killtext, kills) &&
+      ShownNumber(hud->coinText, paid) && paid == UIManager::Reward(rank, kills)) {
+    r.rank = rank;
+    r.kills = kills;
+    r.coins = paid;
+  } else {
+    spdlog::warn("sim: match {} ended without its figures on the end screen", r.index);
+  }
+}
+
+} // namespace
 
 MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
   MatchResult r;
@@ -48,6 +92,7 @@ MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
     if (!settings.ackFile.empty()) store = MakeAcknowledgedStore(std::move(store), settings.ackFile);
   }
   Engine engine(config, std::move(store));
+  if (settings.video) engine.SetVideoOpener(settings.video);
   RegisterScenes(engine.scenes());
   engine.scenes().LoadSceneNow(kBootstrapScene);
   Autopilot pilot(seed);
@@ -56,25 +101,25 @@ MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
   // A handle: the monkey may press "play again" and replace the game scene.
   Handle<SceneController> sc;
   int endFrames = -1;
-  int lossRank = 0;
   while (!engine.quitRequested()) {
     if (monkey)
       monkey->Tick(engine);
     else
       pilot.Tick(engine);
     engine.Frame(monkey ? monkey->NextFrameTime() : settings.dt);
-    if (!sc) {
-      if (GameObject* o = engine.scenes().FindObject("SceneController"))
-        sc = o->GetComponent<SceneController>();
-    }
-    if (sc && endFrames < 0 && (sc->isWin || sc->isGameOver)) {
-      endFrames = 0;
-      r.result = sc->isWin ? "win" : "loss";
-      // The rank the end screen shows: bots still in play, plus the player.
-      if (sc->gameManager && sc->gameManager->enemyPool)
-        lossRank = static_cast<int>(sc->gameManager->enemyPool->listUsed.size()) + 1;
-      r.rank = sc->isWin ? 1 : lossRank;
-      r.kills = sc->playerInfor ? sc->playerInfor->countKill : 0;
+    // The figures are taken on the frame the match ended and never again: a "play
+    // again" while the end screen settles loads the next match's controller, and a
+    // kill credited after the loss is not paid.
+    if (endFrames < 0) {
+      if (!sc) {
+        if (GameObject* o = engine.scenes().FindObject("SceneController"))
+          sc = o->GetComponent<SceneController>();
+      }
+      if (sc && (sc->isWin || sc->isGameOver)) {
+        endFrames = 0;
+        r.result = sc->isWin ? "win" : "loss";
+        ReadEndScreen(*sc, r);
+      }
     }
     if (endFrames >= 0 && ++endFrames > 30) break; // let the end screen settle
     if (engine.time().time() > settings.maxGameSeconds) break;
@@ -83,10 +128,8 @@ MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
   }
   r.frames = engine.time().frameCount();
   r.gameSeconds = engine.time().time();
-  r.coins = engine.store().GetInt("key_coin");
-  if (endFrames >= 0) {
-    if (sc && sc->playerInfor) r.kills = sc->playerInfor->countKill;
-  } else {
+  r.balance = engine.store().GetInt("key_coin");
+  if (endFrames < 0) {
     r.result = engine.quitRequested() ? "quit" : "timeout";
     if (sc && sc->playerInfor) r.kills = sc->playerInfor->countKill;
   }
@@ -99,14 +142,14 @@ std::string FormatMatch(const MatchResult& r, bool json) {
   if (json) {
     std::snprintf(
         line, sizeof line,
-        R"({"match":%d,"seed":%llu,"result":"%s","rank":%d,"kills":%d,"coins":%d,"seconds":%.2f,"frames":%lld,"hash":"%016llx"})",
+        R"({"match":%d,"seed":%llu,"result":"%s","rank":%d,"kills":%d,"coins":%d,"balance":%d,"seconds":%.2f,"frames":%lld,"hash":"%016llx"})",
         r.index, static_cast<unsigned long long>(r.seed), r.result.c_str(), r.rank, r.kills, r.coins,
-        r.gameSeconds, static_cast<long long>(r.frames), static_cast<unsigned long long>(r.hash));
+        r.balance, r.gameSeconds, static_cast<long long>(r.frames), static_cast<unsigned long long>(r.hash));
   } else {
     std::snprintf(line, sizeof line,
-                  "match %d seed %llu %s rank %d kills %d coins %d time %.2f s hash %016llx", r.index,
-                  static_cast<unsigned long long>(r.seed), r.result.c_str(), r.rank, r.kills, r.coins,
-                  r.gameSeconds, static_cast<unsigned long long>(r.hash));
+                  "match %d seed %llu %s rank %d kills %d coins %d balance %d time %.2f s hash %016llx",
+                  r.index, static_cast<unsigned long long>(r.seed), r.result.c_str(), r.rank, r.kills,
+                  r.coins, r.balance, r.gameSeconds, static_cast<unsigned long long>(r.hash));
   }
   return line;
 }
@@ -183,8 +226,9 @@ bool ParseRow(const std::string& text, int& index, Row& row) {
 
 } // namespace
 
-int RunMatches(const AppOptions& options) {
+int RunMatches(const AppOptions& options, const VideoOpener& video) {
   MatchSettings settings;
+  settings.video = video;
   settings.dt = options.fixedDt.value_or(1.0f / 60.0f);
   settings.monkey = options.monkey;
   settings.maxGameSeconds = options.maxGameSeconds;
@@ -195,7 +239,11 @@ int RunMatches(const AppOptions& options) {
   }
   const uint64_t runSeed = options.seed.value_or(Random::ClockSeed());
   const int total = options.matches;
+#ifdef __EMSCRIPTEN__
+  const int jobs = 1; // no processes in wasm: the one worker runs in place (below)
+#else
   const int jobs = std::max(1, std::min(options.jobs, total));
+#endif
   if (options.persist && jobs > 1) {
     // Matches on one store follow each other; parallel ones would race on it.
     std::fprintf(stderr, "catarena: --persist plays one match at a time (drop --jobs)\n");
@@ -207,7 +255,23 @@ int RunMatches(const AppOptions& options) {
   std::vector<int> fds;
   std::vector<pid_t> pids;
   std::fflush(stdout);
+  const pid_t parent = getpid();
   for (int w = 0; w < jobs; ++w) {
+#ifdef __EMSCRIPTEN__
+    // The worker writes its lines into a scratch file, read back below as a pipe would be.
+    (void)parent;
+    char scratch[] = "/tmp/catarena-sim-XXXXXX";
+    const int fd = mkstemp(scratch);
+    if (fd < 0) {
+      std::perror("catarena: scratch file");
+      return 1;
+    }
+    unlink(scratch);
+    Worker(w, jobs, total, runSeed, settings, options.json, fd);
+    lseek(fd, 0, SEEK_SET);
+    fds.push_back(fd);
+    continue;
+#endif
     int pipefd[2];
     if (pipe(pipefd) != 0) {
       std::perror("catarena: pipe");
@@ -219,6 +283,12 @@ int RunMatches(const AppOptions& options) {
       return 1;
     }
     if (pid == 0) {
+      // A worker dies with the run: killed, the run must not leave matches playing
+      // on (and writing to the store). The parent may have gone before the prctl.
+#ifndef __EMSCRIPTEN__
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+      if (getppid() != parent) _exit(1);
       close(pipefd[0]);
       Worker(w, jobs, total, runSeed, settings, options.json, pipefd[1]);
       close(pipefd[1]);
@@ -244,7 +314,9 @@ int RunMatches(const AppOptions& options) {
         FD_SET(fds[i], &set);
         maxfd = std::max(maxfd, fds[i]);
       }
+#ifndef __EMSCRIPTEN__
     if (select(maxfd + 1, &set, nullptr, nullptr, nullptr) < 0) continue;
+#endif // a scratch file never blocks: every open one is ready
     for (size_t i = 0; i < fds.size(); ++i) {
       if (!open[i] || !FD_ISSET(fds[i], &set)) continue;
       char buf[4096];
@@ -306,10 +378,11 @@ int RunMatches(const AppOptions& options) {
   std::fflush(stdout);
   struct rusage usage {};
   getrusage(RUSAGE_CHILDREN, &usage); // the workers played the matches
-  std::fprintf(stderr,
-               "simulated %lld frames in %.2f s with %d job(s): %.0f frames/s, %.1fx real time, peak RSS %.1f MiB\n",
-               static_cast<long long>(frames), wall, jobs, wall > 0 ? static_cast<double>(frames) / wall : 0.0,
-               wall > 0 ? seconds / wall : 0.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::fprintf(
+      stderr,
+      "simulated %lld frames in %.2f s with %d job(s): %.0f frames/s, %.1fx real time, peak RSS %.1f MiB\n",
+      static_cast<long long>(frames), wall, jobs, wall > 0 ? static_cast<double>(frames) / wall : 0.0,
+      wall > 0 ? seconds / wall : 0.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
   if (failed || played != total) {
     std::fprintf(stderr, "catarena: %d of %d matches did not finish\n", total - played, total);
     return 1;

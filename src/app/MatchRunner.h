@@ -3,6 +3,7 @@
 // driven by the autopilot, a fixed frame time. Matches get seeds of their own drawn
 // from the run's seed, so a match's line does not depend on how many run at once.
 #include "app/AppOptions.h"
+#include "platform/video_frames.h"
 
 #include <cstdint>
 #include <string>
@@ -12,8 +13,9 @@ struct MatchResult {
   uint64_t seed = 0;
   std::string result; // "win", "loss", "timeout" or "quit" (the back key, twice)
   int rank = 0;
-  int kills = 0;
-  int coins = 0;
+  int kills = 0;   // as the end screen showed them when the match ended
+  int coins = 0;   // what the match paid: the end screen's payout (0 without an end)
+  int balance = 0; // the stored coin total when the match's run stopped
   double gameSeconds = 0;
   int64_t frames = 0;
   uint64_t hash = 0;
@@ -28,6 +30,7 @@ struct MatchSettings {
   std::string dataDir;
   std::string promoConfig;
   std::string ackFile; // not empty: store writes are acknowledged there (AcknowledgedStore.h)
+  VideoOpener video;   // the platform's video decoder; unset: promo videos never prepare
 };
 
 uint64_t MatchSeed(uint64_t runSeed, int index);
@@ -36,4 +39,4 @@ std::string FormatMatch(const MatchResult& r, bool json);
 
 // `catarena sim --matches N`: plays them (in --jobs worker processes), prints one line
 // per match in match order and a summary. Returns the exit code.
-int RunMatches(const AppOptions& options);
+int RunMatches(const AppOptions& options, const VideoOpener& video = {});

@@ -8,15 +8,19 @@
 #include "match/GameManager.h"
 #include "match/Infomation.h"
 #include "match/SceneController.h"
-#include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -67,7 +71,7 @@ void Press(Engine& engine, const char* name, int frame) {
 }
 
 // A fresh install: nothing stored, so two runs with one seed print the same lines.
-std::unique_ptr<Engine> MakeFreshEngine(const AppOptions& options, uint64_t seed) {
+std::unique_ptr<Engine> MakeFreshEngine(const AppOptions& options, uint64_t seed, const VideoOpener& video) {
   EngineConfig config;
   config.seed = seed;
   config.seeded = true;
@@ -76,6 +80,7 @@ std::unique_ptr<Engine> MakeFreshEngine(const AppOptions& options, uint64_t seed
   if (!options.language.empty()) device->language = options.language;
   device->reachable = !options.offline;
   auto engine = std::make_unique<Engine>(config, MakeMemoryStore(), std::move(device));
+  if (video) engine->SetVideoOpener(video);
   RegisterScenes(engine->scenes());
   return engine;
 }
@@ -93,7 +98,7 @@ void RunScenes(Engine& engine, int frames, float dt) {
 }
 } // namespace
 
-int RunSimulator(const AppOptions& options) {
+int RunSimulator(const AppOptions& options, const VideoOpener& video) {
   const uint64_t seed = options.seed.value_or(Random::ClockSeed());
   const float dt = options.fixedDt.value_or(1.0f / 60.0f);
   // Headless runs play a fresh install in memory, so a seed repeats exactly; a given
@@ -105,14 +110,23 @@ int RunSimulator(const AppOptions& options) {
       return 1;
     }
   }
-  AudioSystem::ForceSilent(true);
+  if (!options.ackFile.empty()) {
+    // Refused before the run: a run whose writes are not acknowledged is no crash test.
+    const int fd = open(options.ackFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      std::cerr << "catarena: cannot open the ack file '" << options.ackFile << "': " << std::strerror(errno)
+                << "\n";
+      return 1;
+    }
+    close(fd);
+  }
   // Stdout carries the run's own lines; the developer log goes beside them on stderr.
   auto& sinks = spdlog::default_logger()->sinks();
   sinks.clear();
   sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
-  if (options.frames <= 0) return RunMatches(options);
+  if (options.frames <= 0) return RunMatches(options, video);
 
-  std::unique_ptr<Engine> engine = MakeFreshEngine(options, seed);
+  std::unique_ptr<Engine> engine = MakeFreshEngine(options, seed, video);
   const int frames = options.frames;
   const auto start = std::chrono::steady_clock::now();
   RunScenes(*engine, frames, dt);

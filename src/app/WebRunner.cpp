@@ -1,21 +1,23 @@
 // The game in a browser page: the same window backend (SDL2 over a WebGL 2 canvas) and
 // Engine::Frame as on desktop, driven by requestAnimationFrame instead of a loop, since
 // a page must never block.
-#include "app/Session.h"
+#include "app/WebSession.h"
 #include "app/WindowRunner.h"
 #include "content/Scenes.h"
+#include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/log.h"
-#include "platform/sdl/DesktopDevice.h"
 #include "platform/sdl/GameWindow.h"
-#include "platform/sdl/ToastOverlay.h"
+#include "platform/sdl/ImageFiles.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -38,7 +40,9 @@ void Frame(void* arg) {
   game.window.Present();
   if (!game.firstFrameShown) {
     game.firstFrameShown = true;
-    EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame(););
+    EM_ASM({
+      if (Module.onFirstFrame) Module.onFirstFrame();
+    });
   }
 }
 
@@ -52,17 +56,18 @@ int RunWindow(const AppOptions& options) {
     std::cerr << "catarena: no WebGL 2 canvas (" << why << ")\n";
     return 1;
   }
+  SetImageDecoder(DecodeImageFile);
   game->window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+  const art::ArtCatalog art = art::SharedArt();
+  game->window.Preload(art.materials, art.meshes);
   const uint64_t seed = options.seed.value_or(Random::ClockSeed());
-  game->session = MakeSession(options, /*headless=*/false, seed);
+  game->session = MakeWebSession(options, seed);
   if (!game->session.engine) {
     std::cerr << "catarena: " << game->session.error << "\n";
     return 1;
   }
   game->fixedDt = options.fixedDt;
   Engine& engine = *game->session.engine;
-  if (auto* desktop = dynamic_cast<DesktopDevice*>(&engine.device()))
-    desktop->onToast = [](std::string_view message) { ShowToastOverlay(std::string(message)); };
   game->window.Attach(engine);
   engine.scenes().LoadSceneNow(kBootstrapScene);
   emscripten_set_main_loop_arg(Frame, game, 0, false);

@@ -1,15 +1,25 @@
 #include "app/WindowRunner.h"
 
+#include "app/ScreenshotFile.h"
 #include "app/Session.h"
 #include "app/Simulator.h"
 #include "content/Scenes.h"
+#include "content/SimpleMeshes.h"
+#include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
+#include "match/SceneController.h"
+#include "platform/desktop_video.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/log.h"
+#include "platform/render.h"
 #include "platform/sdl/DesktopDevice.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/sdl/ImageFiles.h"
 #include "platform/sdl/ToastOverlay.h"
 #include "platform/ui.h"
+
+#include <SDL.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,10 +31,11 @@
 namespace {
 
 struct Action {
-  enum class Kind { Toast, Back, Click, Drag, Release } kind;
+  enum class Kind { Toast, Back, Click, Drag, Release, Marker, Landmark } kind;
   int frame = 0;
   std::string text;
   Vec2 offset{0, 0};
+  Vec3 point{0, 0, 0};
 };
 
 std::vector<Action> ParseActions(const char* script) {
@@ -35,7 +46,7 @@ std::vector<Action> ParseActions(const char* script) {
   while (std::getline(all, item, ';')) {
     const size_t at = item.rfind('@');
     if (at == std::string::npos) continue;
-    Action a{Action::Kind::Back, std::atoi(item.c_str() + at + 1), "", {0, 0}};
+    Action a{Action::Kind::Back, std::atoi(item.c_str() + at + 1), "", {0, 0}, {0, 0, 0}};
     const std::string body = item.substr(0, at);
     const size_t colon = body.find(':');
     const std::string verb = body.substr(0, colon);
@@ -53,6 +64,13 @@ std::vector<Action> ParseActions(const char* script) {
       const size_t comma = arg.find(',');
       a.offset = {static_cast<float>(std::atof(arg.c_str())),
                   comma == std::string::npos ? 0.0f : static_cast<float>(std::atof(arg.c_str() + comma + 1))};
+    } else if (verb == "landmark") {
+      a.kind = Action::Kind::Landmark;
+    } else if (verb == "marker") {
+      a.kind = Action::Kind::Marker;
+      std::stringstream xyz(arg);
+      char comma = ',';
+      xyz >> a.point.x >> comma >> a.point.y >> comma >> a.point.z;
     } else {
       spdlog::warn("screenshot: unknown action '{}'", item);
       continue;
@@ -68,15 +86,15 @@ std::vector<Action> ScenePath(const std::string& scene, int frames) {
   using K = Action::Kind;
   std::vector<Action> path;
   if (scene == "match" || scene == "end") {
-    path.push_back({K::Click, 10, "BtnStart", {}});
-    path.push_back({K::Click, 20, "BtnCloseGuide", {}});
+    path.push_back({K::Click, 10, "BtnStart", {}, {}});
+    path.push_back({K::Click, 20, "BtnCloseGuide", {}, {}});
   }
-  if (scene == "shop") path.push_back({K::Click, 10, "BtnShop", {}});
+  if (scene == "shop") path.push_back({K::Click, 10, "BtnShop", {}, {}});
   if (scene == "end") {
     // Run the player off the platform along a diagonal: the shortest way out of
     // every map shape (the cross's arms are long, its corners near).
-    path.push_back({K::Drag, 90, "", {212, 212}});
-    path.push_back({K::Release, std::max(91, frames - 20), "", {}});
+    path.push_back({K::Drag, 90, "", {212, 212}, {}});
+    path.push_back({K::Release, std::max(91, frames - 20), "", {}, {}});
   }
   return path;
 }
@@ -90,6 +108,68 @@ bool ClickByName(Engine& engine, const std::string& name) {
   }
   engine.QueueClick(button);
   return true;
+}
+
+// A mouse event at a point in screen pixels (y up), in the window's own
+// coordinates, queued for the window's event poll like one the user made.
+void PushMouse(Uint32 type, Vec2 pixel, Vec2 drawable) {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  int w = 0, h = 0;
+  if (window) SDL_GetWindowSize(window, &w, &h);
+  const Vec2 k = w > 0 && h > 0 && drawable.x > 0 && drawable.y > 0
+                     ? Vec2(static_cast<float>(w), static_cast<float>(h)) / drawable
+                     : Vec2(1.0f);
+  const int x = static_cast<int>(pixel.x * k.x);
+  const int y = static_cast<int>((drawable.y - pixel.y) * k.y);
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
+// A flat-coloured cube: a landmark for picture checks. Magenta, except that the
+// faces that turn away from `viewer` (a point in the parent's frame) are green:
+// the picture shows green only when the renderer culls the wrong faces.
+void AddMarker(GameObject& parent, const Vec3& local, float size, const Vec3& viewer) {
+  GameObject* marker = parent.CreateChild("ScreenshotMarker");
+  marker->SetLocalPosition(local);
+  marker->SetLocalScale(Vec3(size));
+  auto mesh = std::make_shared<Mesh>(*meshes::Cube());
+  for (Vertex& v : mesh->vertices) {
+    const Vec3 faceCentre = local + v.normal * (0.5f * size);
+    const bool facesViewer = glm::dot(v.normal, viewer - faceCentre) > 0.0f;
+    v.color = facesViewer ? Vec4(1, 0, 1, 1) : Vec4(0, 1, 0, 1);
+  }
+  auto* renderer = marker->AddComponent<MeshRenderer>();
+  renderer->mesh = std::move(mesh);
+  renderer->material = std::make_shared<Material>();
+  renderer->material->lit = false;
+  renderer->castShadows = false;
+}
+
+void HangMarker(Engine& engine, const Vec3& local) {
+  if (GameObject* camera = engine.scenes().FindObject("Main Camera"))
+    AddMarker(*camera, local, 1.0f, Vec3(0.0f));
+  else
+    spdlog::info("screenshot: no camera for the marker");
+}
+
+void DropLandmark(Engine& engine) {
+  GameObject* root = engine.scenes().FindObject("SceneController");
+  auto* controller = root ? root->GetComponent<SceneController>() : nullptr;
+  if (controller && controller->Player)
+    AddMarker(*root, controller->Player->position() - root->position(), 0.3f, Vec3(0, 1000, 0));
+  else
+    spdlog::info("screenshot: no player for the landmark");
 }
 
 // Toasts of the recording device (until a desktop device forwards them itself).
@@ -113,15 +193,27 @@ int RunWindow(const AppOptions& options) {
   std::string why;
   sdl::WindowConfig config;
   config.vsync = !screenshot;
+  if (screenshot) {
+    if (!ScreenshotTargetUsable(options.screenshotFile, why)) {
+      std::cerr << "catarena: cannot write the screenshot " << options.screenshotFile << ": " << why << "\n";
+      return 1;
+    }
+  }
   if (!window.Open(config, &why)) {
+    if (screenshot) {
+      std::cerr << "catarena: no window (" << why << "), so no screenshot was taken\n";
+      return 1;
+    }
     std::cout << "catarena: no window (" << why << "), playing a headless demo match instead\n";
-    if (screenshot) return 1;
     AppOptions sim = options;
     sim.mode = AppOptions::Mode::Sim;
     sim.matches = 1;
-    return RunSimulator(sim);
+    return RunSimulator(sim, OpenDesktopVideo);
   }
+  SetImageDecoder(DecodeImageFile); // flags and other image files, through SDL2_image
   window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+  const art::ArtCatalog art = art::SharedArt();
+  window.Preload(art.materials, art.meshes);
 
   const uint64_t seed = options.seed.value_or(Random::ClockSeed());
   AppOptions sessionOptions = options;
@@ -161,24 +253,33 @@ int RunWindow(const AppOptions& options) {
           ClickByName(engine, a.text);
           break;
         case Action::Kind::Drag:
+          if (dragging) PushMouse(SDL_MOUSEBUTTONUP, center + dragOffset, window.drawableSize());
           dragging = true;
           dragOffset = a.offset;
+          PushMouse(SDL_MOUSEBUTTONDOWN, center, window.drawableSize());
+          PushMouse(SDL_MOUSEMOTION, center + dragOffset, window.drawableSize());
           break;
         case Action::Kind::Release:
-          if (dragging) engine.input().EndDrag();
+          if (dragging) PushMouse(SDL_MOUSEBUTTONUP, center + dragOffset, window.drawableSize());
           dragging = false;
+          break;
+        case Action::Kind::Marker:
+          HangMarker(engine, a.point);
+          break;
+        case Action::Kind::Landmark:
+          DropLandmark(engine);
           break;
         }
       }
-      if (dragging) engine.input().Drag(center + dragOffset, center);
       engine.Frame(dt);
       toasts.Forward(engine, window.toasts());
-      if (frame == options.screenshotFrames - 1) saved = window.SaveScreenshot(options.screenshotFile);
+      if (frame == options.screenshotFrames - 1) saved = WriteScreenshot(window, options.screenshotFile, why);
       window.Present();
     }
     window.Detach();
     if (!saved) {
-      std::cerr << "catarena: the screenshot was not written\n";
+      std::cerr << "catarena: the screenshot was not written"
+                << (why.empty() ? std::string() : " (" + why + ")") << "\n";
       return 1;
     }
     std::cout << "catarena: wrote " << options.screenshotFile << "\n";

@@ -11,8 +11,13 @@
 //   toast:<text>     show a toast
 //   back             press the back key
 //   click:<name>     click the active button on the object named <name>
-//   drag:<x>,<y>     drag from the screen centre by (x, y) pixels (held until "release")
-//   release          end the drag
+//   drag:<x>,<y>     press the mouse at the screen centre and move it by (x, y)
+//                    pixels, y up (held until "release"); goes in as window events
+//   release          let go of the mouse
+//   marker:<x>,<y>,<z>  hang an unlit cube at that point in the camera's frame:
+//                    magenta where it faces the camera, green where it turns away
+//   landmark         leave a small unlit cube in the world where the player is,
+//                    magenta but for a green underside
 //   skin:<n>         press the lobby's next-skin button n times
 #include "app/AppOptions.h"
 

@@ -1,5 +1,7 @@
 #pragma once
-// Hit states, bot strategies, and the tags and layers the contact rules rely on.
+// Hit states, bot strategies, and the tags and layers the contact rules rely on: the
+// one place they are spelled, for the content that sets them and the behaviours and
+// ray masks that read them.
 #include <cstdint>
 
 enum class PlayerState { NORMAL = 0, HITTED = 1 };
@@ -11,6 +13,8 @@ inline constexpr const char* kTagPlayer = "ballPlayer";
 inline constexpr const char* kTagEnemy = "Enemy";
 inline constexpr const char* kTagDead = "dead";              // dead volumes (triggers)
 inline constexpr const char* kTagKillFloor = "destroyenemy"; // solid floor far below
+inline constexpr const char* kTagGround = "ground";          // the platform's floor
+inline constexpr int kLayerDefault = 0;                      // the kill floor: found by tag
 inline constexpr int kLayerGround = 8;                       // platform, dead volumes
 inline constexpr int kLayerCombatant = 9;                    // player and bots
 inline constexpr uint32_t kMaskGround = 1u << kLayerGround;  // 256

@@ -1,10 +1,11 @@
 #include "content/ArenaContent.h"
 
 #include "arena/MapShapes.h"
+#include "combatants/CombatTypes.h"
 #include "combatants/TargetPoint.h"
 #include "content/Palette.h"
-#include "content/art/Platforms.h"
 #include "content/SimpleMeshes.h"
+#include "content/art/Platforms.h"
 #include "platform/navmesh.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -49,8 +50,8 @@ ArenaParts BuildArena(GameObject& parent, const GameSceneConfig& config) {
     GameObject* map = parts.mapGround->CreateChild("Map" + std::to_string(i));
     map->SetLocalScale(Vec3(10.0f, 1.0f, 10.0f));
     GameObject* floor = map->CreateChild("Floor");
-    floor->SetTag("ground");
-    floor->SetLayer(config.arenaLayer);
+    floor->SetTag(arena::kTagGround);
+    floor->SetLayer(arena::kLayerGround);
     floor->SetLocalScale(Vec3(8.5f, 1.0f, 8.5f));
     auto* collider = floor->AddComponent<MeshCollider>();
     collider->mesh = maps::FloorCollision(shape);
@@ -67,7 +68,7 @@ ArenaParts BuildArena(GameObject& parent, const GameSceneConfig& config) {
   // The walkable surface: only the floors, never the dead volume beside them.
   parts.navSurface = parts.mapGround->AddComponent<NavMeshSurface>();
   parts.navSurface->childrenOnly = true;
-  parts.navSurface->layerMask = 1u << static_cast<unsigned>(config.arenaLayer);
+  parts.navSurface->layerMask = arena::kMaskGround;
   parts.navSurface->settings.agentRadius = config.combatantRadius;
   // Coarser than the default 0.2: the floors are flat and plain, the rim still
   // erodes by two cells (0.6), and a refresh builds in half the time.
@@ -86,9 +87,10 @@ ArenaParts BuildArena(GameObject& parent, const GameSceneConfig& config) {
   parts.targetPoint->TargetObj = spawn;
   parts.targetPoint->GotargetObj = roam;
 
-  AddSlab(parent, "DeadZone", "dead", config.arenaLayer, config.deadSlabTop, config.deadSlabThickness,
-          config.deadSlabExtent, /*trigger=*/true);
-  AddSlab(parent, "KillFloor", "destroyenemy", 0, config.killFloorY, 1.0f, config.killFloorExtent,
+  AddSlab(parent, "DeadZone", arena::kTagDead, arena::kLayerGround, config.deadSlabTop,
+          config.deadSlabThickness, config.deadSlabExtent, /*trigger=*/true);
+  AddSlab(parent, "KillFloor", arena::kTagKillFloor, arena::kLayerDefault, config.killFloorY, 1.0f,
+          config.killFloorExtent,
           /*trigger=*/false);
   return parts;
 }

@@ -1,12 +1,14 @@
 #include "content/CombatantPrefabs.h"
 
+#include "combatants/CombatTypes.h"
 #include "combatants/EnemyMovement.h"
 #include "combatants/PlayerMovement.h"
 #include "content/Palette.h"
+#include "content/SimpleMeshes.h"
 #include "content/art/Accessories.h"
 #include "content/art/CatModel.h"
 #include "content/art/Crown.h"
-#include "content/SimpleMeshes.h"
+#include "content/art/Markers.h"
 #include "match/Infomation.h"
 #include "platform/navmesh.h"
 #include "platform/physics.h"
@@ -15,7 +17,7 @@
 
 namespace {
 void AddBody(GameObject& object, const GameSceneConfig& config) {
-  object.SetLayer(config.combatantLayer);
+  object.SetLayer(arena::kLayerCombatant);
   object.AddComponent<SphereCollider>()->radius = config.combatantRadius;
   auto* body = object.AddComponent<Rigidbody>();
   body->mass = config.combatantMass;
@@ -63,13 +65,14 @@ void AddSkinParts(GameObject& holder) {
 
 std::unique_ptr<GameObject> MakeBot(const GameSceneConfig& config) {
   auto bot = std::make_unique<GameObject>("Enemy");
-  bot->SetTag("Enemy");
+  bot->SetTag(arena::kTagEnemy);
   AddBody(*bot, config);
   GameObject* model = AddModel(*bot);
   AddSkinParts(*model->CreateChild("Accessories"));
   MeshRenderer* body = AddCat(*model, config);
   GameObject* effects = AddFunnyEffects(*bot, config);
   bot->CreateChild("LabelAnchor")->SetLocalPosition(Vec3(0.0f, config.labelAnchorHeight, 0.0f));
+  art::BuildSkillGlow(bot.get()); // child 3, after the children the game reaches by index
 
   // A path planner only: the bot's brain steers the body itself.
   auto* agent = bot->AddComponent<NavMeshAgent>();
@@ -82,7 +85,7 @@ std::unique_ptr<GameObject> MakeBot(const GameSceneConfig& config) {
 
 std::unique_ptr<GameObject> MakePlayer(const GameSceneConfig& config) {
   auto player = std::make_unique<GameObject>("Player");
-  player->SetTag("ballPlayer");
+  player->SetTag(arena::kTagPlayer);
   player->SetLocalPosition(config.playerStart);
   AddBody(*player, config);
   GameObject* model = AddModel(*player);
@@ -94,6 +97,10 @@ std::unique_ptr<GameObject> MakePlayer(const GameSceneConfig& config) {
   GameObject* crown = art::BuildCrown(player.get()); // child 4: the win decoration
   crown->SetLocalPosition(Vec3(0.0f, 0.5f, 0.0f));
   crown->SetActive(false);
+  // Children 5 and 6 come after every child the game reaches by index. The player is
+  // shown only in matches, and the ring with it.
+  art::BuildFloorRing(player.get());
+  art::BuildSkillGlow(player.get());
 
   player->AddComponent<Infomation>()->funnyEffect = effects;
   auto* movement = player->AddComponent<PlayerMovement>();

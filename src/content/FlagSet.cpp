@@ -1,12 +1,11 @@
 #include "content/FlagSet.h"
 
-#include "content/art/SpriteLibrary.h"
-
 #include "hud/CountryFlags.h"
+#include "platform/assets.h"
+#include "platform/image.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-
 
 #include <map>
 #include <string>
@@ -37,7 +36,7 @@ std::vector<Sprite> MakeFlagSet() {
 }
 
 std::filesystem::path ImagePath(std::string_view code) {
-  return std::filesystem::path(CATARENA_ASSET_DIR) / "flags" / (std::string(code) + ".png");
+  return assets::Dir() / "flags" / (std::string(code) + ".png");
 }
 
 std::shared_ptr<Texture> FlagTexture(std::string_view spriteName) {
@@ -48,7 +47,7 @@ std::shared_ptr<Texture> FlagTexture(std::string_view spriteName) {
   static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
   if (auto it = cache.find(code); it != cache.end()) return it->second;
   std::shared_ptr<Texture>& slot = cache[code];
-  slot = art::LoadImageFile(ImagePath(code));
+  slot = LoadImage(ImagePath(code));
   if (!slot) spdlog::warn("flags: cannot load '{}'", ImagePath(code).string());
   return slot;
 }

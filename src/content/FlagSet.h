@@ -6,7 +6,8 @@
 // every country the language table pairs with a language, plus a few more so the
 // bots' random flags look varied. The images are built into
 // <build>/assets/flags/<code>.png by cmake/Flags.cmake, which reads the codes
-// from FlagSet.cpp.
+// from FlagSet.cpp, and installed as <prefix>/share/catarena/flags (assets.h finds
+// whichever applies).
 #include "platform/ui.h"
 
 #include <array>

@@ -5,6 +5,7 @@
 #include "content/UiParts.h"
 #include "hud/PlayerName.h"
 #include "hud/UIManager.h"
+#include "match/Demo.h"
 #include "match/SceneController.h"
 #include "platform/input.h"
 #include "platform/scene.h"
@@ -24,7 +25,8 @@ void BuildButtons(GameObject& canvas, SceneController& c, UIManager& hud) {
   GameObject* outOfMatch = ui::Group(*group, "OutOfMatch");
   GameObject* lobby = ui::Group(*outOfMatch, "Lobby");
   ui::Press(*lobby, "BtnStart", "PLAY", kBottom, {0, 70}, {220, 70}, [&c] { c.Play(); });
-  Button* settings = ui::Press(*lobby, "BtnSetting", "", kTopRight, {-50, -50}, {60, 60}, [&c] { c.btnSetting(); });
+  Button* settings =
+      ui::Press(*lobby, "BtnSetting", "", kTopRight, {-50, -50}, {60, 60}, [&c] { c.btnSetting(); });
   settings->gameObject().AddComponent<Image>()->sprite = Sprite{"icon_settings"};
   ui::Press(*lobby, "BtnShop", "SHOP", kBottomRight, {-90, 60}, {130, 56}, [&c] { c.OpenShop(); });
   ui::Press(*lobby, "BtnRate", "RATE", kBottomLeft, {90, 60}, {130, 56}, [&c] { c.RateUs(); });
@@ -58,6 +60,10 @@ void BuildStartScreen(GameObject& canvas, const GameSceneConfig& config, SceneCo
   InputField* name = ui::Field(*start, "InputName", "Your name", kTop, {0, -140}, {260, 44});
   name->text = config.startNameText;
   hud.inputName = &name->gameObject();
+  // The flag beside the name: the device language's country, another one per press.
+  Image* flag = ui::Picture(*start, "LobbyFlag", Sprite{}, kTop, {-178, -140}, {54, 36});
+  auto* demo = flag->gameObject().AddComponent<Demo>();
+  flag->gameObject().AddComponent<Button>()->onClick = [demo] { demo->_Next(); };
   c.UIStartGame = start;
 
   GameObject* choose = ui::Panel(canvas, "ChooseSkin", kCenter, {0, -120}, {320, 60});

@@ -1,6 +1,7 @@
 #pragma once
 // Every configured value of the game scene in one place. Lengths are world units
 // (metres), times seconds, positions y-up; UI values are reference-canvas pixels.
+// Tags and layers are not configured here: combatants/CombatTypes.h names them once.
 #include "platform/maths.h"
 
 #include <array>
@@ -8,7 +9,6 @@
 struct GameSceneConfig {
   // --- combatants
   float combatantRadius = 0.5f; // sphere radius at scale 1
-  int combatantLayer = 9;
   float combatantMass = 1.0f;
   Vec3 playerStart{0.0f, 0.5f, 0.0f};
   float labelAnchorHeight = 0.9f; // the bots' label anchor (child 2) above the centre
@@ -16,8 +16,7 @@ struct GameSceneConfig {
 
   // --- arena: one map per shape (disc, rounded square, hexagon, cross)
   int mapCount = 4;
-  int arenaLayer = 8;
-  float deadSlabTop = -0.3f;   // dead volume: a thin trigger slab just below the top
+  float deadSlabTop = -0.3f; // dead volume: a thin trigger slab just below the top
   float deadSlabThickness = 0.2f;
   float deadSlabExtent = 60.0f; // covers the whole arena area
   float killFloorY = -10.0f;    // inside the player's 20-unit fall ray

@@ -80,6 +80,11 @@ void AddSweep(std::vector<float>& out, float start, float length, float fromHz, 
 
 float Sine(float phase) { return std::sin(kTwoPi * phase); }
 
+// Peaks, full scale = 1. Every effect peaks at -6 dBFS so two at once, or one over
+// the music, still leave headroom; the music sits 6 dB under the effects.
+constexpr float kEffectPeak = 0.5f; // -6 dBFS
+constexpr float kMusicPeak = 0.25f; // -12 dBFS
+
 void Normalise(std::vector<float>& s, float peak) {
   float m = 0;
   for (float v : s) m = std::max(m, std::abs(v));
@@ -96,7 +101,7 @@ std::vector<float> Hit() {
     const float t = static_cast<float>(i) / static_cast<float>(click);
     s[static_cast<size_t>(i)] += 0.25f * noise.Next() * std::min(1.0f, t * 15.0f) * (1.0f - t);
   }
-  Normalise(s, 0.8f);
+  Normalise(s, kEffectPeak);
   return s;
 }
 
@@ -108,7 +113,7 @@ std::vector<float> Lose() {
     AddSweep(s, 0.28f * static_cast<float>(i), len, NoteHz(notes[i]),
              NoteHz(notes[i]) * (i == 2 ? 0.94f : 0.99f), 0.6f, 0.01f, i == 2 ? 0.4f : 0.2f, Triangle);
   }
-  Normalise(s, 0.7f);
+  Normalise(s, kEffectPeak);
   return s;
 }
 
@@ -121,7 +126,7 @@ std::vector<float> Win() {
     AddNote(s, start, len, NoteHz(notes[i]), 0.5f, 0.005f, i == 3 ? 0.45f : 0.15f, Soft, false);
   }
   AddNote(s, 0.33f, 0.95f, NoteHz(60), 0.35f, 0.01f, 0.5f, Triangle, false); // a warm floor under it
-  Normalise(s, 0.75f);
+  Normalise(s, kEffectPeak);
   return s;
 }
 
@@ -129,7 +134,7 @@ std::vector<float> Kill() {
   std::vector<float> s(static_cast<size_t>(Samples(0.45f)), 0.0f);
   AddSweep(s, 0, 0.08f, 500, 1100, 0.5f, 0.002f, 0.05f, Sine);             // pop
   AddNote(s, 0.06f, 0.38f, NoteHz(88), 0.45f, 0.003f, 0.12f, Soft, false); // ding (E6)
-  Normalise(s, 0.75f);
+  Normalise(s, kEffectPeak);
   return s;
 }
 
@@ -145,7 +150,7 @@ std::vector<float> Skill() {
     low += k * (noise.Next() - low);
     s[static_cast<size_t>(i)] += 0.6f * low * std::sin(3.14159265f * t);
   }
-  Normalise(s, 0.7f);
+  Normalise(s, kEffectPeak);
   return s;
 }
 
@@ -190,7 +195,7 @@ std::vector<float> Synth::BackgroundTrack() {
           0.05f * noise.Next() * attack * std::exp(-static_cast<float>(i) / (static_cast<float>(n) * 0.25f));
     }
   }
-  Normalise(s, 0.5f); // music sits under the effects
+  Normalise(s, kMusicPeak);
   return s;
 }
 

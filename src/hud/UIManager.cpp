@@ -31,6 +31,7 @@ void UIManager::OnCreate() {
   if (inputTextStart) inputTextStart->onValueChanged = [this](const std::string&) { ValueChangeCheck(); };
   if (inputTextEnd) inputTextEnd->onValueChanged = [this](const std::string&) { ValueChangeCheckEnd(); };
   coin = engine().store().GetInt(key_coin);
+  SetNumber(textCoinEnd, coin); // the lobby shows the stored total from its first frame
 }
 
 void UIManager::GetPlayerName() {
@@ -41,7 +42,10 @@ void UIManager::GetPlayerName() {
     if (inputTextEnd) inputTextEnd->text = name;
     return;
   }
-  if (inputTextStart && !inputTextStart->text.empty()) store.SetString(key_player_name, inputTextStart->text);
+  if (inputTextStart && !inputTextStart->text.empty()) {
+    store.SetString(key_player_name, inputTextStart->text);
+    if (inputTextEnd) inputTextEnd->text = inputTextStart->text;
+  }
 }
 
 void UIManager::StoreName(const InputField* field) {
@@ -81,6 +85,9 @@ void UIManager::UpdateUiGameEnd(int top, int kill) {
   coin = store.GetInt(key_coin);
   SetNumber(topText, top);
   SetNumber(killtext, kill);
+  // The name may have been typed in the lobby since the fields were filled; the end
+  // screen shows the stored one. Set directly: no change event, no store write.
+  if (inputTextEnd) inputTextEnd->text = store.GetString(key_player_name);
   if (effectBtnSkill) effectBtnSkill->SetActive(false);
   const int reward = Reward(top, kill);
   if (coinText) {
@@ -96,6 +103,11 @@ void UIManager::UpdateUiGameEnd(int top, int kill) {
 
 void UIManager::UpdateCoinAfterRerard() {
   coin = engine().store().GetInt(key_coin);
+  SetNumber(textCoinEnd, coin);
+}
+
+void UIManager::ShowCoinTotal(int total) {
+  coin = total;
   SetNumber(textCoinEnd, coin);
 }
 

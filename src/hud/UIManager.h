@@ -47,6 +47,9 @@ public:
   void UpdateTimeActiveSkill(float time);
   void UpdateUiGameEnd(int top, int kill);
   void UpdateCoinAfterRerard();
+  // Another part changed the stored total (the shop's purchases and rewards): the
+  // coin text follows every change, not only the next reread.
+  void ShowCoinTotal(int total);
   void DebugText(const Vec3& v);
 
 protected:

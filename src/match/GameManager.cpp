@@ -10,6 +10,7 @@
 #include "match/SceneController.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 
 void GameManager::OnCreate() {
@@ -24,6 +25,7 @@ void GameManager::getEnemy(int num) {
   if (genarateEnemyName) genarateEnemyName->DisActive();
   numOfEnemy = num;
   if (uIManager) uIManager->UpdateAlive(num + 1);
+  aliveShownFor_ = num; // a pool that lends fewer is corrected at the next frame
   if (!enemyPool || !targetPoint) {
     spdlog::error("game manager: no pool or target points; no bot placed");
     return;
@@ -43,18 +45,41 @@ void GameManager::getEnemy(int num) {
   }
 }
 
+// Every bot that leaves play changes the count, credited or not (a bot that falls
+// with no hitter remembered credits no one): refreshed here, once per change.
+void GameManager::OnUpdate() {
+  if (!enemyPool || !uIManager) return;
+  const int inPlay = static_cast<int>(enemyPool->listUsed.size());
+  if (inPlay == aliveShownFor_) return;
+  aliveShownFor_ = inPlay;
+  uIManager->UpdateAlive(inPlay + 1);
+}
+
 void GameManager::KillAllEnemy() {
   if (enemyPool) enemyPool->KillAllEnemy();
 }
 
-void GameManager::PlayRandomChild(GameObject* holder, const Vec3& localPosition) {
-  if (!holder || holder->childCount() == 0) return;
+GameObject* GameManager::PlayRandomChild(GameObject* holder, const Vec3& localPosition) {
+  if (!holder || holder->childCount() == 0) return nullptr;
   GameObject* effect = holder->GetChild(engine().random().Range(0, holder->childCount()));
   effect->SetLocalPosition(localPosition);
   if (auto* particles = effect->GetComponent<ParticleEffect>()) particles->Play();
+  return effect;
 }
 
-void GameManager::HitEffect(const Vec3& position) { PlayRandomChild(hitEffect, position); }
+void GameManager::HitEffect(const Vec3& position) {
+  GameObject* effect = PlayRandomChild(hitEffect, position);
+  if (!effect) return;
+  // A bump the player is in bursts twice as big: those are the hits the player feels.
+  // The contact point lies on both spheres, so it is on the player's when it is in it.
+  bool player = false;
+  if (Player && Player->activeInHierarchy()) {
+    const auto* sphere = Player->GetComponent<SphereCollider>();
+    const float radius = (sphere ? sphere->radius : 0.5f) * Player->lossyScale().x;
+    player = glm::length(position - Player->position()) <= radius + kContactSlack;
+  }
+  effect->SetLocalScale(Vec3(player ? kPlayerHitBurst : 1.0f));
+}
 
 void GameManager::SpeedUp(const Vec3& position) { PlayRandomChild(speedUpEffect, position); }
 

@@ -39,10 +39,17 @@ public:
   std::shared_ptr<Material> GetPlayerSkin();
   std::shared_ptr<Material> RandomMapMaterial();
 
+  void OnUpdate() override;
+
 protected:
   void OnCreate() override;
 
 private:
-  void PlayRandomChild(GameObject* holder, const Vec3& localPosition);
+  // Bots in play when the alive counter was last set; -1 before the first fight.
+  int aliveShownFor_ = -1;
+  static constexpr float kPlayerHitBurst = 2.0f; // scale of a hit effect the player is in
+  static constexpr float kContactSlack = 0.15f;  // units: how far off the sphere a contact point may lie
+
+  GameObject* PlayRandomChild(GameObject* holder, const Vec3& localPosition);
   std::shared_ptr<Material> RandomOf(const std::vector<std::shared_ptr<Material>>& list);
 };

@@ -1,5 +1,6 @@
 #include "match/Infomation.h"
 
+#include "combatants/CombatTypes.h"
 #include "combatants/EnemyPool.h"
 #include "hud/UIManager.h"
 #include "match/GameManager.h"
@@ -68,7 +69,7 @@ void Infomation::UpdateInformation(float newsize) {
   const Growth g = GrowthFor(newsize, n, originSeed);
   engine().tweens().ScaleTo(&gameObject(), Vec3(g.scale), 0.5f);
   countKill += 1;
-  if (gameObject().CompareTag("ballPlayer") && uIManager) uIManager->UpdateCoundKill(countKill);
+  if (gameObject().CompareTag(arena::kTagPlayer) && uIManager) uIManager->UpdateCoundKill(countKill);
   if (activeSkill) {
     saveSpeed = g.speed;
     saveAtackPower = g.attack;

@@ -144,6 +144,7 @@ void SceneController::Play() {
     Show(Child(UiButton, 0), false);
     Show(Child(UiButton, 1), true);
     if (uiManager) uiManager->UpdateTimeActiveSkill(100);
+    ForgetBackPress();
     return;
   }
   ShowLobbyLayout();
@@ -172,6 +173,7 @@ void SceneController::ShowLobbyLayout() {
 
 void SceneController::MatchStartSequence() {
   isSetting = false;
+  ForgetBackPress();
   if (Player) Player->SetLocalEulerAngles(Vec3(0.0f));
   num = NumOfEnemy();
   Show(previewStand_, false);
@@ -234,6 +236,13 @@ void SceneController::QuitGame() {
   delayShowMss = 2.0f;
 }
 
+// A back press asked about on one screen must not count as the first press of the
+// next one: its two-second window only runs while a screen that asks is shown.
+void SceneController::ForgetBackPress() {
+  quitBool = false;
+  delayShowMss = 2.0f;
+}
+
 void SceneController::CountTimeToActiveSkill() {
   if (!isPLay || isGameOver || isWin) return;
   waitTimeSkillActive += engine().time().deltaTime();
@@ -250,11 +259,14 @@ void SceneController::ActiveSkill() {
   if (blockActiveSkill || !isPLay) return;
   if (playerInfor) playerInfor->SkillActive();
   waitTimeSkillActive = 0;
+  blockActiveSkill = true; // a second tap in this frame is no second use
   if (audioController) audioController->PlayOneHit(AudioController::kSoundSkill, false);
 }
 
 void SceneController::DetectWin() {
-  if (!Player || !Player->activeInHierarchy() || isWin) return;
+  // A lost match stays lost: the player falls on for a while after the loss, and the
+  // last bot may reach the kill floor meanwhile.
+  if (!Player || !Player->activeInHierarchy() || isWin || isGameOver) return;
   if (!gameManager || !gameManager->enemyParent || gameManager->enemyParent->childCount() != 0) return;
   SetPlayerKinematic(true);
   isWin = true;
@@ -282,7 +294,9 @@ void SceneController::ShowEndButtons() {
 }
 
 void SceneController::GameOver() {
+  if (isGameOver || isWin) return; // one end per match, paid once
   isGameOver = true;
+  ForgetBackPress();
   if (audioController) {
     audioController->StopBgMusic();
     audioController->PlayOneHit(AudioController::kSoundLose, true);

@@ -66,7 +66,9 @@ public:
   float maxTimeWaitActiveSkill = 10.0f; // seconds of cooldown
   bool quitBool = false;                // a first back press is pending
   float delayShowMss = 2.0f;            // seconds left for the second back press
-  bool blockActiveSkill = false;
+  // Blocked until the gauge has charged: clicks are handled before the first gauge
+  // update, so an unblocked start would let a tap fire the skill on an empty gauge.
+  bool blockActiveSkill = true;
   int indexMap = 0;
   GameObject* btnMusic = nullptr;   // scene
   GameObject* btnSound = nullptr;   // scene
@@ -144,6 +146,7 @@ private:
   ShopController* shop_ = nullptr;
 
   void ShowLobbyLayout();
+  void ForgetBackPress();
   void MatchStartSequence();
   void ShowEndButtons();
   void SetPlayerKinematic(bool kinematic);

@@ -1,35 +1,38 @@
 #pragma once
-// Sound: clips of PCM samples and the sources that play them, on SDL2_mixer.
+// Sound: clips of PCM samples and the sources that play them.
 //
-// The output is fixed at 44100 Hz, signed 16-bit, stereo; SDL converts to whatever
-// the device wants, so clips are made once in that format and handed to the mixer
-// without copies. The device is opened on first use (or by AudioSystem::Open). When
-// it cannot be opened (a headless machine without an audio driver) the system keeps
-// silent bookkeeping instead: sources still report playing for the clip's length,
-// measured in the engine's unscaled time, and the failure is logged once.
+// The output is fixed at 44100 Hz, signed 16-bit, stereo; the backend converts to
+// whatever the device wants, so clips are made once in that format and handed to it
+// without copies. The engine owns the audio system (Engine::audio()); the platform
+// gives it a way to open an output (the desktop's is SDL2_mixer, sdl/audio_mixer.cpp),
+// which is opened on first use (or by AudioSystem::Open). Without one, or when it cannot
+// be opened (a headless machine without an audio driver), the system keeps silent
+// bookkeeping instead: sources still report playing for the clip's length, measured
+// in the engine's unscaled time, and the failure is logged once.
 //
-// Each source owns one mixer channel for its clip (music, looping or not) and plays
+// Each source owns one channel for its clip (music, looping or not) and plays
 // one-shots on free channels on top of it. Muting takes effect at once on every
-// channel the source is sounding on.
+// channel the source is sounding on. A channel keeps the clip it plays alive.
 #include "platform/scene.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-struct Mix_Chunk;
+class AudioBackend;
 class AudioStream;
 
 class AudioClip {
 public:
   static constexpr int kSampleRate = 44100;
   static constexpr int kChannels = 2;
+  static constexpr int kMaxVolume = 128;
 
   // Takes mono samples in [-1, 1] at kSampleRate (values outside are clipped).
   AudioClip(std::string name, const std::vector<float>& mono);
-  ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
@@ -37,48 +40,69 @@ public:
   int frameCount() const { return static_cast<int>(pcm_.size() / kChannels); }
   float length() const { return static_cast<float>(frameCount()) / kSampleRate; } // seconds
   const std::vector<int16_t>& pcm() const { return pcm_; }                        // interleaved stereo
-  Mix_Chunk* chunk() const { return chunk_.get(); }
 
 private:
   std::string name_;
   std::vector<int16_t> pcm_;
-  std::unique_ptr<Mix_Chunk> chunk_; // points into pcm_; never freed by the mixer
 };
 
-// The mixer as a process-wide service: one audio device per process.
+// Opens the platform's output with `channels` channels, the first `reserved` of them
+// kept for sources; null (with the reason in `error`) when no device can be opened.
+using AudioOutputOpener =
+    std::function<std::unique_ptr<AudioBackend>(int channels, int reserved, std::string& error)>;
+
+// The engine's sound service: one output, its channels and the streams mixed in.
 class AudioSystem {
 public:
   static constexpr int kChannelCount = 16;
+  static constexpr int kReservedChannels = 4; // one per source that plays its own clip
 
-  // Opens the device now (does nothing when already open or silent). Returns
+  // Without an opener the system is always silent (headless runs and most tests).
+  explicit AudioSystem(AudioOutputOpener openOutput = nullptr);
+  ~AudioSystem(); // stops every channel and closes the output before clips may go
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  // Opens the output now (does nothing when already open or silent). Returns
   // whether real output is running.
-  static bool Open();
-  // Stops every channel and closes the device; the next use opens it again.
-  static void Close();
-  // Never try the device (sim runs, or a user choice); closes it if open.
-  static void ForceSilent(bool silent);
-  static bool isOutputting();
+  bool Open();
+  // Stops every channel and closes the output; the next use opens it again.
+  void Close();
+  // Never try the output (a user choice); closes it if open.
+  void ForceSilent(bool silent);
+  bool isOutputting() const;
 
   // --- used by AudioSource
   // Plays `clip` on `channel` (-1: any free, unreserved channel). Returns the
   // channel used, or -1 when none was free.
-  static int Play(int channel, const AudioClip& clip, bool loop, int volume, const void* owner, double now);
-  static void Halt(int channel);
-  static bool Playing(int channel, double now);
-  static void SetVolume(int channel, int volume); // 0..128
-  static const void* Owner(int channel);
-  static void Disown(const void* owner);
+  int Play(int channel, const std::shared_ptr<AudioClip>& clip, bool loop, int volume, const void* owner,
+           double now);
+  void Halt(int channel);
+  bool Playing(int channel, double now) const;
+  void SetVolume(int channel, int volume); // 0..AudioClip::kMaxVolume
+  const void* Owner(int channel) const;
+  void Disown(const void* owner);
   // A reserved channel for a source's own clip, or -1 when all are taken.
-  static int ReserveChannel();
-  static void ReleaseChannel(int channel);
-  // Halts every channel playing `clip` (the clip is going away).
-  static void Forget(const AudioClip& clip);
+  int ReserveChannel();
+  void ReleaseChannel(int channel);
 
   // --- streamed sound (audio_stream.h), mixed over the channels
   // Lets the output pull `stream` while it plays. False when there is no device
   // (silent books) or too many streams: the stream then never advances.
-  static bool AttachStream(AudioStream& stream);
-  static void DetachStream(AudioStream& stream);
+  bool AttachStream(AudioStream& stream);
+  void DetachStream(AudioStream& stream);
+
+private:
+  AudioOutputOpener openOutput_;
+  std::unique_ptr<AudioBackend> backend_;
+  bool forceSilent_ = false;
+  bool loggedSilent_ = false;
+  std::array<const void*, kChannelCount> owner_{};
+  std::array<std::shared_ptr<AudioClip>, kChannelCount> sounding_{}; // kept alive while on a channel
+  std::array<bool, kReservedChannels> reservedTaken_{};
+  std::array<AudioStream*, 4> streams_{}; // attached to the backend
+
+  AudioBackend& Backend();
 };
 
 class AudioSource : public Behaviour {
@@ -112,6 +136,7 @@ private:
 
   int mixVolume() const;
   double now() const;
+  AudioSystem* system() const; // the engine's, null when not in one
   void ApplyVolume();
   void Release();
 };

@@ -1,7 +1,9 @@
 #pragma once
-// What the audio system needs from an output: channels that play clips. The
-// mixer backend (sdl/audio_mixer.cpp) sounds; the silent one only keeps the books.
-// Internal to platform/audio.cpp.
+// What the audio system needs from an output: channels that play clips. A platform
+// backend sounds (the desktop's mixer, sdl/audio_mixer.cpp, which owns its own
+// handles on the clips' samples); the silent one (headless/) only keeps the books.
+// The audio system keeps every clip on a channel alive until the channel plays
+// another or the output closes, so a backend may point into its samples.
 #include <memory>
 #include <string>
 
@@ -17,13 +19,10 @@ public:
   virtual void Halt(int channel) = 0;
   virtual bool Playing(int channel, double now) const = 0;
   virtual void SetVolume(int channel, int volume) = 0;
-  virtual void Forget(const AudioClip& clip) = 0;
   virtual bool outputting() const = 0;
   // A stream mixed in as the output plays; false when this output cannot.
   virtual bool AttachStream(AudioStream&) { return false; }
   virtual void DetachStream(AudioStream&) {}
 };
 
-// Null (with the reason in `error`) when no device can be opened.
-std::unique_ptr<AudioBackend> OpenMixerBackend(int channels, int reserved, std::string& error);
 std::unique_ptr<AudioBackend> MakeSilentBackend(int channels, int reserved);

@@ -16,7 +16,9 @@ AudioStream::AudioStream(double capacitySeconds)
   ring_.assign(static_cast<size_t>(capacity_ * AudioClip::kChannels), 0);
 }
 
-AudioStream::~AudioStream() { AudioSystem::DetachStream(*this); }
+AudioStream::~AudioStream() {
+  if (system_) system_->DetachStream(*this);
+}
 
 int AudioStream::Write(int64_t at, const int16_t* stereo, int frames) {
   std::lock_guard lock(mutex_);

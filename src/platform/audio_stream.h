@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+class AudioSystem;
+
 class AudioStream {
 public:
   explicit AudioStream(double capacitySeconds = 2.0);
@@ -50,4 +52,5 @@ private:
   std::atomic<bool> playing_{false};
   std::atomic<int> volume_{128};
   std::atomic<bool> attached_{false};
+  AudioSystem* system_ = nullptr; // the one mixing it in, while attached
 };

@@ -34,7 +34,8 @@ public:
   // ("English", "Vietnamese", ...).
   virtual std::string Language() = 0;
   virtual std::string PackageId() = 0;
-  virtual void OpenURL(std::string_view url) = 0;
+  // False when the link could not be handed to a browser (none there, or it failed).
+  virtual bool OpenURL(std::string_view url) = 0;
   // Keep the game loop running while the app is in the background.
   virtual void SetKeepRunningInBackground(bool keep) = 0;
   // Package query: whether an app with this id is installed and can be launched.
@@ -64,7 +65,11 @@ public:
   bool IsNetworkReachable() override { return reachable; }
   std::string Language() override { return language; }
   std::string PackageId() override { return packageId; }
-  void OpenURL(std::string_view url) override { openedUrls.emplace_back(url); }
+  bool openUrlWorks = true; // what OpenURL answers
+  bool OpenURL(std::string_view url) override {
+    openedUrls.emplace_back(url);
+    return openUrlWorks;
+  }
   void SetKeepRunningInBackground(bool keep) override { keepRunningInBackground = keep; }
   bool HasLaunchIntentForPackage(std::string_view id) override;
   void LaunchPackage(std::string_view id) override { launchedPackages.emplace_back(id); }

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 
-Engine::Engine(const EngineConfig& config, std::unique_ptr<Store> store, std::unique_ptr<Device> device)
+Engine::Engine(const EngineConfig& config, std::unique_ptr<Store> store, std::unique_ptr<Device> device,
+               std::unique_ptr<AudioSystem> audio)
     : config_(config), random_(config.seeded ? config.seed : Random::ClockSeed()),
       store_(store ? std::move(store) : MakeMemoryStore()),
       device_(device ? std::move(device) : std::make_unique<RecordingDevice>()),
+      audio_(audio ? std::move(audio) : std::make_unique<AudioSystem>()),
       files_(std::make_unique<Files>(config.dataDir)), scenes_(*this) {
   live_.reserve(256);
   pendingStart_.reserve(256);

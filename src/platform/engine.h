@@ -1,6 +1,6 @@
 #pragma once
-// The engine: owns time, randomness, input, the store, device services and the
-// loaded scenes, and runs frames.
+// The engine: owns time, randomness, input, the store, device services, audio and
+// the loaded scenes, and runs frames.
 //
 // Frame order (Frame()):
 //   1. input and UI events: queued button clicks and text edits, drag updates to
@@ -16,6 +16,7 @@
 //   8. render (the frame hook; nothing headless)
 //   9. pending scene loads and unloads complete, destroyed objects are freed
 // "All" is every live, started behaviour, in the order they became live.
+#include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -24,6 +25,7 @@
 #include "platform/store.h"
 #include "platform/timing.h"
 #include "platform/tween.h"
+#include "platform/video_frames.h"
 
 #include <filesystem>
 #include <functional>
@@ -44,8 +46,10 @@ struct EngineConfig {
 
 class Engine {
 public:
+  // Missing services get the headless ones: an in-memory store, a recording device,
+  // silent audio.
   explicit Engine(const EngineConfig& config = {}, std::unique_ptr<Store> store = nullptr,
-                  std::unique_ptr<Device> device = nullptr);
+                  std::unique_ptr<Device> device = nullptr, std::unique_ptr<AudioSystem> audio = nullptr);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -55,6 +59,7 @@ public:
   Input& input() { return input_; }
   Store& store() { return *store_; }
   Device& device() { return *device_; }
+  AudioSystem& audio() { return *audio_; }
   Files& files() { return *files_; }
   SceneManager& scenes() { return scenes_; }
   Tweens& tweens() { return tweens_; }
@@ -83,6 +88,10 @@ public:
   void QueueClick(Button* button);
   void QueueTextEdit(InputField* field, std::string text);
 
+  // How the platform decodes video files (VideoPlayer); unset: no video plays.
+  void SetVideoOpener(VideoOpener open) { videoOpener_ = std::move(open); }
+  const VideoOpener& videoOpener() const { return videoOpener_; }
+
   // Called in step 8 of the frame.
   std::function<void()> renderHook;
   // Called in step 1 before queued events are delivered (the window polls here).
@@ -91,7 +100,13 @@ public:
   // Objects destroyed this frame, freed at its end.
   void DeferDestroy(GameObject* object);
 
-  // --- bookkeeping used by components (not for game code)
+private:
+  // Bookkeeping kept by the components themselves (scene.cpp, input.cpp), closed to
+  // game code.
+  friend class Component;
+  friend class Behaviour;
+  friend class GameObject;
+  friend class DragReceiver;
   void AddDragReceiver(DragReceiver* r) { dragReceivers_.push_back(r); }
   void RemoveDragReceiver(DragReceiver* r);
   void OnBehaviourLive(Behaviour* b);
@@ -101,14 +116,15 @@ public:
   int RoutineCountOf(const Behaviour* owner) const;
   int liveBehaviourCount() const;
 
-private:
   EngineConfig config_;
   Time time_;
   Random random_;
   Input input_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<Device> device_;
+  std::unique_ptr<AudioSystem> audio_; // outlives the scenes: their sources release channels
   std::unique_ptr<Files> files_;
+  VideoOpener videoOpener_;
   SceneManager scenes_;
   Tweens tweens_;
   bool paused_ = false;

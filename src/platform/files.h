@@ -1,7 +1,10 @@
 #pragma once
 // The app's persistent data folder and the few file operations the game needs.
-// Every path is relative to the data folder; a path that is absolute or climbs out
-// with ".." is refused (logged, and the call answers false / empty).
+// Every path is relative to the data folder; a path that is absolute, climbs out
+// with "..", or leads out of the folder through a link (a linked "Video" folder, a
+// linked file) is refused (logged, and the call answers false / empty). Deleting
+// never goes through a link at all, not even one that stays inside.
+// The default folder is the platform backend's (sdl/DataFolder.h on the desktop).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,9 +28,9 @@ public:
   bool DeleteFile(std::string_view relative) const;
   // Full path of a relative one, or empty when it is refused.
   std::filesystem::path Resolve(std::string_view relative) const;
+  // `path`, with every link followed, lies inside `folder` (with its links followed).
+  static bool Inside(const std::filesystem::path& folder, const std::filesystem::path& path);
 
-  // The platform's per-user data folder (SDL's pref path, under the XDG data home).
-  static std::filesystem::path DefaultRoot();
   // Makes the folder and checks it can be written; false with a reason otherwise.
   static bool Prepare(const std::filesystem::path& root, std::string* why);
 

@@ -13,6 +13,12 @@ namespace spdlog::sinks {
 template <typename Mutex> class ringbuffer_sink;
 }
 
+// Text from outside the game (configuration values, file names, file contents)
+// made safe for one log line: control characters (newlines, NUL, escape codes, also
+// the C1 ones), bytes that are not UTF-8 and the backslash itself are written as
+// \n, \t, \xNN, \u{NNNN}, \\, so such text can neither break a line nor forge one.
+std::string LogSafe(std::string_view text);
+
 // Parses "trace|debug|info|warn|error|critical|off"; false when the name is unknown.
 bool SetLogLevel(std::string_view name);
 

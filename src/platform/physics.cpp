@@ -140,7 +140,95 @@ struct PhysicsWorld::Impl {
 
 // ------------------------------------------------------------------ Collider
 
-Collider::Collider(Kind kind) : kind_(kind) {}
+struct Collider::Record {
+  bool rebuild = false; // body type changed: re-made before the next step or query
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object; // btRigidBody when attached to a body
+  uint32_t syncedVersion = 0;
+  Vec3 syncedScale{1.0f};
+  int syncedLayer = 0;
+  bool syncedTrigger = false;
+  bool syncedKinematic = false;
+  Vec3 boundsMin{0.0f};
+  Vec3 boundsMax{0.0f};
+  // The subclass's size fields as the shape was made from them (compared by value).
+  float syncedRadius = 0.5f;
+  Vec3 syncedCenter{0.0f};
+  Vec3 syncedSize{1.0f};
+  std::shared_ptr<const CollisionMesh> syncedMesh; // keeps the triangles below valid
+  bool syncedConvex = false;
+  // Scaled sizes the ray casts read.
+  float worldRadius = 0.5f;
+  Vec3 worldHalf{0.5f};
+  Vec3 worldScale{1.0f};
+  std::unique_ptr<btTriangleIndexVertexArray> triangles;
+  std::unique_ptr<btBvhTriangleMeshShape> bvh; // unscaled; also serves ray casts
+
+  // The Bullet body of a collider that has one in the world right now.
+  static btRigidBody* BodyOf(const Collider* c) {
+    if (!c || !c->world_ || c->record_->rebuild || !c->record_->object) return nullptr;
+    return btRigidBody::upcast(c->record_->object.get());
+  }
+  // Local offset of the shape's centre from the object's origin (before scaling).
+  static Vec3 LocalCenter(const Collider& c) {
+    switch (c.kind_) {
+    case Kind::Sphere:
+      return static_cast<const SphereCollider&>(c).center;
+    case Kind::Box:
+      return static_cast<const BoxCollider&>(c).center;
+    case Kind::Mesh:
+      break;
+    }
+    return Vec3(0.0f);
+  }
+  static bool ShapeParamsChanged(const Collider& c) {
+    const Record& r = *c.record_;
+    switch (c.kind_) {
+    case Kind::Sphere: {
+      const auto& sc = static_cast<const SphereCollider&>(c);
+      return sc.radius != r.syncedRadius || sc.center != r.syncedCenter;
+    }
+    case Kind::Box: {
+      const auto& bc = static_cast<const BoxCollider&>(c);
+      return bc.size != r.syncedSize || bc.center != r.syncedCenter;
+    }
+    case Kind::Mesh: {
+      const auto& mc = static_cast<const MeshCollider&>(c);
+      return mc.mesh != r.syncedMesh || mc.convex != r.syncedConvex;
+    }
+    }
+    return false;
+  }
+  static void RememberShapeParams(Collider& c) {
+    Record& r = *c.record_;
+    switch (c.kind_) {
+    case Kind::Sphere: {
+      const auto& sc = static_cast<const SphereCollider&>(c);
+      r.syncedRadius = sc.radius;
+      r.syncedCenter = sc.center;
+      break;
+    }
+    case Kind::Box: {
+      const auto& bc = static_cast<const BoxCollider&>(c);
+      r.syncedSize = bc.size;
+      r.syncedCenter = bc.center;
+      break;
+    }
+    case Kind::Mesh: {
+      const auto& mc = static_cast<const MeshCollider&>(c);
+      r.syncedMesh = mc.mesh;
+      r.syncedConvex = mc.convex;
+      break;
+    }
+    }
+  }
+  // A fresh shape at unit scale; scale is applied by ApplyScale.
+  static std::unique_ptr<btCollisionShape> MakeShape(Collider& c);
+  // Applies `worldScale` to the shape made by MakeShape (cheap: no rebuild).
+  static void ApplyScale(Collider& c, const Vec3& worldScale);
+};
+
+Collider::Collider(Kind kind) : kind_(kind), record_(std::make_unique<Record>()) {}
 Collider::~Collider() { LeaveWorld(); }
 
 void Collider::LeaveWorld() {
@@ -155,61 +243,66 @@ void Collider::OnDisable() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return body_; }
-Vec3 Collider::boundsMin() const { return boundsMin_; }
-Vec3 Collider::boundsMax() const { return boundsMax_; }
+Vec3 Collider::boundsMin() const { return record_->boundsMin; }
+Vec3 Collider::boundsMax() const { return record_->boundsMax; }
 
-std::unique_ptr<btCollisionShape> SphereCollider::MakeShape() {
-  return std::make_unique<btSphereShape>(radius);
-}
-
-void SphereCollider::ApplyScale(btCollisionShape& shape, const Vec3& worldScale) {
-  const Vec3 s = SafeScale(worldScale);
-  worldRadius_ = std::max(radius, 1e-4f) * std::max({s.x, s.y, s.z});
-  static_cast<btSphereShape&>(shape).setUnscaledRadius(worldRadius_);
-}
-
-std::unique_ptr<btCollisionShape> BoxCollider::MakeShape() {
-  return std::make_unique<btBoxShape>(ToBt(SafeScale(size) * 0.5f));
-}
-
-void BoxCollider::ApplyScale(btCollisionShape& shape, const Vec3& worldScale) {
-  const Vec3 s = SafeScale(worldScale);
-  worldHalf_ = SafeScale(size) * 0.5f * s;
-  shape.setLocalScaling(ToBt(s));
-}
-
-MeshCollider::MeshCollider() : Collider(Kind::Mesh) {}
-MeshCollider::~MeshCollider() { LeaveWorld(); }
-
-std::unique_ptr<btCollisionShape> MeshCollider::MakeShape() {
-  bvh_.reset();
-  triangles_.reset();
+std::unique_ptr<btCollisionShape> Collider::Record::MakeShape(Collider& c) {
+  Record& r = *c.record_;
+  switch (c.kind_) {
+  case Kind::Sphere:
+    return std::make_unique<btSphereShape>(static_cast<const SphereCollider&>(c).radius);
+  case Kind::Box:
+    return std::make_unique<btBoxShape>(ToBt(SafeScale(static_cast<const BoxCollider&>(c).size) * 0.5f));
+  case Kind::Mesh:
+    break;
+  }
+  const auto& mc = static_cast<const MeshCollider&>(c);
+  r.bvh.reset();
+  r.triangles.reset();
+  const auto& mesh = mc.mesh;
   if (!mesh || mesh->indices.size() < 3 || mesh->vertices.empty()) {
-    spdlog::warn("mesh collider on '{}' has no triangles", gameObject().name());
+    spdlog::warn("mesh collider on '{}' has no triangles", c.gameObject().name());
     return std::make_unique<btEmptyShape>();
   }
   const int triCount = static_cast<int>(mesh->indices.size() / 3);
   // The indices are 32-bit and the vertices float triples, as Bullet reads them.
-  triangles_ = std::make_unique<btTriangleIndexVertexArray>(
+  r.triangles = std::make_unique<btTriangleIndexVertexArray>(
       triCount, reinterpret_cast<int*>(const_cast<uint32_t*>(mesh->indices.data())),
       3 * static_cast<int>(sizeof(uint32_t)), static_cast<int>(mesh->vertices.size()),
       const_cast<btScalar*>(&mesh->vertices[0].x), static_cast<int>(sizeof(Vec3)));
-  bvh_ = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
-  if (convex) {
+  r.bvh = std::make_unique<btBvhTriangleMeshShape>(r.triangles.get(), true);
+  if (mc.convex) {
     auto hull = std::make_unique<btConvexHullShape>(
         &mesh->vertices[0].x, static_cast<int>(mesh->vertices.size()), static_cast<int>(sizeof(Vec3)));
     hull->optimizeConvexHull();
     return hull;
   }
-  return std::make_unique<btScaledBvhTriangleMeshShape>(bvh_.get(), btVector3(1, 1, 1));
+  return std::make_unique<btScaledBvhTriangleMeshShape>(r.bvh.get(), btVector3(1, 1, 1));
 }
 
-void MeshCollider::ApplyScale(btCollisionShape& shape, const Vec3& worldScale) {
-  worldScale_ = worldScale;
+void Collider::Record::ApplyScale(Collider& c, const Vec3& worldScale) {
+  Record& r = *c.record_;
+  btCollisionShape& shape = *r.shape;
   const Vec3 s = SafeScale(worldScale);
-  // Mirroring is handled by the ray cast; the shapes take magnitudes.
-  shape.setLocalScaling(ToBt(s));
+  switch (c.kind_) {
+  case Kind::Sphere:
+    r.worldRadius = std::max(static_cast<const SphereCollider&>(c).radius, 1e-4f) * std::max({s.x, s.y, s.z});
+    static_cast<btSphereShape&>(shape).setUnscaledRadius(r.worldRadius);
+    break;
+  case Kind::Box:
+    r.worldHalf = SafeScale(static_cast<const BoxCollider&>(c).size) * 0.5f * s;
+    shape.setLocalScaling(ToBt(s));
+    break;
+  case Kind::Mesh:
+    r.worldScale = worldScale;
+    // Mirroring is handled by the ray cast; the shapes take magnitudes.
+    shape.setLocalScaling(ToBt(s));
+    break;
+  }
 }
+
+MeshCollider::MeshCollider() : Collider(Kind::Mesh) {}
+MeshCollider::~MeshCollider() { LeaveWorld(); }
 
 // ------------------------------------------------------------------ Rigidbody
 
@@ -218,7 +311,7 @@ Rigidbody::~Rigidbody() {
     Collider* c = collider_;
     c->body_ = nullptr;
     collider_ = nullptr;
-    if (c->world_) c->rebuild_ = true;
+    if (c->world_) c->record_->rebuild = true;
   }
 }
 
@@ -233,39 +326,36 @@ void Rigidbody::OnDisable() {
   angularVelocity_ = Vec3(0.0f);
 }
 
-btRigidBody* Rigidbody::bt() const {
-  if (!collider_ || !collider_->world_ || collider_->rebuild_ || !collider_->object_) return nullptr;
-  return btRigidBody::upcast(collider_->object_.get());
-}
-
 Vec3 Rigidbody::velocity() const {
-  if (btRigidBody* b = bt(); b && !kinematic_) return FromBt(b->getLinearVelocity());
+  if (btRigidBody* b = Collider::Record::BodyOf(collider_); b && !kinematic_)
+    return FromBt(b->getLinearVelocity());
   return velocity_;
 }
 
 void Rigidbody::SetVelocity(const Vec3& v) {
   velocity_ = v;
-  if (btRigidBody* b = bt(); b && !kinematic_) {
+  if (btRigidBody* b = Collider::Record::BodyOf(collider_); b && !kinematic_) {
     b->setLinearVelocity(ToBt(v));
     b->activate(true);
   }
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-  if (btRigidBody* b = bt(); b && !kinematic_) return FromBt(b->getAngularVelocity());
+  if (btRigidBody* b = Collider::Record::BodyOf(collider_); b && !kinematic_)
+    return FromBt(b->getAngularVelocity());
   return angularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
   angularVelocity_ = w;
-  if (btRigidBody* b = bt(); b && !kinematic_ && !freezeRotation) {
+  if (btRigidBody* b = Collider::Record::BodyOf(collider_); b && !kinematic_ && !freezeRotation) {
     b->setAngularVelocity(ToBt(w));
     b->activate(true);
   }
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
-  btRigidBody* b = bt();
+  btRigidBody* b = Collider::Record::BodyOf(collider_);
   if (!b || kinematic_) return;
   switch (mode) {
   case ForceMode::Force:
@@ -288,7 +378,7 @@ void Rigidbody::SetMass(float m) {
   mass = m;
   velocity_ = velocity(); // kept through the re-make
   angularVelocity_ = angularVelocity();
-  if (collider_ && collider_->world_) collider_->rebuild_ = true;
+  if (collider_ && collider_->world_) collider_->record_->rebuild = true;
 }
 
 void Rigidbody::SetKinematic(bool kinematic) {
@@ -296,7 +386,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
   kinematic_ = kinematic;
   velocity_ = Vec3(0.0f);
   angularVelocity_ = Vec3(0.0f);
-  if (collider_ && collider_->world_) collider_->rebuild_ = true;
+  if (collider_ && collider_->world_) collider_->record_->rebuild = true;
 }
 
 // ------------------------------------------------------------------ world
@@ -328,7 +418,7 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
   impl_->world.setGravity(ToBt(g));
   for (Collider* c : colliders_)
     if (c->body_ && !c->body_->useGravity)
-      if (btRigidBody* b = btRigidBody::upcast(c->object_.get())) b->setGravity(btVector3(0, 0, 0));
+      if (btRigidBody* b = btRigidBody::upcast(c->record_->object.get())) b->setGravity(btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
@@ -380,7 +470,7 @@ void PhysicsWorld::Remove(Collider* c) {
   }
   c->world_ = nullptr;
   c->id_ = 0;
-  c->rebuild_ = false;
+  c->record_->rebuild = false;
 }
 
 void PhysicsWorld::AttachBody(Rigidbody* rb) {
@@ -389,7 +479,7 @@ void PhysicsWorld::AttachBody(Rigidbody* rb) {
   if (!c || c->world_ != this || c->body_) return;
   rb->collider_ = c;
   c->body_ = rb;
-  c->rebuild_ = true;
+  c->record_->rebuild = true;
 }
 
 void PhysicsWorld::DetachBody(Rigidbody* rb) {
@@ -397,64 +487,64 @@ void PhysicsWorld::DetachBody(Rigidbody* rb) {
   if (!c) return;
   c->body_ = nullptr;
   rb->collider_ = nullptr;
-  c->rebuild_ = true;
+  c->record_->rebuild = true;
 }
 
 void PhysicsWorld::RefreshBodyType(Rigidbody* rb) {
-  if (rb->collider_) rb->collider_->rebuild_ = true;
+  if (rb->collider_) rb->collider_->record_->rebuild = true;
 }
 
 void PhysicsWorld::MakeObject(Collider* c) {
-  if (!c->shape_ || c->ShapeParamsChanged()) {
-    c->shape_ = c->MakeShape();
-    c->RememberShapeParams();
-    if (c->object_) c->object_->setCollisionShape(c->shape_.get());
+  if (!c->record_->shape || Collider::Record::ShapeParamsChanged(*c)) {
+    c->record_->shape = Collider::Record::MakeShape(*c);
+    Collider::Record::RememberShapeParams(*c);
+    if (c->record_->object) c->record_->object->setCollisionShape(c->record_->shape.get());
   }
   const bool wantBody = c->body_ != nullptr;
-  btRigidBody* body = c->object_ ? btRigidBody::upcast(c->object_.get()) : nullptr;
-  if (!c->object_ || wantBody != (body != nullptr)) {
+  btRigidBody* body = c->record_->object ? btRigidBody::upcast(c->record_->object.get()) : nullptr;
+  if (!c->record_->object || wantBody != (body != nullptr)) {
     if (wantBody) {
-      btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, c->shape_.get());
+      btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, c->record_->shape.get());
       auto made = std::make_unique<btRigidBody>(info);
       body = made.get();
-      c->object_ = std::move(made);
+      c->record_->object = std::move(made);
     } else {
-      c->object_ = std::make_unique<btCollisionObject>();
-      c->object_->setCollisionShape(c->shape_.get());
+      c->record_->object = std::make_unique<btCollisionObject>();
+      c->record_->object->setCollisionShape(c->record_->shape.get());
       body = nullptr;
     }
-    c->object_->setUserPointer(c);
+    c->record_->object->setUserPointer(c);
   }
-  btCollisionObject* o = c->object_.get();
+  btCollisionObject* o = c->record_->object.get();
   o->setFriction(c->friction);
   o->setRestitution(c->bounciness);
   int flags = o->getCollisionFlags() &
               ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT |
                 btCollisionObject::CF_STATIC_OBJECT);
   if (c->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  c->syncedTrigger_ = c->isTrigger;
-  c->syncedLayer_ = c->gameObject().layer();
+  c->record_->syncedTrigger = c->isTrigger;
+  c->record_->syncedLayer = c->gameObject().layer();
 
   // Scale and pose first: the mass properties depend on the scaled shape.
   const GameObject& go = c->gameObject();
-  c->syncedScale_ = go.lossyScale();
-  c->ApplyScale(*c->shape_, c->syncedScale_);
+  c->record_->syncedScale = go.lossyScale();
+  Collider::Record::ApplyScale(*c, c->record_->syncedScale);
   const Quat rot = go.rotation();
-  const Vec3 centre = go.position() + rot * (c->localCenter() * c->syncedScale_);
+  const Vec3 centre = go.position() + rot * (Collider::Record::LocalCenter(*c) * c->record_->syncedScale);
   const btTransform t(ToBt(rot), ToBt(centre));
-  c->syncedVersion_ = go.transformVersion();
+  c->record_->syncedVersion = go.transformVersion();
 
   if (body) {
     Rigidbody* rb = c->body_;
     const bool kinematic = rb->kinematic_;
-    c->syncedKinematic_ = kinematic;
+    c->record_->syncedKinematic = kinematic;
     if (kinematic) {
       flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
       body->setMassProps(0, btVector3(0, 0, 0));
     } else {
       btVector3 inertia(0, 0, 0);
       const float m = std::max(rb->mass, 1e-4f);
-      c->shape_->calculateLocalInertia(m, inertia);
+      c->record_->shape->calculateLocalInertia(m, inertia);
       body->setMassProps(m, inertia);
     }
     body->setCollisionFlags(flags);
@@ -495,26 +585,26 @@ void PhysicsWorld::MakeObject(Collider* c) {
     // Asleep: static objects are neither updated each step nor tested against each other.
     o->forceActivationState(ISLAND_SLEEPING);
   }
-  c->rebuild_ = false;
+  c->record_->rebuild = false;
 }
 
 void PhysicsWorld::InsertObject(Collider* c) {
-  const int group = static_cast<int>(1u << c->syncedLayer_);
-  const int mask = static_cast<int>(layerMasks_[static_cast<size_t>(c->syncedLayer_)]);
-  if (btRigidBody* b = btRigidBody::upcast(c->object_.get())) {
+  const int group = static_cast<int>(1u << c->record_->syncedLayer);
+  const int mask = static_cast<int>(layerMasks_[static_cast<size_t>(c->record_->syncedLayer)]);
+  if (btRigidBody* b = btRigidBody::upcast(c->record_->object.get())) {
     impl_->world.addRigidBody(b, group, mask);
     if (c->body_ && !c->body_->useGravity) b->setGravity(btVector3(0, 0, 0));
     if (c->body_ && !c->body_->kinematic_) b->forceActivationState(DISABLE_DEACTIVATION);
   } else {
-    impl_->world.addCollisionObject(c->object_.get(), group, mask);
-    c->object_->forceActivationState(ISLAND_SLEEPING);
+    impl_->world.addCollisionObject(c->record_->object.get(), group, mask);
+    c->record_->object->forceActivationState(ISLAND_SLEEPING);
   }
   UpdateBounds(c);
 }
 
 void PhysicsWorld::RemoveObject(Collider* c) {
-  if (!c->object_ || !c->object_->getBroadphaseHandle()) return;
-  impl_->world.removeCollisionObject(c->object_.get());
+  if (!c->record_->object || !c->record_->object->getBroadphaseHandle()) return;
+  impl_->world.removeCollisionObject(c->record_->object.get());
 }
 
 void PhysicsWorld::ReinsertAll() {
@@ -524,27 +614,28 @@ void PhysicsWorld::ReinsertAll() {
 
 void PhysicsWorld::UpdateBounds(Collider* c) {
   btVector3 lo, hi;
-  c->shape_->getAabb(c->object_->getWorldTransform(), lo, hi);
-  c->boundsMin_ = FromBt(lo);
-  c->boundsMax_ = FromBt(hi);
+  c->record_->shape->getAabb(c->record_->object->getWorldTransform(), lo, hi);
+  c->record_->boundsMin = FromBt(lo);
+  c->record_->boundsMax = FromBt(hi);
 }
 
 void PhysicsWorld::SyncCollider(Collider* c, bool force) {
   GameObject& go = c->gameObject();
-  if (c->rebuild_ || c->ShapeParamsChanged() || go.layer() != c->syncedLayer_) {
+  if (c->record_->rebuild || Collider::Record::ShapeParamsChanged(*c) ||
+      go.layer() != c->record_->syncedLayer) {
     RemoveObject(c);
     MakeObject(c);
     InsertObject(c);
     return;
   }
-  if (c->isTrigger != c->syncedTrigger_) {
-    int flags = c->object_->getCollisionFlags();
+  if (c->isTrigger != c->record_->syncedTrigger) {
+    int flags = c->record_->object->getCollisionFlags();
     flags = c->isTrigger ? (flags | btCollisionObject::CF_NO_CONTACT_RESPONSE)
                          : (flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    c->object_->setCollisionFlags(flags);
-    c->syncedTrigger_ = c->isTrigger;
+    c->record_->object->setCollisionFlags(flags);
+    c->record_->syncedTrigger = c->isTrigger;
   }
-  btRigidBody* body = c->body_ ? btRigidBody::upcast(c->object_.get()) : nullptr;
+  btRigidBody* body = c->body_ ? btRigidBody::upcast(c->record_->object.get()) : nullptr;
   if (body) {
     Rigidbody* rb = c->body_;
     if (rb->useGravity != rb->syncedUseGravity_) {
@@ -563,22 +654,22 @@ void PhysicsWorld::SyncCollider(Collider* c, bool force) {
       if (rb->freezeRotation) body->setAngularVelocity(btVector3(0, 0, 0));
     }
   }
-  if (!force && go.transformVersion() == c->syncedVersion_) return;
+  if (!force && go.transformVersion() == c->record_->syncedVersion) return;
 
   const Vec3 scale = go.lossyScale();
-  if (scale != c->syncedScale_) {
-    c->syncedScale_ = scale;
-    c->ApplyScale(*c->shape_, scale);
+  if (scale != c->record_->syncedScale) {
+    c->record_->syncedScale = scale;
+    Collider::Record::ApplyScale(*c, scale);
     if (body && !c->body_->kinematic_) {
       btVector3 inertia(0, 0, 0);
       const float m = std::max(c->body_->mass, 1e-4f);
-      c->shape_->calculateLocalInertia(m, inertia);
+      c->record_->shape->calculateLocalInertia(m, inertia);
       body->setMassProps(m, inertia);
       body->updateInertiaTensor();
     }
   }
   const Quat rot = go.rotation();
-  const Vec3 centre = go.position() + rot * (c->localCenter() * scale);
+  const Vec3 centre = go.position() + rot * (Collider::Record::LocalCenter(*c) * scale);
   const btTransform t(ToBt(rot), ToBt(centre));
   if (body) {
     if (c->body_->kinematic_) {
@@ -587,11 +678,11 @@ void PhysicsWorld::SyncCollider(Collider* c, bool force) {
       body->setCenterOfMassTransform(t);
     }
   } else {
-    c->object_->setWorldTransform(t);
-    impl_->world.updateSingleAabb(c->object_.get());
+    c->record_->object->setWorldTransform(t);
+    impl_->world.updateSingleAabb(c->record_->object.get());
   }
   if (c->kind_ == Collider::Kind::Mesh) UpdateBounds(c);
-  c->syncedVersion_ = go.transformVersion();
+  c->record_->syncedVersion = go.transformVersion();
 }
 
 void PhysicsWorld::SyncToBullet() {
@@ -602,19 +693,19 @@ void PhysicsWorld::SyncFromBullet() {
   for (Collider* c : colliders_) {
     Rigidbody* rb = c->body_;
     if (!rb || rb->kinematic_) continue;
-    const btTransform& t = c->object_->getWorldTransform();
+    const btTransform& t = c->record_->object->getWorldTransform();
     GameObject& go = c->gameObject();
     const Vec3 centre = FromBt(t.getOrigin());
     if (rb->freezeRotation) {
       const Quat rot = go.rotation();
-      go.SetPosition(centre - rot * (c->localCenter() * c->syncedScale_));
+      go.SetPosition(centre - rot * (Collider::Record::LocalCenter(*c) * c->record_->syncedScale));
     } else {
       const Quat rot = FromBt(t.getRotation());
-      go.SetPosition(centre - rot * (c->localCenter() * c->syncedScale_));
+      go.SetPosition(centre - rot * (Collider::Record::LocalCenter(*c) * c->record_->syncedScale));
       go.SetRotation(rot);
     }
     if (c->kind_ == Collider::Kind::Mesh) UpdateBounds(c);
-    c->syncedVersion_ = go.transformVersion();
+    c->record_->syncedVersion = go.transformVersion();
   }
 }
 
@@ -662,7 +753,7 @@ void PhysicsWorld::CollectContacts() {
       const btRigidBody* rb = btRigidBody::upcast(o);
       return rb ? FromBt(rb->getLinearVelocity()) : Vec3(0.0f);
     };
-    ct.relativeVelocity = vel(a->object_.get()) - vel(b->object_.get());
+    ct.relativeVelocity = vel(a->record_->object.get()) - vel(b->record_->object.get());
     events_.push_back(ev);
   }
   std::sort(scratchPairs_.begin(), scratchPairs_.end());
@@ -722,10 +813,10 @@ void PhysicsWorld::DispatchEvents() {
 
 bool PhysicsWorld::RayHitsCollider(const Collider* c, const Vec3& o, const Vec3& d, float maxT, float& t,
                                    Vec3& normal) const {
-  const btTransform& tr = c->object_->getWorldTransform();
+  const btTransform& tr = c->record_->object->getWorldTransform();
   switch (c->kind_) {
   case Collider::Kind::Sphere: {
-    const float r = static_cast<const SphereCollider*>(c)->worldRadius_;
+    const float r = c->record_->worldRadius;
     const Vec3 oc = o - FromBt(tr.getOrigin());
     const float cc = glm::dot(oc, oc) - r * r;
     if (cc < 0) return false; // origin inside
@@ -739,7 +830,7 @@ bool PhysicsWorld::RayHitsCollider(const Collider* c, const Vec3& o, const Vec3&
     return true;
   }
   case Collider::Kind::Box: {
-    const Vec3 h = static_cast<const BoxCollider*>(c)->worldHalf_;
+    const Vec3 h = c->record_->worldHalf;
     const btMatrix3x3& basis = tr.getBasis();
     const btVector3 rel = ToBt(o) - tr.getOrigin();
     const btVector3 dd = ToBt(d);
@@ -776,13 +867,12 @@ bool PhysicsWorld::RayHitsCollider(const Collider* c, const Vec3& o, const Vec3&
     return true;
   }
   case Collider::Kind::Mesh: {
-    const auto* mc = static_cast<const MeshCollider*>(c);
-    if (!mc->bvh_) return false;
+    if (!c->record_->bvh) return false;
     float t0 = 0, t1 = 0;
     // Padded: the bounds of a flat mesh have no thickness.
     const Vec3 pad(1e-3f);
-    if (!RayAabb(o, d, c->boundsMin_ - pad, c->boundsMax_ + pad, maxT, t0, t1)) return false;
-    const Vec3 s = mc->worldScale_;
+    if (!RayAabb(o, d, c->record_->boundsMin - pad, c->record_->boundsMax + pad, maxT, t0, t1)) return false;
+    const Vec3 s = c->record_->worldScale;
     const Vec3 ss(s.x < 0 ? std::min(s.x, -1e-4f) : std::max(s.x, 1e-4f),
                   s.y < 0 ? std::min(s.y, -1e-4f) : std::max(s.y, 1e-4f),
                   s.z < 0 ? std::min(s.z, -1e-4f) : std::max(s.z, 1e-4f));
@@ -793,7 +883,7 @@ bool PhysicsWorld::RayHitsCollider(const Collider* c, const Vec3& o, const Vec3&
     const btVector3 ld = btVector3(basis.tdotx(dd), basis.tdoty(dd), basis.tdotz(dd)) / ToBt(ss);
     const bool flipped = ss.x * ss.y * ss.z < 0;
     FrontFaceRay cb(lo, ld, t0, std::min(t1, maxT), flipped);
-    mc->bvh_->performRaycast(&cb, lo + ld * t0, lo + ld * t1);
+    c->record_->bvh->performRaycast(&cb, lo + ld * t0, lo + ld * t1);
     if (!cb.found()) return false;
     t = cb.t();
     normal = maths::Normalized(FromBt(basis * (cb.normal() / ToBt(ss))));
@@ -815,7 +905,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   Vec3 bestNormal(0.0f);
   Collider* bestCollider = nullptr;
   for (Collider* c : colliders_) {
-    if (!((layerMask >> c->syncedLayer_) & 1u)) continue;
+    if (!((layerMask >> c->record_->syncedLayer) & 1u)) continue;
     float t = 0;
     Vec3 n(0.0f);
     if (!RayHitsCollider(c, origin, d, best, t, n)) continue;

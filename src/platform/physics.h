@@ -27,11 +27,6 @@
 #include <memory>
 #include <vector>
 
-class btCollisionObject;
-class btCollisionShape;
-class btRigidBody;
-class btBvhTriangleMeshShape;
-class btTriangleIndexVertexArray;
 class NavMeshSurface;
 class PhysicsWorld;
 class Rigidbody;
@@ -78,33 +73,17 @@ protected:
   void OnEnable() override;
   void OnDisable() override;
 
-  // Subclasses: a fresh shape at unit scale; scale is applied by the world.
-  virtual std::unique_ptr<btCollisionShape> MakeShape() = 0;
-  // Applies `worldScale` to a shape made by MakeShape (cheap: no rebuild).
-  virtual void ApplyScale(btCollisionShape& shape, const Vec3& worldScale) = 0;
-  // Local offset of the shape's centre from the object's origin (before scaling).
-  virtual Vec3 localCenter() const { return Vec3(0.0f); }
-  // Changes of the subclass's own size fields since the last sync (compared by value).
-  virtual bool ShapeParamsChanged() const = 0;
-  virtual void RememberShapeParams() = 0;
-
 private:
   friend class PhysicsWorld;
   friend class Rigidbody;
+  // The world's side of a collider: the Bullet shape and object, and what was last
+  // synchronised to them (physics.cpp).
+  struct Record;
   Kind kind_;
-  bool rebuild_ = false; // body type changed: re-made before the next step or query
   PhysicsWorld* world_ = nullptr;
   uint32_t id_ = 0; // per-world order of joining; 0 when out of the world
-  std::unique_ptr<btCollisionShape> shape_;
-  std::unique_ptr<btCollisionObject> object_; // btRigidBody when attached to a body
   Rigidbody* body_ = nullptr;
-  uint32_t syncedVersion_ = 0;
-  Vec3 syncedScale_{1.0f};
-  int syncedLayer_ = 0;
-  bool syncedTrigger_ = false;
-  bool syncedKinematic_ = false;
-  Vec3 boundsMin_{0.0f};
-  Vec3 boundsMax_{0.0f};
+  std::unique_ptr<Record> record_;
 };
 
 class SphereCollider : public Collider {
@@ -112,22 +91,6 @@ public:
   SphereCollider() : Collider(Kind::Sphere) {}
   float radius = 0.5f;
   Vec3 center{0.0f};
-
-protected:
-  std::unique_ptr<btCollisionShape> MakeShape() override;
-  void ApplyScale(btCollisionShape& shape, const Vec3& worldScale) override;
-  Vec3 localCenter() const override { return center; }
-  bool ShapeParamsChanged() const override { return radius != syncedRadius_ || center != syncedCenter_; }
-  void RememberShapeParams() override {
-    syncedRadius_ = radius;
-    syncedCenter_ = center;
-  }
-
-private:
-  friend class PhysicsWorld;
-  float syncedRadius_ = 0.5f;
-  Vec3 syncedCenter_{0.0f};
-  float worldRadius_ = 0.5f;
 };
 
 class BoxCollider : public Collider {
@@ -135,22 +98,6 @@ public:
   BoxCollider() : Collider(Kind::Box) {}
   Vec3 size{1.0f};   // full extents at scale 1
   Vec3 center{0.0f}; // local offset of the box centre
-
-protected:
-  std::unique_ptr<btCollisionShape> MakeShape() override;
-  void ApplyScale(btCollisionShape& shape, const Vec3& worldScale) override;
-  Vec3 localCenter() const override { return center; }
-  bool ShapeParamsChanged() const override { return size != syncedSize_ || center != syncedCenter_; }
-  void RememberShapeParams() override {
-    syncedSize_ = size;
-    syncedCenter_ = center;
-  }
-
-private:
-  friend class PhysicsWorld;
-  Vec3 syncedSize_{1.0f};
-  Vec3 syncedCenter_{0.0f};
-  Vec3 worldHalf_{0.5f};
 };
 
 // A triangle mesh. Concave meshes are for static colliders (and kinematic bodies);
@@ -163,23 +110,6 @@ public:
   // assigning a different mesh later rebuilds the shape at the next step.
   std::shared_ptr<const CollisionMesh> mesh;
   bool convex = false;
-
-protected:
-  std::unique_ptr<btCollisionShape> MakeShape() override;
-  void ApplyScale(btCollisionShape& shape, const Vec3& worldScale) override;
-  bool ShapeParamsChanged() const override { return mesh != syncedMesh_ || convex != syncedConvex_; }
-  void RememberShapeParams() override {
-    syncedMesh_ = mesh;
-    syncedConvex_ = convex;
-  }
-
-private:
-  friend class PhysicsWorld;
-  std::shared_ptr<const CollisionMesh> syncedMesh_;
-  bool syncedConvex_ = false;
-  std::unique_ptr<btTriangleIndexVertexArray> triangles_;
-  std::unique_ptr<btBvhTriangleMeshShape> bvh_; // unscaled; also serves ray casts
-  Vec3 worldScale_{1.0f};
 };
 
 // ------------------------------------------------------------------ bodies
@@ -223,7 +153,6 @@ private:
   Vec3 angularVelocity_{0.0f};
   bool syncedUseGravity_ = true;
   bool syncedFreeze_ = false;
-  btRigidBody* bt() const;
 };
 
 // ------------------------------------------------------------------ events, queries

@@ -2,6 +2,8 @@
 
 #include "platform/engine.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <cmath>
 
 void Texture::Resize(int w, int h) {
@@ -15,12 +17,14 @@ Mat4 Camera::ViewMatrix() const {
   const GameObject& o = gameObject();
   const Vec3 eye = o.position();
   const Quat r = o.rotation();
-  // Our forward is +z; lookAt wants the target.
-  return glm::lookAt(eye, eye + r * maths::kForward, r * maths::kUp);
+  // The world is left-handed (right = up x forward, +x for forward +z), so the view
+  // and projection must be too: right-handed ones would put the camera's local +x
+  // on the left of the picture and mirror everything on screen.
+  return glm::lookAtLH(eye, eye + r * maths::kForward, r * maths::kUp);
 }
 
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-  return glm::perspective(fieldOfView * maths::kDeg2Rad, aspect, nearClip, farClip);
+  return glm::perspectiveLH_NO(fieldOfView * maths::kDeg2Rad, aspect, nearClip, farClip);
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world, Vec2 screenSize) const {

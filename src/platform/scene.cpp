@@ -114,12 +114,31 @@ void GameObject::SetActive(bool active) {
   if (wasLive && !isLive) DeactivateTree();
 }
 
+struct GameObject::ChildWalk {
+  explicit ChildWalk(GameObject& o) : object(o) { ++object.walkingChildren_; }
+  ~ChildWalk() { object.FinishChildWalk(); }
+  ChildWalk(const ChildWalk&) = delete;
+  ChildWalk& operator=(const ChildWalk&) = delete;
+  GameObject& object;
+};
+
+void GameObject::FinishChildWalk() {
+  if (--walkingChildren_ > 0 || pendingMoves_.empty()) return;
+  // The moves asked for during the walk, in order; each may start walks of its own.
+  std::vector<PendingMove> moves = std::move(pendingMoves_);
+  pendingMoves_.clear();
+  for (const PendingMove& m : moves)
+    if (m.child->parent_ == this && !m.child->destroyed_)
+      m.child->SetParent(m.newParent, m.worldPositionStays);
+}
+
 void GameObject::ActivateTree() {
   // Parents first. Each step re-checks: a callback may deactivate what is being walked.
   for (size_t i = 0; i < components_.size(); ++i) {
     if (!live()) return;
     components_[i]->Activate();
   }
+  ChildWalk walk(*this);
   for (size_t i = 0; i < children_.size(); ++i) {
     if (!live()) return;
     GameObject* child = children_[i].get();
@@ -128,9 +147,9 @@ void GameObject::ActivateTree() {
 }
 
 void GameObject::DeactivateTree() {
-  for (size_t i = children_.size(); i-- > 0;) {
-    if (i >= children_.size()) continue; // a callback reparented siblings
-    children_[i]->DeactivateTree();
+  {
+    ChildWalk walk(*this);
+    for (size_t i = children_.size(); i-- > 0;) children_[i]->DeactivateTree();
   }
   if (scene_) {
     // Routines end with the object's activity; their owners are this object's behaviours.
@@ -206,6 +225,20 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
       spdlog::error("cannot parent '{}' under its own descendant", name_);
       return;
     }
+  std::vector<PendingMove>* busy = nullptr;
+  if (parent_ && parent_->walkingChildren_ > 0) busy = &parent_->pendingMoves_;
+  if (!parent_ && scene_ && scene_->walkingRoots_ > 0) busy = &scene_->pendingRootMoves_;
+  if (busy) {
+    // The parent (or the scene) is walking its children: this one keeps its place
+    // until the walk ends.
+    auto& moves = *busy;
+    auto it = std::find_if(moves.begin(), moves.end(), [&](const PendingMove& m) { return m.child == this; });
+    if (it != moves.end())
+      *it = {this, newParent, worldPositionStays};
+    else
+      moves.push_back({this, newParent, worldPositionStays});
+    return;
+  }
   const Vec3 worldPos = position();
   const Quat worldRot = rotation();
   const Vec3 worldScale = lossyScale();
@@ -358,6 +391,15 @@ void Scene::RemoveRoot(GameObject* object, std::unique_ptr<GameObject>& out) {
   roots_.erase(it);
 }
 
+void Scene::FinishRootWalk() {
+  if (--walkingRoots_ > 0 || pendingRootMoves_.empty()) return;
+  std::vector<GameObject::PendingMove> moves = std::move(pendingRootMoves_);
+  pendingRootMoves_.clear();
+  for (const auto& m : moves)
+    if (!m.child->parent_ && m.child->scene_ == this && !m.child->destroyed_)
+      m.child->SetParent(m.newParent, m.worldPositionStays);
+}
+
 GameObject* Scene::Find(std::string_view name) const {
   for (const auto& r : roots_)
     if (auto* found = r->FindInChildren(name, /*includeInactive=*/false)) return found;
@@ -371,14 +413,18 @@ PhysicsWorld& Scene::physics() {
 
 void Scene::Awake() {
   awake_ = true;
+  ++walkingRoots_;
   for (size_t i = 0; i < roots_.size(); ++i)
     if (roots_[i]->live()) roots_[i]->ActivateTree();
+  FinishRootWalk();
 }
 
 void Scene::Deactivate() {
   if (unloading_) return;
+  ++walkingRoots_;
   for (size_t i = roots_.size(); i-- > 0;)
-    if (i < roots_.size() && roots_[i]->live()) roots_[i]->DeactivateTree();
+    if (roots_[i]->live()) roots_[i]->DeactivateTree();
+  FinishRootWalk();
   unloading_ = true;
   for (auto& r : roots_) r->MarkDestroyedTree();
 }

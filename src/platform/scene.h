@@ -15,6 +15,15 @@
 //  - OnUpdate / OnLateUpdate / OnPhysicsStep: every frame / physics step while
 //    active, enabled and started. The frame order is written in engine.h.
 //  - OnDestroy: when the object is destroyed (after OnDisable).
+//  - Walks keep their places: while an object's children are being activated or
+//    deactivated (the object is busy; a scene is, while its roots are woken or
+//    unloaded), moving one of those children away (SetParent, to anywhere) waits
+//    until that walk is over, so every sibling is still visited
+//    exactly once; the move then happens with its usual callbacks. The last move asked
+//    for a child wins. Adding children to a busy object appends them, and the walk
+//    reaches them too; destroying one is deferred to the end of the frame anyway. So a
+//    callback may reparent, add or destroy freely; it only sees a child it moved away
+//    from a busy parent still in place until the walk returns.
 // Routines of a behaviour end when its object leaves the hierarchy's active state,
 // when it is destroyed, or on StopAllRoutines(); disabling only the behaviour does
 // not end them.
@@ -238,6 +247,14 @@ private:
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<const int> life_;
+  // Walks over children_ in progress, and the moves of children asked for meanwhile.
+  struct PendingMove {
+    GameObject* child;
+    GameObject* newParent;
+    bool worldPositionStays;
+  };
+  int walkingChildren_ = 0;
+  std::vector<PendingMove> pendingMoves_;
 
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = maths::Identity();
@@ -250,6 +267,8 @@ private:
   void SetSceneRecursive(Scene* scene);
   void ActivateTree();   // components become live, parents first
   void DeactivateTree(); // components stop, children first
+  struct ChildWalk;      // marks this object busy for one walk over its children
+  void FinishChildWalk();
   void MarkDestroyedTree();
   std::unique_ptr<GameObject> Detach();
   void AttachComponent(std::unique_ptr<Component> c);
@@ -293,9 +312,13 @@ private:
   bool unloading_ = false;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::unique_ptr<PhysicsWorld> physics_;
+  // Walks over roots_ in progress (wake-up, unload), and the roots moved meanwhile.
+  int walkingRoots_ = 0;
+  std::vector<GameObject::PendingMove> pendingRootMoves_;
 
   void Awake(); // after the builder: every active object gets OnCreate/OnEnable
   void Deactivate();
+  void FinishRootWalk();
   void RemoveRoot(GameObject* object, std::unique_ptr<GameObject>& out);
 };
 

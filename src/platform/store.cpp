@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -25,7 +30,10 @@ public:
     return value ? *value : 0;
   }
 
-  void SetInt(std::string_view key, int value) override { Put(key, value); }
+  bool SetInt(std::string_view key, int value) override {
+    Put(key, value);
+    return true;
+  }
 
   std::string GetString(std::string_view key) override {
     const auto it = values_.find(key);
@@ -34,13 +42,17 @@ public:
     return value ? *value : std::string();
   }
 
-  void SetString(std::string_view key, std::string_view value) override { Put(key, std::string(value)); }
+  bool SetString(std::string_view key, std::string_view value) override {
+    Put(key, std::string(value));
+    return true;
+  }
 
   bool HasKey(std::string_view key) override { return values_.find(key) != values_.end(); }
 
-  void DeleteKey(std::string_view key) override {
+  bool DeleteKey(std::string_view key) override {
     const auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
+    return true;
   }
 
 private:
@@ -61,7 +73,8 @@ private:
 // SQLite
 
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 2000;
+// How long a write waits for another program's lock before it is queued for later.
+constexpr int kBusyTimeoutMs = 1000;
 constexpr int kTypeInt = 0;
 constexpr int kTypeString = 1;
 
@@ -96,18 +109,29 @@ int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
                            SQLITE_STATIC);
 }
 
-// Why an open failed decides what to do about the file.
-enum class OpenFailure { None, Busy, Unusable };
+// Values as the game played them: the file's rows as read, with every write applied.
+using Value = std::variant<int, std::string>;
+using Values = std::map<std::string, Value, std::less<>>;
+
+// A write that has not reached the file yet; no value is a delete.
+struct PendingWrite {
+  std::string key;
+  std::optional<Value> value;
+};
+
+// How an open went. Only Corrupt moves the file aside; Unwritable keeps it and plays on.
+enum class OpenOutcome { Ready, Corrupt, Unwritable };
 
 // The connection is declared first so it closes last, after its statements: a failed open is
 // then fully closed before its file is moved.
 struct Opened {
   Db db;
-  Stmt get;
-  Stmt has;
   Stmt setInt;
   Stmt setString;
   Stmt remove;
+  Stmt begin;
+  Stmt commit;
+  Stmt rollback;
 };
 
 bool Exec(sqlite3* db, const char* sql) {
@@ -175,6 +199,33 @@ Schema ReadSchema(sqlite3* db) {
   return found == expected ? Schema::Ours : Schema::Foreign;
 }
 
+// Every row of ours; a value edited from outside to something this build cannot hold is
+// skipped rather than wrapped around.
+bool LoadValues(sqlite3* db, Values& out) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, type, ival, sval FROM kv", -1, &raw, nullptr) != SQLITE_OK)
+    return false;
+  const Stmt rows(raw);
+  Values values;
+  int rc;
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    std::string name(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(raw, 0)));
+    const int type = sqlite3_column_int(raw, 1);
+    if (type == kTypeInt) {
+      const sqlite3_int64 value = sqlite3_column_int64(raw, 2);
+      if (value >= INT_MIN && value <= INT_MAX) values.emplace(std::move(name), static_cast<int>(value));
+    } else if (type == kTypeString) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 3));
+      values.emplace(std::move(name),
+                     std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(raw, 3))));
+    }
+  }
+  if (rc != SQLITE_DONE) return false;
+  out = std::move(values);
+  return true;
+}
+
 bool Prepare(sqlite3* db, const char* sql, Stmt& out) {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK) return false;
@@ -182,57 +233,92 @@ bool Prepare(sqlite3* db, const char* sql, Stmt& out) {
   return true;
 }
 
-OpenFailure Classify(sqlite3* db) {
-  const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_CANTOPEN;
-  // Another process holds the lock: the file is fine, leave it where it is.
-  return code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenFailure::Busy : OpenFailure::Unusable;
+bool IsCorruption(int code) {
+  code &= 0xff;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-OpenFailure TryOpen(const std::filesystem::path& file, Opened& out, std::string& why) {
+StoreProblem ProblemOf(int code) {
+  switch (code & 0xff) {
+  case SQLITE_OK:
+  case SQLITE_DONE:
+    return StoreProblem::None;
+  case SQLITE_FULL:
+    return StoreProblem::DiskFull;
+  case SQLITE_READONLY:
+  case SQLITE_PERM:
+  case SQLITE_AUTH:
+    return StoreProblem::ReadOnly;
+  case SQLITE_BUSY:
+  case SQLITE_LOCKED:
+    return StoreProblem::Busy;
+  case SQLITE_CANTOPEN:
+    return StoreProblem::CannotOpen;
+  case SQLITE_CORRUPT:
+  case SQLITE_NOTADB:
+    return StoreProblem::Damaged;
+  default:
+    return StoreProblem::Io;
+  }
+}
+
+// Why an open did not give a writable store: the code decides what happens to the file.
+struct OpenError {
+  int code = SQLITE_OK;
+  std::string why;
+};
+
+// Opens `file` for reading and writing. The values are read before anything is written, and
+// are kept in `values` (with `read` set) even when the file then turns out to be unwritable.
+OpenOutcome TryOpen(const std::filesystem::path& file, Opened& out, Values& values, bool& read,
+                    OpenError& error) {
+  read = false;
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Opened result;
   result.db.reset(raw);
-  if (rc != SQLITE_OK) {
-    why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    return Classify(raw);
-  }
+  const auto fail = [&](int code, const std::string& reason) {
+    error.code = code;
+    error.why = reason;
+    return IsCorruption(code) ? OpenOutcome::Corrupt : OpenOutcome::Unwritable;
+  };
+  const auto failed = [&] { return fail(sqlite3_extended_errcode(raw), sqlite3_errmsg(raw)); };
+  if (rc != SQLITE_OK) return raw ? failed() : fail(rc, sqlite3_errstr(rc));
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-
-  const auto fail = [&](const std::string& reason) {
-    why = reason;
-    return Classify(raw);
-  };
 
   // Check before writing anything, so a damaged file is moved aside as it was found.
   std::string check;
   // The full check: quick_check passes rows out of key order, and in such a file a set
   // lands beside the old row while reads keep finding the old value.
-  if (!QueryText(raw, "PRAGMA integrity_check", check)) return fail(sqlite3_errmsg(raw));
+  if (!QueryText(raw, "PRAGMA integrity_check", check)) return failed();
   if (check != "ok") {
-    why = "integrity check: " + check;
-    return OpenFailure::Unusable;
+    // A page the check could not read ("unable to get the page. error code=266") is the
+    // disk failing, not the file: only a page SQLite read and found wrong is corruption.
+    const size_t at = check.find("error code=");
+    const int code = at == std::string::npos ? SQLITE_CORRUPT : std::atoi(check.c_str() + at + 11);
+    for (char& c : check)
+      if (c == '\n') c = ';'; // one log line
+    return fail(code == SQLITE_OK ? SQLITE_CORRUPT : code, "integrity check: " + check);
   }
   const Schema schema = ReadSchema(raw);
-  if (schema == Schema::Unreadable) return fail(sqlite3_errmsg(raw));
+  if (schema == Schema::Unreadable) return failed();
   if (schema == Schema::Foreign) {
-    why = "unexpected schema";
-    return OpenFailure::Unusable;
+    error = {SQLITE_CORRUPT, "unexpected schema"};
+    return OpenOutcome::Corrupt;
   }
-  // Writes would fail one by one; better a fresh file that takes them.
-  if (sqlite3_db_readonly(raw, "main") == 1) {
-    why = "the file is read-only";
-    return OpenFailure::Unusable;
+  if (schema == Schema::Ours) {
+    if (!LoadValues(raw, values)) return failed();
+  } else {
+    values.clear();
   }
+  read = true;
+  if (sqlite3_db_readonly(raw, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
 
   std::string mode;
-  if (!QueryText(raw, "PRAGMA journal_mode=WAL", mode)) return fail(sqlite3_errmsg(raw));
-  if (mode != "wal") {
-    why = "cannot use a WAL journal (" + mode + ")";
-    return OpenFailure::Unusable;
-  }
-  if (!Exec(raw, "PRAGMA synchronous=FULL")) return fail(sqlite3_errmsg(raw));
+  if (!QueryText(raw, "PRAGMA journal_mode=WAL", mode)) return failed();
+  if (mode != "wal") return fail(SQLITE_CANTOPEN, "cannot use a WAL journal (" + mode + ")");
+  if (!Exec(raw, "PRAGMA synchronous=FULL")) return failed();
   static_assert(kSchemaVersion == 1 && kTypeInt == 0 && kTypeString == 1,
                 "keep the SQL below in step with these");
   if (schema == Schema::Empty && !Exec(raw, "BEGIN IMMEDIATE;"
@@ -241,22 +327,58 @@ OpenFailure TryOpen(const std::filesystem::path& file, Opened& out, std::string&
                                             " WITHOUT ROWID;"
                                             "PRAGMA user_version=1;"
                                             "COMMIT;")) {
-    const std::string reason = sqlite3_errmsg(raw);
-    Exec(raw, "ROLLBACK");
-    return fail(reason);
+    const OpenOutcome outcome = failed();
+    if (!sqlite3_get_autocommit(raw)) Exec(raw, "ROLLBACK");
+    return outcome;
   }
 
   // A set replaces whatever the key held, whatever its type.
-  if (!Prepare(raw, "SELECT type, ival, sval FROM kv WHERE key = ?1", result.get) ||
-      !Prepare(raw, "SELECT 1 FROM kv WHERE key = ?1", result.has) ||
-      !Prepare(raw, "INSERT OR REPLACE INTO kv(key, type, ival, sval) VALUES(?1, 0, ?2, NULL)",
+  if (!Prepare(raw, "INSERT OR REPLACE INTO kv(key, type, ival, sval) VALUES(?1, 0, ?2, NULL)",
                result.setInt) ||
       !Prepare(raw, "INSERT OR REPLACE INTO kv(key, type, ival, sval) VALUES(?1, 1, NULL, ?2)",
                result.setString) ||
-      !Prepare(raw, "DELETE FROM kv WHERE key = ?1", result.remove))
-    return fail(sqlite3_errmsg(raw));
+      !Prepare(raw, "DELETE FROM kv WHERE key = ?1", result.remove) ||
+      !Prepare(raw, "BEGIN IMMEDIATE", result.begin) || !Prepare(raw, "COMMIT", result.commit) ||
+      !Prepare(raw, "ROLLBACK", result.rollback))
+    return failed();
   out = std::move(result);
-  return OpenFailure::None;
+  return OpenOutcome::Ready;
+}
+
+// A URI for `file` with SQLite's query parameters after it.
+std::string FileUri(const std::filesystem::path& file, const char* parameters) {
+  std::string uri = "file:";
+  for (const char c : std::filesystem::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + parameters;
+}
+
+// The values of a file that cannot be opened for writing: read-only first, then ignoring
+// the journal (a folder where the WAL goes, a journal that cannot be opened), which loses
+// only what was never checkpointed into the file.
+bool ReadValuesReadOnly(const std::filesystem::path& file, Values& values) {
+  const std::string immutable = FileUri(file, "?immutable=1");
+  for (const char* name : {file.c_str(), immutable.c_str()}) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name, &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const Db db(raw);
+    if (rc != SQLITE_OK) continue;
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    const Schema schema = ReadSchema(raw);
+    if (schema == Schema::Empty) {
+      values.clear();
+      return true;
+    }
+    if (schema == Schema::Ours && LoadValues(raw, values)) return true;
+  }
+  return false;
 }
 
 std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::string& suffix) {
@@ -297,110 +419,320 @@ bool MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo
 
 class SqliteStore final : public Store {
 public:
-  explicit SqliteStore(Opened opened) : db_(std::move(opened)) {}
+  explicit SqliteStore(std::filesystem::path file) : file_(std::move(file)) { pending_.reserve(8); }
+  ~SqliteStore() override {
+    // A last try on the way out: the disk may have room again by now. Whoever listened may be
+    // gone already (the engine's device goes first): the log alone tells.
+    listener_ = nullptr;
+    if (!pending_.empty() && !Flush())
+      spdlog::error("store: {} writes to {} are lost: {}", pending_.size(), file_.string(),
+                    DescribeStoreProblem(problem_));
+  }
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  void Open() { Connect(true); }
 
   int GetInt(std::string_view key) override {
-    sqlite3_stmt* stmt = db_.get.get();
-    const StmtUse use(stmt);
-    if (!Lookup(stmt, key, "GetInt")) return 0;
-    if (sqlite3_column_int(stmt, 0) != kTypeInt) return 0;
-    const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
-    // Only this store writes the file, but a value edited from outside must not wrap around.
-    return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : 0;
-  }
-
-  void SetInt(std::string_view key, int value) override {
-    sqlite3_stmt* stmt = db_.setInt.get();
-    const StmtUse use(stmt);
-    if (!BindKey(stmt, key, "SetInt")) return;
-    sqlite3_bind_int(stmt, 2, value);
-    Write(stmt, key, "SetInt");
+    const auto it = values_.find(key);
+    if (it == values_.end()) return 0;
+    const int* value = std::get_if<int>(&it->second);
+    return value ? *value : 0;
   }
 
   std::string GetString(std::string_view key) override {
-    sqlite3_stmt* stmt = db_.get.get();
-    const StmtUse use(stmt);
-    if (!Lookup(stmt, key, "GetString")) return {};
-    if (sqlite3_column_int(stmt, 0) != kTypeString) return {};
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-    if (!text) return {};
-    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
+    const auto it = values_.find(key);
+    if (it == values_.end()) return {};
+    const std::string* value = std::get_if<std::string>(&it->second);
+    return value ? *value : std::string();
   }
 
-  void SetString(std::string_view key, std::string_view value) override {
-    sqlite3_stmt* stmt = db_.setString.get();
-    const StmtUse use(stmt);
-    if (!BindKey(stmt, key, "SetString")) return;
-    if (BindText(stmt, 2, value) != SQLITE_OK) {
-      Log("SetString", key);
-      return;
+  bool HasKey(std::string_view key) override { return values_.find(key) != values_.end(); }
+
+  bool SetInt(std::string_view key, int value) override {
+    const auto it = values_.find(key);
+    if (it != values_.end())
+      it->second = value;
+    else
+      values_.emplace(std::string(key), value);
+    return Write(
+        key, [&] { return Statement(key, value); }, [&] { return std::optional<Value>(value); });
+  }
+
+  bool SetString(std::string_view key, std::string_view value) override {
+    if (value.size() > static_cast<size_t>(INT_MAX)) {
+      spdlog::error("store: SetString(\"{}\") refused: {} bytes", key, value.size());
+      return false;
     }
-    Write(stmt, key, "SetString");
+    const auto it = values_.find(key);
+    if (it == values_.end())
+      values_.emplace(std::string(key), std::string(value));
+    else if (auto* text = std::get_if<std::string>(&it->second))
+      text->assign(value); // keeps its buffer: no allocation for a record rewritten in place
+    else
+      it->second = std::string(value);
+    return Write(
+        key, [&] { return Statement(key, value); }, [&] { return std::optional<Value>(std::string(value)); });
   }
 
-  bool HasKey(std::string_view key) override {
-    sqlite3_stmt* stmt = db_.has.get();
-    const StmtUse use(stmt);
-    return Lookup(stmt, key, "HasKey");
+  bool DeleteKey(std::string_view key) override {
+    const auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+    return Write(
+        key, [&] { return Statement(key); }, [] { return std::optional<Value>(); });
   }
 
-  void DeleteKey(std::string_view key) override {
-    sqlite3_stmt* stmt = db_.remove.get();
-    const StmtUse use(stmt);
-    if (!BindKey(stmt, key, "DeleteKey")) return;
-    Write(stmt, key, "DeleteKey");
+  bool Flush() override { return Retry(true); }
+
+  StoreProblem problem() const override { return problem_; }
+
+  void SetProblemListener(std::function<void(StoreProblem)> listener) override {
+    listener_ = std::move(listener);
+    if (listener_ && problem_ != StoreProblem::None) listener_(problem_);
   }
 
 private:
-  void Log(const char* op, std::string_view key) const {
-    spdlog::error("store: {}(\"{}\") failed: {}", op, key, sqlite3_errmsg(db_.db.get()));
+  using Clock = std::chrono::steady_clock;
+  // While the file cannot be opened, later writes open it again at most this often, so that
+  // does not stall every frame that writes (the coin count-up writes once a frame).
+  static constexpr auto kRetryInterval = std::chrono::seconds(1);
+  // A lock that is taken again between the busy handler's wait and our step, or a WAL snapshot
+  // that went stale, fails at once: a few more tries get past those.
+  static constexpr int kAttempts = 2;
+
+  // The statement of one write, bound and ready to step, or null when there is no connection.
+  sqlite3_stmt* Statement(std::string_view key, int value) {
+    sqlite3_stmt* stmt = db_.setInt.get();
+    if (!stmt || BindText(stmt, 1, key) != SQLITE_OK) return nullptr;
+    sqlite3_bind_int(stmt, 2, value);
+    return stmt;
+  }
+  sqlite3_stmt* Statement(std::string_view key, std::string_view value) {
+    sqlite3_stmt* stmt = db_.setString.get();
+    if (!stmt || BindText(stmt, 1, key) != SQLITE_OK || BindText(stmt, 2, value) != SQLITE_OK) return nullptr;
+    return stmt;
+  }
+  sqlite3_stmt* Statement(std::string_view key) {
+    sqlite3_stmt* stmt = db_.remove.get();
+    if (!stmt || BindText(stmt, 1, key) != SQLITE_OK) return nullptr;
+    return stmt;
+  }
+  sqlite3_stmt* Statement(const PendingWrite& write) {
+    if (!write.value) return Statement(write.key);
+    if (const int* value = std::get_if<int>(&*write.value)) return Statement(write.key, *value);
+    return Statement(write.key, std::get<std::string>(*write.value));
   }
 
-  bool BindKey(sqlite3_stmt* stmt, std::string_view key, const char* op) const {
-    if (BindText(stmt, 1, key) == SQLITE_OK) return true;
-    Log(op, key);
+  // Steps a bound statement to its end; the result code of the last try.
+  static int Run(sqlite3_stmt* stmt, bool retry) {
+    const StmtUse use(stmt);
+    int rc = SQLITE_ERROR;
+    for (int attempt = 0; attempt < (retry ? kAttempts : 1); ++attempt) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_DONE || (rc & 0xff) != SQLITE_BUSY) return rc;
+      sqlite3_reset(stmt);
+    }
+    return rc;
+  }
+
+  // The common case straight to the file; anything else joins the queue, which is saved as a
+  // whole so the file never holds a later write without an earlier one.
+  // The queued copy is made only when needed, so a healthy write allocates nothing.
+  template <typename MakeStatement, typename MakeValue>
+  bool Write(std::string_view key, MakeStatement&& statement, MakeValue&& value) {
+    if (pending_.empty() && problem_ == StoreProblem::None && db_.db) {
+      sqlite3_stmt* stmt = statement();
+      if (!stmt) {
+        Queue(key, value());
+        return Trouble(SQLITE_ERROR, "cannot bind the write");
+      }
+      const int rc = Run(stmt, true);
+      if (rc == SQLITE_DONE) return true;
+      Queue(key, value());
+      return Trouble(rc, sqlite3_errmsg(db_.db.get()));
+    }
+    Queue(key, value());
+    return Retry(false);
+  }
+
+  // Only the latest write of a key matters, and it goes after every write made before it.
+  void Queue(std::string_view key, std::optional<Value> value) {
+    for (auto it = pending_.begin(); it != pending_.end(); ++it)
+      if (it->key == key) {
+        pending_.erase(it);
+        break;
+      }
+    pending_.push_back({std::string(key), std::move(value)});
+  }
+
+  // Saves the queue in one transaction. SQLITE_OK when it is in the file.
+  int SaveQueue(std::string& why) {
+    sqlite3* db = db_.db.get();
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      rc = Run(db_.begin.get(), false);
+      if (rc == SQLITE_DONE) {
+        for (const PendingWrite& write : pending_) {
+          sqlite3_stmt* stmt = Statement(write);
+          rc = stmt ? Run(stmt, false) : SQLITE_ERROR;
+          if (rc != SQLITE_DONE) break;
+        }
+        if (rc == SQLITE_DONE) rc = Run(db_.commit.get(), false);
+        if (rc == SQLITE_DONE) {
+          pending_.clear();
+          return SQLITE_OK;
+        }
+      }
+      why = sqlite3_errmsg(db);
+      if (!sqlite3_get_autocommit(db)) Run(db_.rollback.get(), false);
+      if ((rc & 0xff) != SQLITE_BUSY) break;
+    }
+    return rc;
+  }
+
+  // Tries to save what is waiting: `now` with the full busy wait, otherwise without waiting on
+  // a lock (a full disk fails fast; a lock held elsewhere must not stall every write).
+  bool Retry(bool now) {
+    if (pending_.empty() && problem_ == StoreProblem::None) return true;
+    if (!db_.db) {
+      // Opening again runs the integrity check: not on every write.
+      const Clock::time_point time = Clock::now();
+      if (!now && time - lastTry_ < kRetryInterval) return false;
+      lastTry_ = time;
+      return Connect(false);
+    }
+    if (!now) sqlite3_busy_timeout(db_.db.get(), 0);
+    std::string why;
+    const int rc = SaveQueue(why);
+    if (!now) sqlite3_busy_timeout(db_.db.get(), kBusyTimeoutMs);
+    if (rc != SQLITE_OK) return Trouble(rc, why);
+    Healthy();
+    return true;
+  }
+
+  // Opens the file: at launch, and again later while it could not be written.
+  bool Connect(bool first) {
+    std::error_code ec;
+    if (first && file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    Opened opened;
+    Values loaded;
+    bool read = false;
+    OpenError error;
+    OpenOutcome outcome = TryOpen(file_, opened, loaded, read, error);
+    bool fresh = false;
+    if (outcome == OpenOutcome::Corrupt) {
+      // Only a file of our own is moved; a folder in its place is not.
+      std::filesystem::path movedTo;
+      if (std::filesystem::is_regular_file(file_, ec) && MoveAside(file_, movedTo)) {
+        spdlog::warn("store: {} is corrupt ({}); moved it to {} and started a fresh one", file_.string(),
+                     error.why, movedTo.string());
+        fresh = true;
+        outcome = TryOpen(file_, opened, loaded, read, error);
+      }
+      if (outcome == OpenOutcome::Corrupt) {
+        read = false;
+        error.code = SQLITE_CANTOPEN;
+        outcome = OpenOutcome::Unwritable;
+      }
+    }
+
+    if (outcome == OpenOutcome::Unwritable) {
+      if (first) {
+        if (read || ReadValuesReadOnly(file_, loaded)) {
+          values_ = std::move(loaded);
+        } else {
+          values_.clear();
+          spdlog::error("store: cannot read {}; starting from the defaults", file_.string());
+        }
+      }
+      return Trouble(error.code, error.why);
+    }
+
+    // What the game played wins over the file: its writes are saved next. On a fresh file
+    // every value is such a write.
+    if (!first) {
+      if (fresh) {
+        pending_.clear();
+        for (const auto& [key, value] : values_) pending_.push_back({key, value});
+      }
+      for (const PendingWrite& write : pending_) {
+        if (write.value)
+          loaded.insert_or_assign(write.key, *write.value);
+        else
+          loaded.erase(write.key);
+      }
+    }
+    values_ = std::move(loaded);
+    db_ = std::move(opened);
+    if (pending_.empty()) {
+      Healthy();
+      return true;
+    }
+    std::string why;
+    const int rc = SaveQueue(why);
+    if (rc != SQLITE_OK) return Trouble(rc, why);
+    Healthy();
+    return true;
+  }
+
+  // Said once per change: in the log here, to the player by whoever listens.
+  bool Trouble(int code, const std::string& why) {
+    StoreProblem problem = ProblemOf(code);
+    if (problem == StoreProblem::None) problem = StoreProblem::Io;
+    if (problem != problem_) {
+      spdlog::error("store: progress cannot be saved to {}: {} ({}); playing on with the values in memory",
+                    file_.string(), DescribeStoreProblem(problem), why);
+      SetProblem(problem);
+    }
     return false;
   }
 
-  // True when the key has a row; the row stays current until `stmt` is reset.
-  bool Lookup(sqlite3_stmt* stmt, std::string_view key, const char* op) const {
-    if (!BindKey(stmt, key, op)) return false;
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) Log(op, key);
-    return false;
+  void Healthy() {
+    if (problem_ == StoreProblem::None) return;
+    spdlog::info("store: {} takes writes again; every value played is saved", file_.string());
+    SetProblem(StoreProblem::None);
   }
 
-  void Write(sqlite3_stmt* stmt, std::string_view key, const char* op) const {
-    if (sqlite3_step(stmt) != SQLITE_DONE) Log(op, key);
+  void SetProblem(StoreProblem problem) {
+    problem_ = problem;
+    if (listener_) listener_(problem);
   }
 
+  std::filesystem::path file_;
   Opened db_;
+  Values values_;
+  std::vector<PendingWrite> pending_; // oldest first, one per key
+  StoreProblem problem_ = StoreProblem::None;
+  Clock::time_point lastTry_{};
+  std::function<void(StoreProblem)> listener_;
 };
 
 } // namespace
 
+const char* DescribeStoreProblem(StoreProblem problem) {
+  switch (problem) {
+  case StoreProblem::None:
+    return "saving";
+  case StoreProblem::DiskFull:
+    return "the disk is full";
+  case StoreProblem::ReadOnly:
+    return "the settings file is read-only";
+  case StoreProblem::Busy:
+    return "the settings file is in use by another program";
+  case StoreProblem::CannotOpen:
+    return "the settings file cannot be opened";
+  case StoreProblem::Io:
+    return "the disk reports an error";
+  case StoreProblem::Damaged:
+    return "the settings file is damaged";
+  }
+  return "unknown";
+}
+
 std::unique_ptr<Store> MakeMemoryStore() { return std::make_unique<MemoryStore>(); }
 
 std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-
-  Opened opened;
-  std::string why;
-  OpenFailure failure = TryOpen(file, opened, why);
-  if (failure == OpenFailure::None) return std::make_unique<SqliteStore>(std::move(opened));
-
-  // Only a file we could not use is moved; a missing one or a folder in its place is not ours.
-  std::filesystem::path movedTo;
-  if (failure == OpenFailure::Unusable && std::filesystem::is_regular_file(file, ec) &&
-      MoveAside(file, movedTo)) {
-    spdlog::warn("store: {} is unusable ({}); moved it to {} and started a fresh one", file.string(), why,
-                 movedTo.string());
-    failure = TryOpen(file, opened, why);
-    if (failure == OpenFailure::None) return std::make_unique<SqliteStore>(std::move(opened));
-  }
-  spdlog::error("store: cannot open {} ({}); settings are kept in memory for this run only", file.string(),
-                why);
-  return MakeMemoryStore();
+  auto store = std::make_unique<SqliteStore>(file);
+  store->Open();
+  return store;
 }

@@ -3,9 +3,10 @@
 #include "platform/audio.h"
 #include "platform/audio_stream.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/render.h"
-#include "platform/video_decoder.h"
+#include "platform/video_frames.h"
 
 #include <algorithm>
 
@@ -25,11 +26,24 @@ void VideoPlayer::Prepare() {
     spdlog::warn("video: no file to prepare");
     return;
   }
+  if (!folder.empty() && !Files::Inside(folder, url)) {
+    failed_ = true;
+    spdlog::warn("video: refused '{}': it leads out of '{}'", LogSafe(url), LogSafe(folder.string()));
+    if (errorReceived) errorReceived(*this);
+    return;
+  }
   if (audioTrackEnabled) {
     audio_ = std::make_unique<AudioStream>();
-    if (!AudioSystem::AttachStream(*audio_)) audio_.reset(); // no device: the picture alone
+    if (!engine().audio().AttachStream(*audio_)) audio_.reset(); // no device: the picture alone
   }
-  decoder_ = std::make_unique<VideoDecoder>(url, isLooping, audio_.get());
+  const VideoOpener& open = engine().videoOpener();
+  if (!open) {
+    failed_ = true;
+    audio_.reset();
+    spdlog::warn("video: no video decoder on this platform; '{}' not played", url);
+    return;
+  }
+  decoder_ = open(url, isLooping, audio_.get());
 }
 
 void VideoPlayer::Play() {
@@ -118,7 +132,7 @@ void VideoPlayer::Poll() {
   if (!decoder_) return;
   decoder_->SetLooping(isLooping);
   const auto state = decoder_->state();
-  if (state == VideoDecoder::State::Failed && !prepared_) {
+  if (state == VideoFrames::State::Failed && !prepared_) {
     Release();
     failed_ = true;
     playing_ = false;
@@ -126,7 +140,7 @@ void VideoPlayer::Poll() {
     if (errorReceived) errorReceived(*this);
     return;
   }
-  if (!prepared_ && state == VideoDecoder::State::Ready) {
+  if (!prepared_ && state == VideoFrames::State::Ready) {
     prepared_ = true;
     Present(0); // the first frame shows at once
     if (playOnAwake) wantPlay_ = true;

@@ -10,13 +10,14 @@
 #include "platform/scene.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 class AudioStream;
 class Texture;
-class VideoDecoder;
+class VideoFrames;
 
 class VideoPlayer : public Behaviour {
 public:
@@ -25,6 +26,9 @@ public:
 
   // Full path of a local file.
   std::string url;
+  // When set, `url` must lie inside this folder with every link followed: a linked
+  // file or folder leading out of it fails preparation. Taken at Prepare.
+  std::filesystem::path folder;
   bool playOnAwake = true; // start playing by itself once prepared
   bool isLooping = false;
   bool audioTrackEnabled = true; // first audio track; taken at Prepare
@@ -64,8 +68,8 @@ public:
 
 private:
   std::shared_ptr<Texture> texture_;
-  std::unique_ptr<AudioStream> audio_; // declared before the decoder: its worker writes here
-  std::unique_ptr<VideoDecoder> decoder_;
+  std::unique_ptr<AudioStream> audio_;   // declared before the decoder: its worker writes here
+  std::unique_ptr<VideoFrames> decoder_; // the platform's decoder
   bool prepared_ = false;
   bool playing_ = false;
   bool failed_ = false;

@@ -35,9 +35,34 @@ void RouteFfmpegLog() {
       std::vsnprintf(line, sizeof line, format, args);
       std::string text(line);
       while (!text.empty() && text.back() == '\n') text.pop_back();
-      spdlog::debug("ffmpeg: {}", text);
+      spdlog::debug("ffmpeg: {}", LogSafe(text)); // may quote the file's own bytes
     });
   });
+}
+
+// Where the scaler may write for an RGBA picture `width` x `height`. Its SIMD paths
+// store whole blocks of pixels, so a row can be written well past `width` and the
+// last row past the picture: rows are padded to a multiple of kRowAlignPixels, the
+// start is aligned, and a spare row plus FFmpeg's padding follows the last one.
+struct ScaledFrameLayout {
+  static constexpr int kRowAlignPixels = 64;
+  static constexpr size_t kAlign = 64;
+  int stride = 0;   // bytes from one row to the next
+  size_t bytes = 0; // the whole buffer, alignment slack included
+  ScaledFrameLayout(int width, int height)
+      : stride(FFALIGN(width, kRowAlignPixels) * 4),
+        bytes(static_cast<size_t>(stride) * static_cast<size_t>(height + 1) + AV_INPUT_BUFFER_PADDING_SIZE +
+              kAlign) {}
+  // The aligned start of the picture in `buffer`.
+  static size_t OffsetIn(const std::vector<uint8_t>& buffer) {
+    const auto address = reinterpret_cast<uintptr_t>(buffer.data());
+    return static_cast<size_t>((kAlign - address % kAlign) % kAlign);
+  }
+};
+
+std::string PixelFormatName(AVPixelFormat format) {
+  const char* name = av_get_pix_fmt_name(format);
+  return name ? name : "unknown";
 }
 
 std::string AvError(int code) {
@@ -118,7 +143,10 @@ void VideoDecoder::PopInto(Texture& texture) {
     if (count_ == 0) return;
     const Frame& f = slots_[head_];
     if (texture.width != f.width || texture.height != f.height) texture.Resize(f.width, f.height);
-    std::memcpy(texture.rgba.data(), f.rgba.data(), f.rgba.size());
+    const size_t row = static_cast<size_t>(f.width) * 4u;
+    for (int y = 0; y < f.height; ++y)
+      std::memcpy(texture.rgba.data() + row * static_cast<size_t>(y),
+                  f.rgba.data() + f.offset + static_cast<size_t>(f.stride) * static_cast<size_t>(y), row);
     texture.Touch();
     head_ = (head_ + 1) % kSlots;
     --count_;
@@ -158,9 +186,11 @@ void VideoDecoder::CommitSlot() {
 }
 
 void VideoDecoder::Fail(const std::string& why) {
-  spdlog::warn("video: cannot play '{}': {}", path_, why);
+  spdlog::warn("video: cannot play '{}': {}", LogSafe(path_), LogSafe(why));
   {
     std::lock_guard lock(mutex_);
+    // Frames handed out before a failure mid-file still play, then the video ends.
+    if (state_ == State::Ready) eof_ = true;
     state_ = State::Failed;
   }
   changed_.notify_all();
@@ -168,7 +198,7 @@ void VideoDecoder::Fail(const std::string& why) {
 
 void VideoDecoder::DropAudio(const std::string& why) {
   if (!audioLive_.exchange(false)) return;
-  spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", path_, why);
+  spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", LogSafe(path_), LogSafe(why));
 }
 
 bool VideoDecoder::PushAudio(int64_t at, const int16_t* stereo, int frames) {
@@ -261,6 +291,7 @@ void VideoDecoder::Run() {
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return Fail("bad frame size");
   const double scale = std::min(1.0, static_cast<double>(kMaxSide) / std::max(w, h));
   const int ow = std::max(2, static_cast<int>(w * scale)), oh = std::max(2, static_cast<int>(h * scale));
+  const ScaledFrameLayout layout(ow, oh);
   s.packet = av_packet_alloc();
   s.frame = av_frame_alloc();
   const double timeBase = av_q2d(st->time_base);
@@ -269,7 +300,7 @@ void VideoDecoder::Run() {
   if (audio_) {
     const std::string why = OpenAudio(s);
     if (!why.empty()) {
-      spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", path_, why);
+      spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", LogSafe(path_), LogSafe(why));
       s.audioIndex = -1;
       // It may be allocated but never opened: flushing it at a loop would crash.
       avcodec_free_context(&s.audio);
@@ -297,17 +328,29 @@ void VideoDecoder::Run() {
     pts -= firstPts;
     if (pts < lastPts) pts = lastPts + frameStep; // keep presentation order monotonic
     lastPts = pts;
-    s.sws = sws_getCachedContext(s.sws, s.frame->width, s.frame->height,
-                                 static_cast<AVPixelFormat>(s.frame->format), ow, oh, AV_PIX_FMT_RGBA,
+    const auto format = static_cast<AVPixelFormat>(s.frame->format);
+    if (s.frame->width <= 0 || s.frame->height <= 0 || s.frame->width > 8192 || s.frame->height > 8192 ||
+        !sws_isSupportedInput(format)) {
+      Fail("cannot scale a " + std::to_string(s.frame->width) + "x" + std::to_string(s.frame->height) + " " +
+           PixelFormatName(format) + " frame");
+      return false;
+    }
+    s.sws = sws_getCachedContext(s.sws, s.frame->width, s.frame->height, format, ow, oh, AV_PIX_FMT_RGBA,
                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!s.sws) return false;
+    if (!s.sws) {
+      Fail("cannot scale " + std::to_string(s.frame->width) + "x" + std::to_string(s.frame->height) + " to " +
+           std::to_string(ow) + "x" + std::to_string(oh));
+      return false;
+    }
     Frame* slot = AcquireSlot();
     if (!slot) return false;
     slot->width = ow;
     slot->height = oh;
-    slot->rgba.resize(static_cast<size_t>(ow) * static_cast<size_t>(oh) * 4u); // sized once per slot
-    uint8_t* dst[4] = {slot->rgba.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {ow * 4, 0, 0, 0};
+    slot->stride = layout.stride;
+    if (slot->rgba.size() != layout.bytes) slot->rgba.resize(layout.bytes); // sized once per slot
+    slot->offset = ScaledFrameLayout::OffsetIn(slot->rgba);
+    uint8_t* dst[4] = {slot->rgba.data() + slot->offset, nullptr, nullptr, nullptr};
+    int dstStride[4] = {layout.stride, 0, 0, 0};
     sws_scale(s.sws, s.frame->data, s.frame->linesize, 0, s.frame->height, dst, dstStride);
     slot->pts = loopOffset + pts;
     slot->loop = loop;

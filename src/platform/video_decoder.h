@@ -46,7 +46,12 @@ public:
 
 private:
   struct Frame {
+    // The scaler writes whole SIMD blocks past the end of a row and past the last
+    // row, so a frame's rows sit `stride` bytes apart, from an aligned `offset`,
+    // in a buffer with room to spare (see ScaledFrameLayout in the .cpp).
     std::vector<uint8_t> rgba;
+    size_t offset = 0;
+    int stride = 0;
     int width = 0;
     int height = 0;
     double pts = 0;

@@ -20,5 +20,6 @@ void RateMeNow::ShowPopup(const std::string&, const std::string&, const std::str
 
 void RateMeNow::RateUs() {
   // Built from the device each time, so it works before this object has started.
-  engine().device().OpenURL(storelinks::AndroidDetailsUrl(engine().device().PackageId()));
+  Device& device = engine().device();
+  if (!device.OpenURL(storelinks::AndroidDetailsUrl(device.PackageId()))) device.ShowToast(kToastNoStorePage);
 }

@@ -7,6 +7,8 @@
 
 class RateMeNow : public Behaviour {
 public:
+  static constexpr const char* kToastNoStorePage = "Could not open the store page";
+
   std::string id_android = CATARENA_PACKAGE_ID;
   std::string id_ios = CATARENA_STORE_ID;
   std::string key_rate = "rated";
@@ -17,7 +19,8 @@ public:
   void ActiveRate();
   void ShowPopup(const std::string& title, const std::string& des, const std::string& btn_rate,
                  const std::string& btn_no, const std::string& later);
-  // Opens the store page of the running app's own package, online or not.
+  // Opens the store page of the running app's own package, online or not; says so
+  // in a toast when the device cannot open it.
   void RateUs();
 
   void OnStart() override;

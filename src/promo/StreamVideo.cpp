@@ -10,8 +10,10 @@
 #include "promo/StoreLinks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 constexpr const char* kVideoFolder = "Video";
@@ -27,20 +29,55 @@ bool IsSafeVideoName(const std::string& name) {
   return true;
 }
 
-bool ReadSmallFile(const std::filesystem::path& path, std::string& out) {
+enum class ConfigRead { Read, Missing, TooLarge, Unreadable };
+
+ConfigRead ReadSmallFile(const std::filesystem::path& path, std::string& out) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  if (!std::filesystem::is_regular_file(path, ec)) return ConfigRead::Missing;
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxConfigBytes) {
-    spdlog::warn("StreamVideo: promo configuration '{}' is too large or unreadable", path.string());
-    return false;
-  }
+  if (ec) return ConfigRead::Unreadable;
+  if (size > kMaxConfigBytes) return ConfigRead::TooLarge;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return ConfigRead::Unreadable;
   std::ostringstream text;
   text << in.rdbuf();
+  if (in.bad()) return ConfigRead::Unreadable;
   out = text.str();
-  return true;
+  return ConfigRead::Read;
+}
+
+bool IsVideoExtension(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string ext(name.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "3gp" || ext == "3g2";
+}
+
+// An Android package id: two or more dot-separated names, each a letter followed by
+// letters, digits or underscores.
+bool IsPackageId(std::string_view id) {
+  int names = 0;
+  size_t start = 0;
+  while (start <= id.size()) {
+    const size_t end = std::min(id.find('.', start), id.size());
+    const std::string_view part = id.substr(start, end - start);
+    if (part.empty() || !std::isalpha(static_cast<unsigned char>(part[0]))) return false;
+    for (const char c : part)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    ++names;
+    start = end + 1;
+  }
+  return names >= 2;
+}
+
+// Videos of an app are named "<package id>_<version>" ("com.promo.app0_v1").
+constexpr char kVideoVersionSeparator = '_';
+
+// `name` is a video file of the app `id`: its id, the separator, a video extension.
+bool IsVideoOf(std::string_view name, std::string_view id) {
+  return name.size() > id.size() + 1 && name.substr(0, id.size()) == id &&
+         name[id.size()] == kVideoVersionSeparator && IsVideoExtension(name);
 }
 
 void SetPanelPosition(GameObject& panel, const Vec3& p) {
@@ -70,13 +107,25 @@ void StreamVideo::FetchData() {
   const std::filesystem::path given = engine().config().promoConfig;
   const std::filesystem::path path = given.empty() ? engine().files().Resolve("promo.json") : given;
   std::string text;
-  if (path.empty() || !ReadSmallFile(path, text)) {
-    if (!given.empty()) spdlog::warn("StreamVideo: promo configuration '{}' not found", given.string());
-    return; // no configuration: the promo stays off
+  // One line says why there is no configuration; the promo then stays off.
+  switch (path.empty() ? ConfigRead::Missing : ReadSmallFile(path, text)) {
+  case ConfigRead::Read:
+    break;
+  case ConfigRead::Missing:
+    if (!given.empty())
+      spdlog::warn("StreamVideo: promo configuration '{}' not found", LogSafe(given.string()));
+    return;
+  case ConfigRead::TooLarge:
+    spdlog::warn("StreamVideo: promo configuration '{}' is too large (over {} bytes); promo off",
+                 LogSafe(path.string()), kMaxConfigBytes);
+    return;
+  case ConfigRead::Unreadable:
+    spdlog::warn("StreamVideo: promo configuration '{}' is unreadable; promo off", LogSafe(path.string()));
+    return;
   }
   SuggestApp config;
   if (!json::Read(text, config)) {
-    spdlog::warn("StreamVideo: promo configuration '{}' is malformed; promo off", path.string());
+    spdlog::warn("StreamVideo: promo configuration '{}' is malformed; promo off", LogSafe(path.string()));
     return;
   }
   ApplyConfig(config);
@@ -140,7 +189,7 @@ void StreamVideo::StartingPlayVideo() {
     }
     if (std::find(skip.begin(), skip.end(), index_app) == skip.end()) break;
     spdlog::info("Stream video: app installed with bunder Id: {}",
-                 suggests.app_detail[index_app].app_id_android);
+                 LogSafe(suggests.app_detail[index_app].app_id_android));
   }
   const AppDetail& app = suggests.app_detail[static_cast<size_t>(index_app)];
   app_title = app.app_title;
@@ -148,38 +197,56 @@ void StreamVideo::StartingPlayVideo() {
   app_id_android = app.app_id_android;
   app_id_ios = app.app_id_ios;
   if (!IsSafeVideoName(app.video_name)) {
-    spdlog::warn("StreamVideo: refused video name '{}'", app.video_name);
+    spdlog::warn("StreamVideo: refused video name '{}'", LogSafe(app.video_name));
     url_video.clear();
     return;
   }
   const std::string fileName = app.video_name + ".mp4";
   url_video = appPath + fileName;
 
-  // Old files of this app go; the current one and other apps' stay. Only names in
-  // the video folder are looked at, and an empty id matches nothing.
-  Files& files = engine().files();
-  if (!app_id_android.empty())
-    for (const std::string& name : files.ListFiles(kVideoFolder))
-      if (name != fileName && name.find(app_id_android) != std::string::npos &&
-          files.FileExists(videoFolder_ + name))
-        files.DeleteFile(videoFolder_ + name);
+  CleanUpOldVideos(fileName);
 
-  if (!files.FileExists(videoFolder_ + fileName)) return;
+  if (!engine().files().FileExists(videoFolder_ + fileName)) return;
   ActiveVideoChild(app_title, app_des);
   engine().device().SetKeepRunningInBackground(true);
   isplay = true;
   StartRoutine(playVideo());
 }
 
+void StreamVideo::CleanUpOldVideos(const std::string& current) {
+  // Old files of this app go; its current one and every file of another app stay.
+  // Only names in the video folder are looked at. Ids share prefixes
+  // ("com.promo.app" and "com.promo.app_lite"), so a name that is another
+  // configured app's video by a longer id, or is any app's current video, stays.
+  // The id must be a real package id, so "." or "com" cannot match a whole folder.
+  if (!IsPackageId(app_id_android)) {
+    if (!app_id_android.empty())
+      spdlog::warn("StreamVideo: '{}' is not a package id; old videos kept", LogSafe(app_id_android));
+    return;
+  }
+  Files& files = engine().files();
+  for (const std::string& name : files.ListFiles(kVideoFolder)) {
+    if (name == current || !IsVideoOf(name, app_id_android)) continue;
+    bool another = false;
+    for (const AppDetail& other : suggests.app_detail) {
+      another |= other.video_name + ".mp4" == name;
+      another |= other.app_id_android.size() > app_id_android.size() && IsVideoOf(name, other.app_id_android);
+    }
+    if (!another && files.FileExists(videoFolder_ + name)) files.DeleteFile(videoFolder_ + name);
+  }
+}
+
 RoutineFrame StreamVideo::playVideo() {
   if (!videoPlayer) co_return;
   videoPlayer->playOnAwake = false;
   videoPlayer->url = url_video;
+  // A linked video folder or file must not make the player read outside the data folder.
+  videoPlayer->folder = engine().files().root();
   videoPlayer->audioTrackEnabled = true;
   videoPlayer->Prepare();
   while (!videoPlayer->isPrepared()) {
     if (videoPlayer->failed()) {
-      spdlog::warn("StreamVideo: cannot prepare video '{}'", url_video);
+      spdlog::warn("StreamVideo: cannot prepare video '{}'", LogSafe(url_video));
       isplay = false;
       co_return;
     }

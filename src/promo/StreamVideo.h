@@ -82,6 +82,8 @@ public:
   void OnStart() override;
 
 private:
+  // Deletes this app's old videos from the video folder; `current` stays.
+  void CleanUpOldVideos(const std::string& current);
   // The video folder relative to the data folder ("Video/").
   std::string videoFolder_;
 };

@@ -1,5 +1,6 @@
 #include "shop/ShopController.h"
 
+#include "hud/UIManager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/store.h"
@@ -44,6 +45,7 @@ void SetMaterial(GameObject* part, const std::shared_ptr<Material>& material) {
 void ShopController::OnCreate() {
   listItem = {listHat, listScraf, listNose};
   listPrice = {listHatPrice, listScrafPrice, listNosePrice};
+  lobbyHud_ = GetComponentInParent<UIManager>();
   // The lobby hands the list over again before each opening; taking it now keeps
   // a shop opened some other way dressed as well.
   if (listMatSkin->empty()) UpdateListMaterial();
@@ -56,7 +58,11 @@ void ShopController::OnEnable() {
   UpdateCoin();
 }
 
-void ShopController::OnDisable() { OnOpenShop(); }
+void ShopController::OnDisable() {
+  // Closing ends the count-up routine; a confirmed grant still completes.
+  AddPendingCoinsAtOnce();
+  OnOpenShop();
+}
 
 void ShopController::OnUpdate() { RotatePlayer(); }
 
@@ -82,6 +88,7 @@ void ShopController::UpdateCoin() {
 
 void ShopController::ShowCoin() {
   if (shopCoin) shopCoin->text = std::to_string(currentCoin);
+  if (lobbyHud_) lobbyHud_->ShowCoinTotal(currentCoin);
 }
 
 void ShopController::GenarateItem() {
@@ -290,10 +297,21 @@ void ShopController::GetReward() {
 }
 
 RoutineFrame ShopController::AnimationAddScore(float t, int max) {
-  for (int i = 0; i < max; ++i) {
+  pendingCoins_ += max;
+  for (int i = 0; i < max && pendingCoins_ > 0; ++i) {
+    --pendingCoins_;
     ++currentCoin;
     ShowCoin();
     engine().store().SetInt(kKeyCoin, currentCoin);
     co_await WaitSeconds(t);
   }
+}
+
+void ShopController::AddPendingCoinsAtOnce() {
+  if (pendingCoins_ <= 0) return;
+  spdlog::info("shop: closed during a count-up; {} coins added at once", pendingCoins_);
+  currentCoin = engine().store().GetInt(kKeyCoin) + pendingCoins_;
+  pendingCoins_ = 0;
+  engine().store().SetInt(kKeyCoin, currentCoin);
+  ShowCoin();
 }

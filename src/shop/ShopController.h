@@ -16,6 +16,7 @@
 #include <vector>
 
 class Store;
+class UIManager;
 
 class ShopController : public Behaviour {
 public:
@@ -124,8 +125,13 @@ public:
 
 private:
   std::vector<MaterialList> noMaterials_;
+  // The lobby's coin text, on the HUD above the shop; null when the shop stands alone.
+  UIManager* lobbyHud_ = nullptr;
+  // Coins of confirmed grants not yet counted up; added at once when the screen closes.
+  int pendingCoins_ = 0;
 
   GameObject* ItemView(int slot, int item) const;
   std::shared_ptr<Material> SkinMaterial(int slot, int item) const;
   void ShowCoin();
+  void AddPendingCoinsAtOnce();
 };

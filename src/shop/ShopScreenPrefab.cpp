@@ -131,13 +131,16 @@ GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
   canvasObj->AddComponent<Canvas>()->sortOrder = config.canvasSortOrder;
   AddUi<UiPanel>(canvasObj, {0.5f, 0.5f}, {0, 0}, {960, 540})->stretch = true;
 
+  // Coin balance top right, with the "more coins" button at the pill's inner right end,
+  // so the whole pill keeps the same margin from the screen's edge as the close button.
   GameObject* coins = canvasObj->CreateChild("Coins");
-  AddUi<Image>(coins, {1, 1}, {-110, -36}, {170, 48})->color = kPanel;
+  const float moreWidth = config.onMoreCoin ? 44.0f : 0.0f;
+  AddUi<Image>(coins, {1, 1}, {-(34 + (170 + moreWidth) * 0.5f), -40}, {170 + moreWidth, 48})->color = kPanel;
   coins->GetComponent<Image>()->cornerRadius = 24;
   AddImage(coins, "Icon", {0, 0.5f}, {26, 0}, {34, 34}, {1, 1, 1, 1})->sprite = config.coinIcon;
-  shop->shopCoin = AddText(coins, "Value", {0.5f, 0.5f}, {16, 0}, {100, 40}, 28, "0");
+  shop->shopCoin = AddText(coins, "Value", {0.5f, 0.5f}, {16 - moreWidth * 0.5f, 0}, {100, 40}, 28, "0");
   if (config.onMoreCoin) {
-    Button* more = AddButton(coins, "MoreCoinButton", {1, 0.5f}, {18, 0}, {40, 40}, config.onMoreCoin);
+    Button* more = AddButton(coins, "MoreCoinButton", {1, 0.5f}, {-26, 0}, {40, 40}, config.onMoreCoin);
     more->color = kAccent;
     AddImage(&more->gameObject(), "Icon", {0.5f, 0.5f}, {0, 0}, {26, 26}, {1, 1, 1, 1})->sprite =
         config.moreCoinIcon;

@@ -23,13 +23,11 @@ protected:
 
   void SetUp() override {
     SceneController::ResetProcessFlagsForTests();
-    AudioSystem::ForceSilent(true);
     MakeEngine();
   }
   void TearDown() override {
     engine.reset();
     SceneController::ResetProcessFlagsForTests();
-    AudioSystem::ForceSilent(false); // process-wide: the audio tests want the device back
   }
 
   // A fresh launch of the app on the same device (the store carries over when asked).

@@ -1,6 +1,7 @@
 // The arena: the map draw, the floor size, the shrinking, and the map shapes with
 // their points and collision slab.
 #include "CombatFixture.h"
+#include "combatants/CombatTypes.h"
 
 #include <cmath>
 
@@ -113,4 +114,39 @@ TEST_F(ArenaTest, EveryMapShapeHasItsPointsAndASolidSlab) {
     }
     EXPECT_NEAR(topArea, outlineArea, outlineArea * 1e-4f);
   }
+}
+
+// What the content tags and layers is what the contact rules and the ray masks read:
+// the rays the bots cast find the floor and the player, and the tags on what they hit
+// are the ones the behaviours compare.
+TEST_F(ArenaTest, TheSceneCarriesTheTagsAndLayersTheRulesRead) {
+  StartMatch();
+  GameObject* player = Named("Player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->CompareTag(arena::kTagPlayer));
+  EXPECT_EQ(player->layer(), arena::kLayerCombatant);
+  ASSERT_FALSE(pool().listUsed.empty());
+  for (GameObject* bot : pool().listUsed) {
+    EXPECT_TRUE(bot->CompareTag(arena::kTagEnemy)) << bot->name();
+    EXPECT_EQ(bot->layer(), arena::kLayerCombatant) << bot->name();
+  }
+
+  // Straight down past the player, with the bots' ground mask: the floor, then (the
+  // dead slab is a trigger) nothing the mask leaves out.
+  RaycastHit hit;
+  const Vec3 above = player->position() + Vec3(0.0f, 3.0f, 0.0f);
+  ASSERT_TRUE(Physics::Raycast(*gameScene(), above, {0, -1, 0}, hit, Physics::kInfinity, arena::kMaskGround));
+  EXPECT_TRUE(hit.object->CompareTag(arena::kTagGround)) << hit.object->name();
+  // The bots' forward ray sees combatants as well.
+  ASSERT_TRUE(Physics::Raycast(*gameScene(), above, {0, -1, 0}, hit, Physics::kInfinity,
+                               arena::kMaskGroundAndCombatants));
+  EXPECT_EQ(hit.object, player);
+
+  GameObject* dead = Named("DeadZone");
+  GameObject* killFloor = Named("KillFloor");
+  ASSERT_NE(dead, nullptr);
+  ASSERT_NE(killFloor, nullptr);
+  EXPECT_TRUE(dead->CompareTag(arena::kTagDead));
+  EXPECT_NE(arena::kMaskGround & (1u << dead->layer()), 0u);
+  EXPECT_TRUE(killFloor->CompareTag(arena::kTagKillFloor));
 }

@@ -175,7 +175,6 @@ TEST_F(CombatTest, ABotThatFallsUntouchedCreditsNoOne) {
   controller()->Player->GetComponent<Rigidbody>()->SetKinematic(true);
   GameObject* bot = Bot(1);
   const std::string line = Brain(bot).test + " Enemy kill Itself";
-  const std::string alive = hud().textAlive->text;
   Place(bot, {RimX() + 0.7f, 0.5f, 0});
   ASSERT_TRUE(StepUntil(4.0f, [&] { return !bot->activeSelf(); })) << "the bot did not reach the kill floor";
   EXPECT_EQ(log.Count(line), 1) << "said once, not on every frame of the fall";
@@ -184,7 +183,8 @@ TEST_F(CombatTest, ABotThatFallsUntouchedCreditsNoOne) {
   EXPECT_EQ(playerRecord().countKill, 0);
   EXPECT_FLOAT_EQ(playerRecord().size, 0.25f);
   EXPECT_FLOAT_EQ(Bot(0)->GetComponent<Infomation>()->size, 0.25f);
-  EXPECT_EQ(hud().textAlive->text, alive) << "no credited kill, no refresh";
+  EXPECT_TRUE(hud().textAlive->gameObject().activeInHierarchy());
+  EXPECT_EQ(hud().textAlive->text, "2") << "the player and the one bot left; no kill needed to refresh it";
 }
 
 TEST_F(CombatTest, ThePlayerFallingEndsTheMatchBehindTheBotsLeft) {

@@ -1,8 +1,10 @@
 #include "content/FlagSet.h"
 #include "hud/CountryFlags.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/random.h"
 #include "platform/render.h"
+#include "platform/sdl/ImageFiles.h"
 #include "platform/sdl/Locale.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,7 @@ TEST_F(FlagsTest, EveryPairedCountryHasABuiltFlag) {
 }
 
 TEST_F(FlagsTest, FlagSpritesLoadTheirBuiltImages) {
+  SetImageDecoder(DecodeImageFile); // the desktop's, as the window installs it
   const std::shared_ptr<Texture> vn = flagset::FlagTexture("flag_vn");
   ASSERT_NE(vn, nullptr);
   EXPECT_GE(vn->width, 16);

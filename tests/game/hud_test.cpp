@@ -68,6 +68,27 @@ TEST_F(HudTest, FreshInstallStoresNoNameForAnEmptyStartField) {
   EXPECT_EQ(hud().coin, 0);
 }
 
+TEST_F(HudTest, TheLobbyShowsTheStoredCoinTotalFromTheFirstFrame) {
+  engine->store().SetInt("key_coin", 37);
+  Boot();
+  ASSERT_TRUE(hud().textCoinEnd->gameObject().activeInHierarchy()) << "the lobby's coin total is on screen";
+  EXPECT_EQ(hud().textCoinEnd->text, "37");
+}
+
+TEST_F(HudTest, TheFirstEndScreenShowsTheNameTypedInTheLobby) {
+  engine->store().SetString("guide", "guided");
+  Boot(); // a first launch: no name stored yet
+  engine->QueueTextEdit(hud().inputTextStart, "Tom");
+  Step();
+  ASSERT_EQ(engine->store().GetString("player_name"), "Tom");
+  Click("BtnStart");
+  RunSeconds(1.1f);
+  controller()->GameOver();
+  ASSERT_TRUE(hud().inputNameEnd->activeInHierarchy());
+  EXPECT_EQ(hud().inputTextEnd->text, "Tom");
+  EXPECT_EQ(engine->store().GetString("player_name"), "Tom") << "showing the name stores nothing new";
+}
+
 TEST(SettingsTest, FreshStoreReadsTheDefaultsAndValuesSurviveARelaunch) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("catarena-settings-" + std::to_string(::getpid()));

@@ -1,3 +1,4 @@
+#include "platform/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -52,13 +54,15 @@ protected:
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  void Start(uint64_t seed = 7) {
+  void Start(uint64_t seed = 7, const fs::path& promoConfig = {}) {
     EngineConfig config;
     config.dataDir = root_;
     config.seed = seed;
+    config.promoConfig = promoConfig;
     auto device = std::make_unique<RecordingDevice>();
     device_ = device.get();
     engine_ = std::make_unique<Engine>(config, nullptr, std::move(device));
+    engine_->SetVideoOpener(OpenDesktopVideo);
     engine_->scenes().Register(0, "promo", [this](Scene& s) {
       GameObject* panel = s.CreateRoot("StreamPrefab");
       panel->AddComponent<UiPanel>();
@@ -188,25 +192,31 @@ TEST_F(PromoTest, OfflineStopOnlyMovesThePanel) {
 
 TEST_F(PromoTest, CleanUpRemovesOnlyOldFilesOfTheChosenApp) {
   Start();
-  const std::vector<std::string> files{"com.promo.app0_v1.mp4",
-                                       "com.promo.app0_v0.mp4",
-                                       "old-com.promo.app0.part",
-                                       "com.promo.app1_v1.mp4",
-                                       "notes.txt",
-                                       "..com.promo.app0"};
-  for (const auto& f : files) std::ofstream(Video(f)) << "x";
-  std::ofstream(root_ / "com.promo.app0_secret.txt") << "outside the video folder";
+  // Chosen: app 0, id "com.promo.app0", current video "com.promo.app0_v1.mp4".
+  const struct {
+    const char* name;
+    bool stays;
+  } files[] = {
+      {"com.promo.app0_v1.mp4", true},    // its current video
+      {"com.promo.app0_v0.mp4", false},   // an old one
+      {"com.promo.app0_v0.MOV", false},   // an old one in another container
+      {"old-com.promo.app0.part", true},  // not named like a video of the app
+      {"..com.promo.app0", true},         //
+      {"notes-com.promo.app0.txt", true}, //
+      {"com.promo.app0_notes.txt", true}, // not a video
+      {"com.promo.app0.mp4", true},       // no version separator
+      {"com.promo.app01_v3.mp4", true},   // another app whose id starts the same
+      {"com.promo.app1_v1.mp4", true},    // another app
+      {"notes.txt", true},
+  };
+  for (const auto& f : files) std::ofstream(Video(f.name)) << "x";
+  std::ofstream(root_ / "com.promo.app0_secret.mp4") << "outside the video folder";
   auto exists = [&](const std::string& f) { return fs::exists(Video(f)); };
 
   stream_->ApplyConfig(ThreeApps("true", 0));
   stream_->StopVideo();
-  EXPECT_TRUE(exists("com.promo.app0_v1.mp4"));
-  EXPECT_FALSE(exists("com.promo.app0_v0.mp4"));
-  EXPECT_FALSE(exists("old-com.promo.app0.part"));
-  EXPECT_FALSE(exists("..com.promo.app0"));
-  EXPECT_TRUE(exists("com.promo.app1_v1.mp4"));
-  EXPECT_TRUE(exists("notes.txt"));
-  EXPECT_TRUE(fs::exists(root_ / "com.promo.app0_secret.txt"));
+  for (const auto& f : files) EXPECT_EQ(exists(f.name), f.stays) << f.name;
+  EXPECT_TRUE(fs::exists(root_ / "com.promo.app0_secret.mp4"));
 
   // An app without an id matches every name: nothing is deleted.
   auto config = ThreeApps("true", 1);
@@ -216,6 +226,134 @@ TEST_F(PromoTest, CleanUpRemovesOnlyOldFilesOfTheChosenApp) {
   EXPECT_TRUE(exists("com.promo.app1_v1.mp4"));
   EXPECT_TRUE(exists("notes.txt"));
   EXPECT_TRUE(exists("com.promo.app0_v1.mp4"));
+}
+
+// Ids that are a prefix of other names, or no package id at all, must not reach
+// other apps' files.
+TEST_F(PromoTest, CleanUpLeavesOtherAppsWhateverTheId) {
+  const struct {
+    const char* id;
+    std::vector<const char*> deleted;
+  } cases[] = {
+      {"com.promo.app", {"com.promo.app_v0.mp4"}},
+      {".", {}},
+      {"com", {}},
+      {"com.promo.app1_v3", {}},
+  };
+  const std::vector<const char*> names{"com.promo.app_v0.mp4",
+                                       "com.promo.app1_v3.mp4",
+                                       "com.promo.app_lite_v0.mp4",
+                                       "com.promo.app_lite_v2.mp4",
+                                       "notes-com.promo.app0.txt",
+                                       "._v0.mp4",
+                                       "com_v0.mp4"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Start();
+    for (const char* name : names) std::ofstream(Video(name)) << "x";
+    auto config = ThreeApps("true", 0);
+    config.app_detail[0].app_id_android = c.id;
+    config.app_detail[0].video_name = "com.promo.app_v1";
+    config.app_detail[1].app_id_android = "com.promo.app_lite"; // its old v0 is its own business
+    config.app_detail[1].video_name = "com.promo.app_lite_v2";
+    stream_->ApplyConfig(config);
+    stream_->StopVideo();
+    for (const char* name : names) {
+      const bool deleted = std::find_if(c.deleted.begin(), c.deleted.end(), [&](const char* d) {
+                             return std::string(d) == name;
+                           }) != c.deleted.end();
+      EXPECT_EQ(fs::exists(Video(name)), !deleted) << name;
+    }
+  }
+}
+
+// A "Video" folder or a video that is a link out of the data folder: nothing is
+// deleted there and nothing is played from there.
+TEST_F(PromoTest, LinksOutOfTheDataFolderAreNotFollowed) {
+  const fs::path outside = root_.string() + "-outside";
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  const bool video = testvideo::HaveFfmpeg() && testvideo::Make(outside / "com.promo.app0_v1.mp4");
+  if (!video) std::ofstream(outside / "com.promo.app0_v1.mp4") << "x";
+  std::ofstream(outside / "com.promo.app0_v0.mp4") << "someone else's";
+  fs::create_directory_symlink(outside, root_ / "Video");
+  Start();
+  stream_->ApplyConfig(ThreeApps("true", 0));
+  LogCapture log;
+  stream_->StopVideo();
+  EXPECT_TRUE(fs::exists(outside / "com.promo.app0_v0.mp4"));
+  EXPECT_FALSE(stream_->isplay);
+  EXPECT_FALSE(ChildrenShown());
+
+  // A real folder whose files are links out.
+  engine_.reset();
+  fs::remove(root_ / "Video");
+  fs::create_directories(root_ / "Video");
+  fs::create_symlink(outside / "com.promo.app0_v1.mp4", Video("com.promo.app0_v1.mp4"));
+  fs::create_symlink(outside / "com.promo.app0_v0.mp4", Video("com.promo.app0_v0.mp4"));
+  Start();
+  stream_->ApplyConfig(ThreeApps("true", 0));
+  stream_->StopVideo();
+  EXPECT_TRUE(fs::exists(outside / "com.promo.app0_v0.mp4"));
+  EXPECT_FALSE(stream_->isplay);
+  if (video) {
+    // Even when asked directly, the player does not read through the link.
+    player_->url = Video("com.promo.app0_v1.mp4").string();
+    player_->folder = root_;
+    player_->Prepare();
+    EXPECT_FALSE(player_->WaitPrepared(5.0));
+    EXPECT_TRUE(player_->failed());
+  }
+  std::error_code ec;
+  fs::remove_all(outside, ec);
+}
+
+TEST_F(PromoTest, AnOversizedConfigurationIsReportedOnce) {
+  const fs::path big = root_ / "big.json";
+  std::ofstream(big) << std::string((1 << 20) + 1, ' ');
+  const struct {
+    bool given; // named on the command line, or the data folder's promo.json
+  } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    fs::remove(root_ / "promo.json");
+    if (!c.given) fs::copy_file(big, root_ / "promo.json");
+    LogCapture log;
+    Start(7, c.given ? big : fs::path());
+    EXPECT_EQ(stream_->enable_suggest, "false");
+    int mentions = 0;
+    for (const auto& line : log.Lines())
+      if (line.find("promo configuration") != std::string::npos) {
+        ++mentions;
+        EXPECT_NE(line.find("too large"), std::string::npos) << line;
+        EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+      }
+    EXPECT_EQ(mentions, 1);
+  }
+}
+
+// Configuration text reaches the log escaped: it can neither end a line nor forge one.
+TEST_F(PromoTest, ConfigurationTextCannotForgeLogLines) {
+  std::string forged = std::string("../x\n[error] forged\r\x1b[2J") + '\0' + "end";
+  auto config = ThreeApps("true", 0);
+  config.app_detail[0].video_name = forged;
+  config.app_detail[1].app_id_android = "com.promo.app1\n[error] forged";
+  config.app_default = -1;
+  LogCapture log;
+  Start();
+  stream_->ApplyConfig(config);
+  stream_->app_installed = {1};
+  stream_->StopVideo(); // app 0: a refused name
+  stream_->StopVideo(); // app 1 skipped, logged with its id
+  bool sawName = false, sawId = false;
+  for (std::string line : log.Lines()) {
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    EXPECT_EQ(line.find_first_of(std::string("\n\r\x1b") + '\0'), std::string::npos) << line;
+    sawName |= line == "StreamVideo: refused video name '../x\\n[error] forged\\r\\x1B[2J\\x00end'";
+    sawId |= line == "Stream video: app installed with bunder Id: com.promo.app1\\n[error] forged";
+  }
+  EXPECT_TRUE(sawName);
+  EXPECT_TRUE(sawId);
 }
 
 TEST_F(PromoTest, VideoNamesThatLeaveTheFolderAreRefused) {
@@ -233,7 +371,7 @@ TEST_F(PromoTest, VideoNamesThatLeaveTheFolderAreRefused) {
     stream_->StopVideo();
     EXPECT_FALSE(stream_->isplay);
     EXPECT_FALSE(ChildrenShown());
-    EXPECT_TRUE(log.Contains(std::string("StreamVideo: refused video name '") + name + "'"));
+    EXPECT_TRUE(log.Contains("StreamVideo: refused video name '" + LogSafe(name) + "'"));
     EXPECT_TRUE(fs::exists(root_ / "escape.mp4"));
     EXPECT_TRUE(fs::exists(root_ / "Video" / "com.promo.app0_old.mp4")); // no clean-up either
   }

@@ -12,6 +12,11 @@ protected:
   int Coins() const { return engine->store().GetInt("key_coin"); }
   ShopController& shop() const { return *controller()->shopController->GetComponent<ShopController>(); }
   AdsManager& ads() const { return *engine->scenes().FindObject("AdsManager")->GetComponent<AdsManager>(); }
+  // Frames until the stored balance reaches `coins`, at most two seconds.
+  bool StepUntilCoins(int coins) {
+    for (int i = 0; i < 120 && Coins() < coins; ++i) Step();
+    return Coins() >= coins;
+  }
   // The dialog sits on the shop screen, whose routine runs the count-up.
   void OpenDialog() {
     controller()->OpenShop();
@@ -75,4 +80,59 @@ TEST_F(RewardTest, AfterAReloadTheGrantReachesTheNewScene) {
   EXPECT_GE(Coins() - first, 10);
   EXPECT_LE(Coins() - first, 19);
   EXPECT_EQ(shop().currentCoin, Coins());
+}
+
+TEST_F(RewardTest, ClosingTheShopDuringTheCountUpAddsTheRestAtOnce) {
+  // The same seed draws the same grant: one run watches the count-up to its end,
+  // the others end the shop screen three coins in, by its close button or by a
+  // reload of the game scene.
+  enum class End { LeftOpen, Closed, Reloaded };
+  int granted[3] = {0, 0, 0};
+  for (End end : {End::LeftOpen, End::Closed, End::Reloaded}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    MakeEngine();
+    engine->store().SetInt("key_coin", 7);
+    Boot();
+    OpenDialog();
+    Click("BtnConfirm");
+    ASSERT_TRUE(StepUntilCoins(8));
+    Step(2);
+    if (end == End::Closed) {
+      Click("CloseButton");
+      ASSERT_FALSE(controller()->shopController->activeSelf());
+      EXPECT_GE(Coins() - 7, 10) << "the promised coins are all there at once";
+    } else if (end == End::Reloaded) {
+      controller()->LoadScene();
+      Step(3);
+      EXPECT_GE(Coins() - 7, 10) << "the promised coins are all there at once";
+    }
+    RunSeconds(1.0f);
+    const int g = Coins() - 7;
+    granted[static_cast<int>(end)] = g;
+    EXPECT_GE(g, 10);
+    EXPECT_LE(g, 19);
+    if (end == End::LeftOpen) {
+      EXPECT_EQ(shop().currentCoin, Coins());
+      Click("CloseButton");
+    }
+    EXPECT_EQ(hud().textCoinEnd->text, std::to_string(Coins())) << "the lobby shows the new balance";
+  }
+  EXPECT_EQ(granted[1], granted[0]);
+  EXPECT_EQ(granted[2], granted[0]);
+}
+
+TEST_F(RewardTest, AGrantThatLandsWithTheShopClosedShowsInTheLobby) {
+  engine->store().SetInt("key_coin", 3);
+  Boot();
+  OpenDialog();
+  Click("BtnConfirm");
+  Click("CloseButton"); // before the half-second delay is over
+  ASSERT_TRUE(hud().textCoinEnd->gameObject().activeInHierarchy());
+  EXPECT_EQ(hud().textCoinEnd->text, "3");
+  RunSeconds(1.0f);
+  ASSERT_GE(Coins() - 3, 10);
+  EXPECT_EQ(hud().textCoinEnd->text, std::to_string(Coins()));
+  // Reopened, the shop shows the same balance.
+  Click("BtnShop");
+  EXPECT_EQ(shop().shopCoin->text, std::to_string(Coins()));
 }

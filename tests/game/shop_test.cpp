@@ -20,14 +20,16 @@ public:
   std::unique_ptr<Store> inner = MakeMemoryStore();
   std::vector<int> coinWrites;
   int GetInt(std::string_view key) override { return inner->GetInt(key); }
-  void SetInt(std::string_view key, int value) override {
+  bool SetInt(std::string_view key, int value) override {
     if (key == "key_coin") coinWrites.push_back(value);
-    inner->SetInt(key, value);
+    return inner->SetInt(key, value);
   }
   std::string GetString(std::string_view key) override { return inner->GetString(key); }
-  void SetString(std::string_view key, std::string_view value) override { inner->SetString(key, value); }
+  bool SetString(std::string_view key, std::string_view value) override {
+    return inner->SetString(key, value);
+  }
   bool HasKey(std::string_view key) override { return inner->HasKey(key); }
-  void DeleteKey(std::string_view key) override { inner->DeleteKey(key); }
+  bool DeleteKey(std::string_view key) override { return inner->DeleteKey(key); }
 };
 
 struct ShopTest : ::testing::Test {
@@ -207,15 +209,22 @@ TEST_F(ShopTest, RewardCountUpStoresEveryCoinAndEndsAtTheNewBalance) {
   EXPECT_LT(after, 20);
 }
 
-TEST_F(ShopTest, ClosingStopsTheCountUpKeepingCoinsSoFar) {
+TEST_F(ShopTest, ClosingDuringTheCountUpAddsTheRestAtOnce) {
   Open();
   shop->GetReward();
   Frames(3);
+  ASSERT_LT(store->GetInt("key_coin"), 10) << "still counting";
   Close();
   const int kept = store->GetInt("key_coin");
+  EXPECT_GE(kept, 10);
+  EXPECT_LT(kept, 20);
+  EXPECT_EQ(shop->shopCoin->text, std::to_string(kept));
   Frames(30);
-  EXPECT_EQ(store->GetInt("key_coin"), kept);
-  EXPECT_GE(kept, 1);
+  EXPECT_EQ(store->GetInt("key_coin"), kept) << "nothing counted twice";
+  Open();
+  EXPECT_EQ(shop->shopCoin->text, std::to_string(kept));
+  Frames(30);
+  EXPECT_EQ(store->GetInt("key_coin"), kept) << "the count-up does not come back";
 }
 
 TEST_F(ShopTest, BodyArrowsWrapAround) {

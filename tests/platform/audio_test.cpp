@@ -5,11 +5,14 @@
 #include "match/SceneController.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/sdl/audio_mixer.h"
 #include "support/DiskAudio.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +26,7 @@ void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<do
 
 struct DiskAudioTest : ::testing::Test {
   std::filesystem::path file;
-  Engine engine;
+  Engine engine{EngineConfig{}, nullptr, nullptr, std::make_unique<AudioSystem>(OpenMixerBackend)};
   AudioSource* source = nullptr;
 
   void SetUp() override {
@@ -33,14 +36,14 @@ struct DiskAudioTest : ::testing::Test {
     std::filesystem::remove(file);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    AudioSystem::Close();
-    ASSERT_TRUE(AudioSystem::Open()) << "SDL's disk audio driver did not open";
+    engine.audio().Close();
+    ASSERT_TRUE(engine.audio().Open()) << "SDL's disk audio driver did not open";
     engine.scenes().Register(
         3, "audio", [this](Scene& s) { source = s.CreateRoot("speaker")->AddComponent<AudioSource>(); });
     engine.scenes().LoadSceneNow(3);
   }
   void TearDown() override {
-    AudioSystem::Close();
+    engine.audio().Close();
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
     std::filesystem::remove(file);
@@ -53,9 +56,43 @@ TEST_F(DiskAudioTest, PlayedClipReachesTheOutput) {
   EXPECT_TRUE(source->isPlaying());
   Wait(clip->length() + 0.25);
   EXPECT_FALSE(source->isPlaying());
-  AudioSystem::Close(); // flushes the file
+  engine.audio().Close(); // flushes the file
   const auto samples = ReadSamples(file);
   EXPECT_GT(Loud(samples), clip->frameCount() / 4);
+}
+
+// Loudest sample of the output in dB below full scale.
+double PeakDbfs(const std::vector<int16_t>& samples) {
+  int peak = 0;
+  for (int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  return peak ? 20.0 * std::log10(peak / 32768.0) : -200.0;
+}
+
+TEST_F(DiskAudioTest, EffectsPeakNearMinusSixAndTheMusicSitsUnderThem) {
+  // Each effect alone, as the mixer writes it.
+  for (int i = 0; i < Synth::kOneShotCount; ++i) {
+    const auto from = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+    const auto& clip = Synth::OneShots()[static_cast<size_t>(i)];
+    source->PlayOneShot(clip);
+    Wait(clip->length() + 0.2);
+    const auto to = std::filesystem::file_size(file);
+    const double peak = PeakDbfs(ReadSamples(file, from, to));
+    EXPECT_NEAR(peak, -6.0, 1.0) << clip->name();
+  }
+  source->clip = Synth::Music();
+  source->SetLoop(true);
+  source->Play();
+  const auto from = std::filesystem::file_size(file);
+  Wait(2.5);
+  source->Stop();
+  engine.audio().Close();
+  const double music = PeakDbfs(ReadSamples(file, from));
+  EXPECT_GT(music, -30.0) << "the music did not play";
+  EXPECT_LE(music, -6.0 - 4.0) << "the music is not under the effects";
+  // The whole loop, not only the part heard here.
+  float loopPeak = 0;
+  for (float v : Synth::BackgroundTrack()) loopPeak = std::max(loopPeak, std::abs(v));
+  EXPECT_LE(20.0 * std::log10(loopPeak), -10.0);
 }
 
 TEST_F(DiskAudioTest, MutedMusicIsSilentAndMutingCutsAtOnce) {
@@ -73,7 +110,7 @@ TEST_F(DiskAudioTest, MutedMusicIsSilentAndMutingCutsAtOnce) {
   source->SetMute(true);
   const auto cutAt = std::filesystem::file_size(file);
   Wait(0.3);
-  AudioSystem::Close();
+  engine.audio().Close();
   EXPECT_GT(cutAt, mutedBytes);
   const auto all = ReadSamples(file);
   EXPECT_GT(Loud(all), 1000);
@@ -90,7 +127,6 @@ struct AudioControllerTest : ::testing::Test {
 
   void SetUp() override {
     SceneController::ResetProcessFlagsForTests();
-    AudioSystem::ForceSilent(true);
     engine.scenes().Register(3, "audio", [this](Scene& s) {
       GameObject* root = s.CreateRoot("SceneController");
       audio = root->AddComponent<AudioController>();
@@ -101,10 +137,7 @@ struct AudioControllerTest : ::testing::Test {
     });
     engine.scenes().LoadSceneNow(3);
   }
-  void TearDown() override {
-    SceneController::ResetProcessFlagsForTests();
-    AudioSystem::ForceSilent(false);
-  }
+  void TearDown() override { SceneController::ResetProcessFlagsForTests(); }
   void Seconds(float s) {
     for (int i = 0; i < static_cast<int>(s * 60); ++i) engine.Frame(1.0f / 60);
   }
@@ -133,6 +166,27 @@ TEST_F(AudioControllerTest, GameOverSoundIsSkippedWhileAnotherPlaysAndMuteSilenc
   SceneController::isMuteSound = true;
   audio->PlayOneHit(AudioController::kSoundWin, false);
   EXPECT_FALSE(audio->oneHitSource->isPlaying());
+}
+
+// A one-shot sounds to its end even when nothing of the game holds it any more
+// (a source keeps only its last few): the engine's audio keeps what its channels play.
+TEST(EngineAudioTest, AOneShotPlaysOnAfterItsLastHolderLetsGo) {
+  Engine engine; // silent books: the same keeping as with a device
+  AudioSource* source = nullptr;
+  engine.scenes().Register(3, "audio",
+                           [&](Scene& s) { source = s.CreateRoot("speaker")->AddComponent<AudioSource>(); });
+  engine.scenes().LoadSceneNow(3);
+  auto longClip = std::make_shared<AudioClip>("long", std::vector<float>(AudioClip::kSampleRate, 0.5f));
+  const std::weak_ptr<AudioClip> watch = longClip;
+  source->PlayOneShot(longClip);
+  longClip.reset();
+  for (int i = 0; i < 6; ++i)
+    source->PlayOneShot(std::make_shared<AudioClip>("tick", std::vector<float>(100, 0.5f)));
+  ASSERT_FALSE(watch.expired());
+  engine.Frame(0.5f);
+  EXPECT_TRUE(source->isPlaying());
+  engine.audio().Close(); // the output goes: so does what it was keeping
+  EXPECT_TRUE(watch.expired());
 }
 
 } // namespace

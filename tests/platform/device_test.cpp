@@ -87,3 +87,24 @@ TEST(DesktopDeviceTest, RateButtonPassesTheExactStoreLinkToXdgOpen) {
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
+
+TEST(DesktopDeviceTest, OpenUrlReportsWhetherTheLinkCouldBeHandedOn) {
+  const fs::path dir = fs::temp_directory_path() / ("catarena-nobrowser-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string oldPath = std::getenv("PATH");
+  DesktopDevice device(DesktopDevice::Options{});
+  const std::string url = "https://play.google.com/store/apps/details?id=com.example.cats";
+
+  setenv("PATH", dir.string().c_str(), 1); // no xdg-open anywhere
+  EXPECT_FALSE(device.OpenURL(url));
+
+  std::ofstream(dir / "xdg-open") << "#!/bin/sh\nexit 0\n";
+  fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+  EXPECT_TRUE(device.OpenURL(url));
+  EXPECT_FALSE(device.OpenURL("file:///etc/passwd")) << "refused links are failures too";
+
+  setenv("PATH", oldPath.c_str(), 1);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,95 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
   Calls c = Take();
   EXPECT_EQ(std::count(c.begin(), c.end(), "b.destroy"), 1);
   EXPECT_EQ(std::count(c.begin(), c.end(), "a.destroy"), 1);
+}
+
+// Runs `action` from its OnEnable or OnDisable (the first time only), then records.
+class Mover : public Recorder {
+public:
+  Mover(Calls* calls, std::string name) : Recorder(calls, std::move(name)) {}
+  std::function<void()> onEnable, onDisable;
+  void OnEnable() override {
+    Recorder::OnEnable();
+    if (auto f = std::exchange(onEnable, nullptr)) f();
+  }
+  void OnDisable() override {
+    Recorder::OnDisable();
+    if (auto f = std::exchange(onDisable, nullptr)) f();
+  }
+};
+
+// A child moved away by its own callback while its parent's children are being
+// walked: every sibling is still visited, and the move lands after the walk.
+struct WalkTest : LifecycleTest {
+  GameObject* parent = nullptr;
+  GameObject* other = nullptr;
+  Mover* a = nullptr;
+  void Build(bool otherActive) {
+    Load([&](Scene& s) {
+      parent = s.CreateRoot("parent");
+      parent->SetActive(false);
+      a = parent->CreateChild("a")->AddComponent<Mover>(&calls, "a");
+      parent->CreateChild("b")->AddComponent<Recorder>(&calls, "b");
+      parent->CreateChild("c")->AddComponent<Recorder>(&calls, "c");
+      other = s.CreateRoot("other");
+      other->SetActive(otherActive);
+    });
+    Take();
+  }
+  std::vector<std::string> Children(const GameObject& o) const {
+    std::vector<std::string> names;
+    for (int i = 0; i < o.childCount(); ++i) names.push_back(o.GetChild(i)->name());
+    return names;
+  }
+};
+
+TEST_F(WalkTest, ReparentDuringActivationVisitsEverySiblingThenMoves) {
+  Build(/*otherActive=*/true);
+  a->onEnable = [&] { a->gameObject().SetParent(other); };
+  parent->SetActive(true);
+  EXPECT_EQ(Take(), (Calls{"a.create", "a.enable", "b.create", "b.enable", "c.create", "c.enable"}));
+  EXPECT_EQ(Children(*parent), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(Children(*other), (std::vector<std::string>{"a"}));
+  EXPECT_TRUE(a->isActiveAndEnabled());
+}
+
+TEST_F(WalkTest, ReparentUnderAnInactiveObjectLandsAfterTheWalkAndDisables) {
+  Build(/*otherActive=*/false);
+  a->onEnable = [&] { a->gameObject().SetParent(other); };
+  parent->SetActive(true);
+  EXPECT_EQ(Take(),
+            (Calls{"a.create", "a.enable", "b.create", "b.enable", "c.create", "c.enable", "a.disable"}));
+  EXPECT_EQ(Children(*other), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(WalkTest, ReparentDuringDeactivationVisitsEverySibling) {
+  Build(/*otherActive=*/true);
+  parent->SetActive(true);
+  Take();
+  // Children are walked in reverse (c, b, a), components too (b2, b). b moves itself
+  // out; a must still go off, and b comes back on under its new parent afterwards.
+  auto* b = parent->GetChild(1)->AddComponent<Mover>(&calls, "b2");
+  Take();
+  b->onDisable = [&] { b->gameObject().SetParent(other); };
+  parent->SetActive(false);
+  EXPECT_EQ(Take(), (Calls{"c.disable", "b2.disable", "b.disable", "a.disable", "b.enable", "b2.enable"}));
+  EXPECT_EQ(Children(*parent), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(Children(*other), (std::vector<std::string>{"b"}));
+}
+
+// The same for the roots of a scene as it wakes up at load.
+TEST_F(LifecycleTest, ARootMovedAwayWhileTheSceneWakesLeavesNoRootOff) {
+  GameObject* holder = nullptr;
+  Load([&](Scene& s) {
+    auto* a = s.CreateRoot("a")->AddComponent<Mover>(&calls, "a");
+    s.CreateRoot("b")->AddComponent<Recorder>(&calls, "b");
+    holder = s.CreateRoot("holder");
+    a->onEnable = [a, &holder] { a->gameObject().SetParent(holder); };
+  });
+  EXPECT_EQ(Take(), (Calls{"a.create", "a.enable", "b.create", "b.enable"}));
+  ASSERT_EQ(holder->childCount(), 1);
+  EXPECT_EQ(holder->GetChild(0)->name(), "a");
+  EXPECT_EQ(holder->scene()->rootCount(), 2);
 }
 
 TEST(SceneObjects, HierarchyTransformsAndLookups) {

@@ -49,6 +49,27 @@ Centroid DiffCentroid(const Shot& a, const Shot& b, int threshold) {
   return c;
 }
 
+// The unlit magenta of the screenshot markers.
+bool IsMagenta(const uint8_t* p) { return p[0] > 230 && p[1] < 40 && p[2] > 230; }
+// The markers' faces that turn away from the camera.
+bool IsGreen(const uint8_t* p) { return p[0] < 40 && p[1] > 230 && p[2] < 40; }
+
+Centroid MagentaCentroid(const Shot& s) {
+  Centroid c;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      if (!IsMagenta(s.at(x, y))) continue;
+      c.x += x;
+      c.y += y;
+      ++c.count;
+    }
+  if (c.count) {
+    c.x /= c.count;
+    c.y /= c.count;
+  }
+  return c;
+}
+
 class RenderScreens : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -87,21 +108,75 @@ TEST_F(RenderScreens, MatchPlayerIsNearTheCentreInItsSkinColour) {
   EXPECT_NEAR(c.y, a.height / 2.0, a.height * 0.25);
 }
 
+TEST_F(RenderScreens, DraggingRightRunsThePlayerRightInThePicture) {
+  // Before the countdown ends the mouse goes down at the centre and moves right
+  // through the window's events, which turns the waiting cat; when the match runs
+  // a landmark stays in the world where the cat stood. The camera keeps the cat in
+  // the middle, so its run shows against the landmark. The cat is found as the
+  // pixels that follow its skin between two runs that differ only in the skin.
+  const char* actions = "drag:200,0@40;landmark@70";
+  ASSERT_TRUE(TakeShot("steer_a", "match", 30).ok());
+  ASSERT_TRUE(TakeShot("steer_b", "match", 30, "click:Next@5;click:Next@6;click:Next@7").ok());
+  const Shot a = TakeShot("steer_a", "match", 105, actions, /*keepData=*/true);
+  const Shot b = TakeShot("steer_b", "match", 105, actions, /*keepData=*/true);
+  ASSERT_TRUE(a.ok() && b.ok());
+  const Centroid cat = DiffCentroid(a, b, 60);
+  const Centroid landmark = MagentaCentroid(a);
+  ASSERT_GT(cat.count, 300) << "no cat found";
+  ASSERT_GT(landmark.count, 300) << "no landmark found";
+  EXPECT_GT(cat.x - landmark.x, 40.0);
+  EXPECT_LT(std::abs(cat.y - landmark.y), (cat.x - landmark.x) * 0.5);
+}
+
+TEST_F(RenderScreens, AnObjectOnTheCameraRightIsDrawnOnThePictureRightFacingOut) {
+  // A flat cube hung right of and above the camera's view axis, magenta where it
+  // faces the camera and green where it turns away: culling the wrong faces would
+  // show the cube's far inside.
+  const Shot s = TakeShot("marker", "match", 40, "marker:2.5,1.5,10@30");
+  ASSERT_TRUE(s.ok());
+  const Centroid magenta = MagentaCentroid(s);
+  int leftHalf = 0, green = 0;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      if (x < s.width / 2) leftHalf += IsMagenta(s.at(x, y));
+      green += IsGreen(s.at(x, y));
+    }
+  ASSERT_GT(magenta.count, 500) << "the marker is not drawn";
+  EXPECT_EQ(green, 0) << "faces turned away from the camera are drawn";
+  EXPECT_EQ(leftHalf, 0);
+  EXPECT_GT(magenta.x, s.width * 0.6);
+  EXPECT_LT(magenta.y, s.height * 0.4); // rows count down from the top
+}
+
 TEST_F(RenderScreens, ToastAppearsBottomCentreAndFades) {
   const Shot plain = TakeShot("toast_plain_60", "lobby", 60);
   const Shot shown = TakeShot("toast_shown_60", "lobby", 60, "toast:Press back again to quit@10");
   const Shot plainLate = TakeShot("toast_plain_200", "lobby", 200);
   const Shot gone = TakeShot("toast_gone_200", "lobby", 200, "toast:Press back again to quit@10");
   ASSERT_TRUE(plain.ok() && shown.ok() && plainLate.ok() && gone.ok());
-  // Bottom centre: a dark pill with white text while it shows...
-  EXPECT_GT(RegionDiff(plain, shown, 400, 560, 880, 700), 8.0);
+  // Bottom centre, above the buttons there: a dark pill with white text while it shows...
+  EXPECT_GT(RegionDiff(plain, shown, 400, 380, 880, 700), 4.0);
   EXPECT_LT(RegionDiff(plain, shown, 0, 0, 1280, 300), 0.05);
   // ...and nothing left of it 2.4 s after it went up.
   EXPECT_LT(RegionDiff(plainLate, gone, 0, 0, 1280, 720), 0.05);
   // The game's own toast (the back key in the lobby) goes through the device.
   const Shot back = TakeShot("toast_back_60", "lobby", 60, "back@10");
   ASSERT_TRUE(back.ok());
-  EXPECT_GT(RegionDiff(plain, back, 400, 560, 880, 700), 8.0);
+  EXPECT_GT(RegionDiff(plain, back, 400, 380, 880, 700), 4.0);
+}
+
+TEST_F(RenderScreens, ToastStandsClearOfTheEndScreenButtons) {
+  // Lost by frame 400 (see the end path); the toast goes up at 440 and still shows at 480.
+  const Shot plain = TakeShot("toast_end_plain", "end", 480);
+  const Shot shown = TakeShot("toast_end_shown", "end", 480, "toast:Press back again to quit@440");
+  ASSERT_TRUE(plain.ok() && shown.ok());
+  const Centroid toast = DiffCentroid(plain, shown, 60);
+  ASSERT_GT(toast.count, 2000) << "no toast on the end screen";
+  EXPECT_NEAR(toast.x, 640, 40);
+  // PLAY AGAIN and the skin arrows at 1280 x 720 (rows from the top): untouched.
+  EXPECT_LT(RegionDiff(plain, shown, 467, 580, 813, 673), 0.05) << "the toast covers PLAY AGAIN";
+  EXPECT_LT(RegionDiff(plain, shown, 430, 483, 503, 557), 0.05) << "the toast covers a skin arrow";
+  EXPECT_LT(RegionDiff(plain, shown, 777, 483, 850, 557), 0.05) << "the toast covers a skin arrow";
 }
 
 } // namespace

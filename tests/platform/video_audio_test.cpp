@@ -1,8 +1,10 @@
 // A video's sound on SDL's disk driver: what the mixer played ends up in a file.
 #include "platform/audio.h"
+#include "platform/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/sdl/audio_mixer.h"
 #include "platform/video.h"
 #include "support/DiskAudio.h"
 #include "support/TestVideo.h"
@@ -33,14 +35,15 @@ protected:
     out_ = dir_ / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out_.c_str(), 1);
-    AudioSystem::Close();
-    ASSERT_TRUE(AudioSystem::Open()) << "SDL's disk audio driver did not open";
+    engine_.audio().Close();
+    ASSERT_TRUE(engine_.audio().Open()) << "SDL's disk audio driver did not open";
+    engine_.SetVideoOpener(OpenDesktopVideo);
     engine_.scenes().Register(
         0, "video", [this](Scene& s) { player_ = s.CreateRoot("player")->AddComponent<VideoPlayer>(); });
     engine_.scenes().LoadSceneNow(0);
   }
   void TearDown() override {
-    AudioSystem::Close();
+    engine_.audio().Close();
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
     std::error_code ec;
@@ -64,7 +67,7 @@ protected:
   }
   size_t OutputBytes() const { return static_cast<size_t>(fs::file_size(out_)); }
 
-  Engine engine_;
+  Engine engine_{EngineConfig{}, nullptr, nullptr, std::make_unique<AudioSystem>(OpenMixerBackend)};
   VideoPlayer* player_ = nullptr;
   fs::path dir_, out_;
 };
@@ -107,7 +110,7 @@ TEST_F(VideoAudioTest, ToneSoundsOnlyWhilePlayingAndNotMuted) {
     EXPECT_EQ(player_->audioPlaying(), p.playing) << p.name;
   }
   player_->Stop();
-  AudioSystem::Close(); // flushes the file
+  engine_.audio().Close(); // flushes the file
 
   EXPECT_EQ(Loud(ReadSamples(out_, 0, spans[0].from)), 0) << "sound before Play";
   for (size_t i = 0; i < spans.size(); ++i) {
@@ -142,7 +145,7 @@ TEST_F(VideoAudioTest, PictureFollowsTheSoundNotTheGameClockAcrossLoops) {
   const double held = player_->time();
   Run(0.3);
   EXPECT_DOUBLE_EQ(player_->time(), held);
-  AudioSystem::Close();
+  engine_.audio().Close();
   // The second pass sounds too.
   const size_t bytesPerSecond = AudioClip::kSampleRate * AudioClip::kChannels * sizeof(int16_t);
   const auto second =
@@ -168,7 +171,7 @@ TEST_F(VideoAudioTest, WithoutUsableSoundThePictureRunsOnTheGameClock) {
     for (const auto& line : log.Lines()) dropped |= line.rfind("video: audio of", 0) == 0;
     EXPECT_EQ(dropped, tone == testvideo::Tone::Corrupt);
     player_->Stop();
-    AudioSystem::Close(); // flushes the file; the next Prepare opens it afresh
+    engine_.audio().Close(); // flushes the file; the next Prepare opens it afresh
     EXPECT_EQ(Loud(ReadSamples(out_)), 0);
   }
 }

@@ -1,8 +1,10 @@
+#include "platform/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/video.h"
 #include "support/TestVideo.h"
+#include "support/TinyVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@ protected:
     fs::create_directories(dir_);
     clip_ = dir_ / "clip.mp4";
     ASSERT_TRUE(testvideo::Make(clip_));
+    engine_.SetVideoOpener(OpenDesktopVideo);
     engine_.scenes().Register(
         0, "video", [this](Scene& s) { player_ = s.CreateRoot("player")->AddComponent<VideoPlayer>(); });
     engine_.scenes().LoadSceneNow(0);
@@ -111,6 +114,64 @@ TEST_F(VideoTest, BadFilesFailPreparationCleanly) {
     bool logged = false;
     for (const auto& line : log.Lines()) logged |= line.rfind("video: cannot play", 0) == 0;
     EXPECT_TRUE(logged);
+    player_->Stop();
+  }
+}
+
+// H.264 clips a few pixels on a side: the scaler writes whole SIMD blocks and
+// aligned rows, more than width * height * 4 bytes. Each one either plays at its
+// own size; none may write past a frame.
+TEST_F(VideoTest, TinyH264ClipsPlayAtTheirOwnSize) {
+  const struct {
+    int width, height;
+  } sizes[] = {{2, 2}, {4, 4}, {2, 4}, {4, 2}, {2, 64}, {64, 2}, {6, 2}, {2, 6}, {16, 2}};
+  for (const auto& size : sizes) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    const fs::path file = dir_ / ("tiny_" + name + ".mp4");
+    if (!testvideo::MakeH264(file, size.width, size.height)) GTEST_SKIP() << "ffmpeg has no H.264 encoder";
+    player_->url = file.string();
+    player_->isLooping = true;
+    player_->playOnAwake = false;
+    player_->Prepare();
+    ASSERT_TRUE(player_->WaitPrepared(10.0));
+    const Texture& tex = *player_->texture();
+    EXPECT_EQ(tex.width, size.width);
+    EXPECT_EQ(tex.height, size.height);
+    EXPECT_EQ(tex.rgba.size(), static_cast<size_t>(size.width * size.height * 4));
+    EXPECT_TRUE(HasColour(tex));
+    player_->Play();
+    for (int i = 0; i < 20; ++i) Step(1 / 30.f); // a loop and a half: every slot is written
+    EXPECT_GE(player_->loopCount(), 1);
+    player_->Stop();
+  }
+}
+
+TEST_F(VideoTest, AFolderKeepsThePlayerFromFollowingALinkOut) {
+  const fs::path folder = dir_ / "data";
+  fs::create_directories(folder / "Video");
+  fs::create_symlink(clip_, folder / "Video" / "linked.mp4");
+  fs::copy_file(clip_, folder / "Video" / "own.mp4");
+  fs::create_directory_symlink(dir_, folder / "Linked");
+  const struct {
+    fs::path file;
+    bool plays;
+  } cases[] = {
+      {folder / "Video" / "own.mp4", true},
+      {folder / "Video" / "linked.mp4", false},
+      {folder / "Linked" / "clip.mp4", false},
+      {folder / "Video" / ".." / ".." / "clip.mp4", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    int errors = 0;
+    player_->errorReceived = [&](VideoPlayer&) { ++errors; };
+    player_->folder = folder;
+    player_->url = c.file.string();
+    player_->Prepare();
+    EXPECT_EQ(player_->WaitPrepared(10.0), c.plays);
+    EXPECT_EQ(player_->failed(), !c.plays);
+    EXPECT_EQ(errors, c.plays ? 0 : 1);
     player_->Stop();
   }
 }

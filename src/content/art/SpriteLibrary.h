@@ -10,7 +10,5 @@ class Texture;
 namespace art {
 
 std::shared_ptr<Texture> LoadSprite(std::string_view name);
-// Reads a PNG (any format SDL2_image knows) into an RGBA texture; null on failure.
-std::shared_ptr<Texture> LoadImageFile(const std::filesystem::path& file);
 
 } // namespace art

@@ -191,133 +191,198 @@ void Glow(Painter& p) {
   }
 }
 
+void SoundOn(Painter& p) {
+  p.FillShadowed(Speaker, kWhite);
+  for (float r : {0.16f, 0.29f})
+    p.FillShadowed(
+        [=](P q) {
+          return std::max(std::abs(SdCircle(q, {0.5f, 0.5f}, r)) - 0.04f, 0.58f - q.x);
+        },
+        kWhite);
+}
+
+void SoundOff(Painter& p) {
+  p.FillShadowed(Speaker, kWhite);
+  p.FillShadowed(
+      [](P q) {
+        return std::min(SdSegment(q, {0.64f, 0.36f}, {0.88f, 0.64f}, 0.05f),
+                        SdSegment(q, {0.64f, 0.64f}, {0.88f, 0.36f}, 0.05f));
+      },
+      Rgb(255, 96, 110));
+}
+
+void Shop(Painter& p) {
+  p.FillShadowed(
+      [](P q) {
+        return std::min(SdBox(q, {0.5f, 0.62f}, {0.32f, 0.24f}, 0.07f),
+                        std::abs(SdCircle(q, {0.5f, 0.38f}, 0.15f)) - 0.04f + (q.y > 0.4f ? 1.0f : 0.0f));
+      },
+      kWhite);
+}
+
+void Replay(Painter& p) {
+  p.FillShadowed(
+      [](P q) {
+        const float ring = std::abs(SdCircle(q, {0.5f, 0.52f}, 0.28f)) - 0.06f;
+        const float gap = (q.x > 0.5f && q.y < 0.5f) ? 1.0f : 0.0f;
+        const P v[3] = {{0.5f, 0.08f}, {0.74f, 0.24f}, {0.5f, 0.4f}};
+        return std::min(ring + gap, SdPolygon(q, v, 3) - 0.02f);
+      },
+      kWhite);
+}
+
+void Lock(Painter& p) {
+  p.FillShadowed(
+      [](P q) {
+        return std::min(SdBox(q, {0.5f, 0.64f}, {0.28f, 0.22f}, 0.06f),
+                        std::abs(SdCircle(q, {0.5f, 0.4f}, 0.17f)) - 0.05f + (q.y > 0.42f ? 1.0f : 0.0f));
+      },
+      Rgb(255, 196, 70));
+  p.Fill(
+      [](P q) {
+        return std::min(SdCircle(q, {0.5f, 0.6f}, 0.06f), SdBox(q, {0.5f, 0.7f}, {0.025f, 0.08f}, 0.02f));
+      },
+      Rgb(170, 110, 30));
+}
+
+void Gift(Painter& p) {
+  p.FillShadowed(
+      [](P q) {
+        return std::min(SdBox(q, {0.5f, 0.64f}, {0.3f, 0.24f}, 0.04f),
+                        SdBox(q, {0.5f, 0.36f}, {0.36f, 0.08f}, 0.04f));
+      },
+      Rgb(255, 110, 150));
+  p.Fill(
+      [](P q) {
+        return std::min(SdBox(q, {0.5f, 0.58f}, {0.06f, 0.32f}, 0.0f),
+                        std::min(SdCircle(q, {0.38f, 0.22f}, 0.09f), SdCircle(q, {0.62f, 0.22f}, 0.09f)));
+      },
+      Rgb(255, 220, 90));
+}
+
+void Paw(Painter& p) {
+  p.FillShadowed(
+      [](P q) {
+        float d = SdCircle(q, {0.5f, 0.64f}, 0.2f);
+        for (P toe : {P{0.24f, 0.4f}, P{0.4f, 0.24f}, P{0.6f, 0.24f}, P{0.76f, 0.4f}})
+          d = std::min(d, SdCircle(q, toe, 0.09f));
+        return d;
+      },
+      kWhite);
+}
+
+// A bold plus with rounded ends: "get more".
+float Plus(P q) {
+  return std::min(SdBox(q, {0.5f, 0.5f}, {0.3f, 0.09f}, 0.09f), SdBox(q, {0.5f, 0.5f}, {0.09f, 0.3f}, 0.09f));
+}
+
+using PaintFn = void (*)(Painter&);
+
+struct Entry {
+  std::string_view name;
+  PaintFn paint;
+};
+
+// Every generated sprite and its painter; the list of names comes from here too.
+constexpr Entry kSprites[] = {
+    {"icon_coin", Coin},
+    {"icon_music_on", [](Painter& p) { p.FillShadowed(Note, kWhite); }},
+    {"icon_music_off",
+     [](Painter& p) {
+       p.FillShadowed(Note, kWhite);
+       Slash(p);
+     }},
+    {"icon_sound_on", SoundOn},
+    {"icon_sound_off", SoundOff},
+    {"icon_skill",
+     [](Painter& p) {
+       p.FillShadowed(Bolt, Rgb(255, 214, 64));
+       p.Stroke(Bolt, 0.03f, Rgb(230, 140, 30));
+     }},
+    {"icon_settings", [](Painter& p) { p.FillShadowed(Gear, kWhite); }},
+    {"icon_shop", Shop},
+    {"icon_play",
+     [](Painter& p) {
+       const P v[3] = {{0.32f, 0.18f}, {0.32f, 0.82f}, {0.84f, 0.5f}};
+       p.FillShadowed([=](P q) { return SdPolygon(q, v, 3) - 0.05f; }, kWhite);
+     }},
+    {"icon_replay", Replay},
+    {"icon_arrow_left", [](Painter& p) { p.FillShadowed([](P q) { return Chevron(q, true); }, kWhite); }},
+    {"icon_arrow_right", [](Painter& p) { p.FillShadowed([](P q) { return Chevron(q, false); }, kWhite); }},
+    {"icon_close",
+     [](Painter& p) {
+       p.FillShadowed(
+           [](P q) {
+             return std::min(SdSegment(q, {0.26f, 0.26f}, {0.74f, 0.74f}, 0.08f),
+                             SdSegment(q, {0.26f, 0.74f}, {0.74f, 0.26f}, 0.08f));
+           },
+           kWhite);
+     }},
+    {"icon_lock", Lock},
+    {"icon_check",
+     [](Painter& p) {
+       p.FillShadowed(
+           [](P q) {
+             return std::min(SdSegment(q, {0.2f, 0.52f}, {0.42f, 0.74f}, 0.08f),
+                             SdSegment(q, {0.42f, 0.74f}, {0.82f, 0.28f}, 0.08f));
+           },
+           Rgb(96, 210, 120));
+     }},
+    {"icon_crown",
+     [](Painter& p) {
+       p.FillShadowed(CrownShape, Rgb(255, 200, 60));
+       p.Fill([](P q) { return SdCircle(q, {0.5f, 0.6f}, 0.06f); }, Rgb(240, 70, 100));
+     }},
+    {"icon_paw", Paw},
+    {"icon_star",
+     [](Painter& p) {
+       p.FillShadowed(
+           [](P q) {
+             return SdStar(q, {0.5f, 0.53f}, 0.42f, 0.2f, 5) - 0.03f;
+           },
+           Rgb(255, 210, 70));
+     }},
+    {"icon_gift", Gift},
+    {"icon_cat", [](Painter& p) { p.FillShadowed(CatHead, kWhite); }},
+    {"icon_plus", [](Painter& p) { p.FillShadowed(Plus, kWhite); }},
+    {"ui_circle",
+     [](Painter& p) {
+       p.Fill([](P q) { return SdCircle(q, {0.5f, 0.5f}, 0.49f); }, kWhite);
+     }},
+    {"ui_ring",
+     [](Painter& p) {
+       p.Fill([](P q) { return std::abs(SdCircle(q, {0.5f, 0.5f}, 0.43f)) - 0.06f; }, kWhite);
+     }},
+    {"ui_rounded",
+     [](Painter& p) {
+       p.Fill([](P q) { return SdBox(q, {0.5f, 0.5f}, {0.49f, 0.49f}, 0.2f); }, kWhite);
+     }},
+    {"fx_skill_ready", Glow},
+};
+
+// The shop's item icons: "item_<slot>_<item>".
+bool ItemIndex(std::string_view name, int& slot, int& item) {
+  if (name.size() != 8 || name.substr(0, 5) != "item_" || name[6] != '_') return false;
+  slot = name[5] - '0';
+  item = name[7] - '0';
+  return slot >= 0 && slot <= 2 && item >= 0 && item <= 2;
+}
+
 std::shared_ptr<Texture> Make(std::string_view requested) {
   std::string scratch;
   const std::string_view name = Alias(requested, scratch);
   Painter p(kSize);
-  if (name == "icon_coin")
-    Coin(p);
-  else if (name == "icon_music_on")
-    p.FillShadowed(Note, kWhite);
-  else if (name == "icon_music_off") {
-    p.FillShadowed(Note, kWhite);
-    Slash(p);
-  } else if (name == "icon_sound_on" || name == "icon_sound_off") {
-    p.FillShadowed(Speaker, kWhite);
-    if (name == "icon_sound_on") {
-      for (float r : {0.16f, 0.29f})
-        p.FillShadowed(
-            [=](P q) {
-              return std::max(std::abs(SdCircle(q, {0.5f, 0.5f}, r)) - 0.04f, 0.58f - q.x);
-            },
-            kWhite);
-    } else {
-      p.FillShadowed(
-          [](P q) {
-            return std::min(SdSegment(q, {0.64f, 0.36f}, {0.88f, 0.64f}, 0.05f),
-                            SdSegment(q, {0.64f, 0.64f}, {0.88f, 0.36f}, 0.05f));
-          },
-          Rgb(255, 96, 110));
-    }
-  } else if (name == "icon_skill") {
-    p.FillShadowed(Bolt, Rgb(255, 214, 64));
-    p.Stroke(Bolt, 0.03f, Rgb(230, 140, 30));
-  } else if (name == "icon_settings")
-    p.FillShadowed(Gear, kWhite);
-  else if (name == "icon_shop") {
-    p.FillShadowed(
-        [](P q) {
-          return std::min(SdBox(q, {0.5f, 0.62f}, {0.32f, 0.24f}, 0.07f),
-                          std::abs(SdCircle(q, {0.5f, 0.38f}, 0.15f)) - 0.04f + (q.y > 0.4f ? 1.0f : 0.0f));
-        },
-        kWhite);
-  } else if (name == "icon_play") {
-    const P v[3] = {{0.32f, 0.18f}, {0.32f, 0.82f}, {0.84f, 0.5f}};
-    p.FillShadowed([=](P q) { return SdPolygon(q, v, 3) - 0.05f; }, kWhite);
-  } else if (name == "icon_replay") {
-    p.FillShadowed(
-        [](P q) {
-          const float ring = std::abs(SdCircle(q, {0.5f, 0.52f}, 0.28f)) - 0.06f;
-          const float gap = (q.x > 0.5f && q.y < 0.5f) ? 1.0f : 0.0f;
-          const P v[3] = {{0.5f, 0.08f}, {0.74f, 0.24f}, {0.5f, 0.4f}};
-          return std::min(ring + gap, SdPolygon(q, v, 3) - 0.02f);
-        },
-        kWhite);
-  } else if (name == "icon_arrow_left")
-    p.FillShadowed([](P q) { return Chevron(q, true); }, kWhite);
-  else if (name == "icon_arrow_right")
-    p.FillShadowed([](P q) { return Chevron(q, false); }, kWhite);
-  else if (name == "icon_close") {
-    p.FillShadowed(
-        [](P q) {
-          return std::min(SdSegment(q, {0.26f, 0.26f}, {0.74f, 0.74f}, 0.08f),
-                          SdSegment(q, {0.26f, 0.74f}, {0.74f, 0.26f}, 0.08f));
-        },
-        kWhite);
-  } else if (name == "icon_lock") {
-    p.FillShadowed(
-        [](P q) {
-          return std::min(SdBox(q, {0.5f, 0.64f}, {0.28f, 0.22f}, 0.06f),
-                          std::abs(SdCircle(q, {0.5f, 0.4f}, 0.17f)) - 0.05f + (q.y > 0.42f ? 1.0f : 0.0f));
-        },
-        Rgb(255, 196, 70));
-    p.Fill(
-        [](P q) {
-          return std::min(SdCircle(q, {0.5f, 0.6f}, 0.06f), SdBox(q, {0.5f, 0.7f}, {0.025f, 0.08f}, 0.02f));
-        },
-        Rgb(170, 110, 30));
-  } else if (name == "icon_check") {
-    p.FillShadowed(
-        [](P q) {
-          return std::min(SdSegment(q, {0.2f, 0.52f}, {0.42f, 0.74f}, 0.08f),
-                          SdSegment(q, {0.42f, 0.74f}, {0.82f, 0.28f}, 0.08f));
-        },
-        Rgb(96, 210, 120));
-  } else if (name == "icon_crown") {
-    p.FillShadowed(CrownShape, Rgb(255, 200, 60));
-    p.Fill([](P q) { return SdCircle(q, {0.5f, 0.6f}, 0.06f); }, Rgb(240, 70, 100));
-  } else if (name == "icon_paw") {
-    p.FillShadowed(
-        [](P q) {
-          float d = SdCircle(q, {0.5f, 0.64f}, 0.2f);
-          for (P toe : {P{0.24f, 0.4f}, P{0.4f, 0.24f}, P{0.6f, 0.24f}, P{0.76f, 0.4f}})
-            d = std::min(d, SdCircle(q, toe, 0.09f));
-          return d;
-        },
-        kWhite);
-  } else if (name == "icon_star") {
-    p.FillShadowed([](P q) { return SdStar(q, {0.5f, 0.53f}, 0.42f, 0.2f, 5) - 0.03f; }, Rgb(255, 210, 70));
-  } else if (name == "icon_gift") {
-    p.FillShadowed(
-        [](P q) {
-          return std::min(SdBox(q, {0.5f, 0.64f}, {0.3f, 0.24f}, 0.04f),
-                          SdBox(q, {0.5f, 0.36f}, {0.36f, 0.08f}, 0.04f));
-        },
-        Rgb(255, 110, 150));
-    p.Fill(
-        [](P q) {
-          return std::min(SdBox(q, {0.5f, 0.58f}, {0.06f, 0.32f}, 0.0f),
-                          std::min(SdCircle(q, {0.38f, 0.22f}, 0.09f), SdCircle(q, {0.62f, 0.22f}, 0.09f)));
-        },
-        Rgb(255, 220, 90));
-  } else if (name == "icon_cat")
-    p.FillShadowed(CatHead, kWhite);
-  else if (name == "fx_skill_ready")
-    Glow(p);
-  else if (name == "ui_circle")
-    p.Fill([](P q) { return SdCircle(q, {0.5f, 0.5f}, 0.49f); }, kWhite);
-  else if (name == "ui_ring")
-    p.Fill([](P q) { return std::abs(SdCircle(q, {0.5f, 0.5f}, 0.43f)) - 0.06f; }, kWhite);
-  else if (name == "ui_rounded")
-    p.Fill([](P q) { return SdBox(q, {0.5f, 0.5f}, {0.49f, 0.49f}, 0.2f); }, kWhite);
-  else if (name.size() == 8 && name.substr(0, 5) == "item_" && name[6] == '_') {
-    const int slot = name[5] - '0', item = name[7] - '0';
-    if (slot < 0 || slot > 2 || item < 0 || item > 2) return nullptr;
+  int slot = 0, item = 0;
+  if (ItemIndex(name, slot, item)) {
     Item(p, slot, item);
-  } else {
-    return nullptr;
+    return p.ToTexture();
   }
-  return p.ToTexture();
+  for (const Entry& e : kSprites) {
+    if (e.name != name) continue;
+    e.paint(p);
+    return p.ToTexture();
+  }
+  return nullptr;
 }
 
 } // namespace
@@ -334,12 +399,8 @@ std::shared_ptr<Texture> SpriteTexture(std::string_view name) {
 
 const std::vector<std::string>& SpriteNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> out{"icon_coin",      "icon_music_on", "icon_music_off",  "icon_sound_on",
-                                 "icon_sound_off", "icon_skill",    "icon_settings",   "icon_shop",
-                                 "icon_play",      "icon_replay",   "icon_arrow_left", "icon_arrow_right",
-                                 "icon_close",     "icon_lock",     "icon_check",      "icon_crown",
-                                 "icon_paw",       "icon_star",     "icon_gift",       "icon_cat",
-                                 "ui_circle",      "ui_ring",       "ui_rounded",      "fx_skill_ready"};
+    std::vector<std::string> out;
+    for (const Entry& e : kSprites) out.emplace_back(e.name);
     for (int s = 0; s < 3; ++s)
       for (int i = 0; i < 3; ++i) out.push_back("item_" + std::to_string(s) + "_" + std::to_string(i));
     return out;

@@ -1,12 +1,49 @@
 #include "platform/gl/GlResources.h"
 
+#include "platform/gl/GlShaders.h"
 #include "platform/render.h"
 
 #include "platform/gl/GlApi.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace gl {
+namespace {
+
+// FNV-1a over 64-bit words: fingerprints are taken once per new asset, so a
+// texture's megabyte costs well under a millisecond.
+void MixWords(uint64_t& h, const void* data, size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+  }
+  for (; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+}
+
+constexpr uint64_t kFnvBasis = 14695981039346656037ull;
+
+} // namespace
+
+uint64_t ContentFingerprint(const Mesh& mesh) {
+  uint64_t h = kFnvBasis;
+  const uint64_t sizes[2] = {mesh.vertices.size(), mesh.indices.size()};
+  MixWords(h, sizes, sizeof sizes);
+  MixWords(h, mesh.vertices.data(), mesh.vertices.size() * sizeof(Vertex));
+  MixWords(h, mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t));
+  return h | 1u; // never 0: 0 means "not known"
+}
+
+uint64_t ContentFingerprint(const Texture& texture) {
+  uint64_t h = kFnvBasis;
+  const int64_t sizes[2] = {texture.width, texture.height};
+  MixWords(h, sizes, sizeof sizes);
+  MixWords(h, texture.rgba.data(), texture.rgba.size());
+  return h | 1u;
+}
 
 GlResources::GlResources() {
   const uint32_t pixel = 0xffffffffu;
@@ -18,6 +55,8 @@ GlResources::GlResources() {
 }
 
 GlResources::~GlResources() {
+  for (auto& [name, program] : programs_)
+    if (program) glDeleteProgram(program);
   for (auto& [key, e] : meshes_) {
     glDeleteVertexArrays(1, &e.gpu.vao);
     glDeleteBuffers(1, &e.gpu.vbo);
@@ -28,39 +67,87 @@ GlResources::~GlResources() {
   glDeleteTextures(1, &white_);
 }
 
+unsigned GlResources::Program(std::string_view name) {
+  auto it = programs_.find(std::string(name));
+  if (it != programs_.end()) return it->second;
+  const unsigned program = CompileProgram(FindShader(name), kContextDialect);
+  if (program) ++counts_.programsMade;
+  programs_.emplace(std::string(name), program);
+  return program;
+}
+
+void GlResources::MakeMesh(GpuMesh& gpu, unsigned instanceBuffer) {
+  glGenVertexArrays(1, &gpu.vao);
+  glGenBuffers(1, &gpu.vbo);
+  glGenBuffers(1, &gpu.ibo);
+  ++counts_.meshesMade;
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  for (int i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(static_cast<GLuint>(4 + i));
+    glVertexAttribPointer(static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                          reinterpret_cast<void*>(sizeof(Vec4) * static_cast<size_t>(i)));
+    glVertexAttribDivisor(static_cast<GLuint>(4 + i), 1);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+}
+
+bool GlResources::AdoptMesh(const Mesh* key, MeshEntry& into, uint64_t content) {
+  // A freed copy of the same content first (no upload); else any freed copy (no
+  // new objects, the buffers are filled again).
+  auto donor = meshes_.end();
+  for (auto it = meshes_.begin(); it != meshes_.end(); ++it) {
+    if (it->first == key || !it->second.gpu.vao || !it->second.asset.expired()) continue;
+    if (it->second.content == content) {
+      donor = it;
+      break;
+    }
+    if (donor == meshes_.end()) donor = it;
+  }
+  if (donor == meshes_.end()) return false;
+  into.gpu = donor->second.gpu;
+  into.content = donor->second.content;
+  meshes_.erase(donor);
+  return true;
+}
+
 const GpuMesh& GlResources::MeshFor(const std::shared_ptr<Mesh>& mesh, unsigned instanceBuffer) {
   auto& e = meshes_[mesh.get()];
   if (e.asset.lock() != mesh) {
+    // A new asset (or a new one at a freed one's address): it may carry what a
+    // freed copy already holds.
     e.asset = mesh;
-    e.version = ~0ull;
-  }
-  if (e.version == mesh->version && e.gpu.vao) return e.gpu;
-  if (!e.gpu.vao) {
-    glGenVertexArrays(1, &e.gpu.vao);
-    glGenBuffers(1, &e.gpu.vbo);
-    glGenBuffers(1, &e.gpu.ibo);
-    glBindVertexArray(e.gpu.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, e.gpu.vbo);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    for (int i = 0; i < 4; ++i) {
-      glEnableVertexAttribArray(static_cast<GLuint>(4 + i));
-      glVertexAttribPointer(static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                            reinterpret_cast<void*>(sizeof(Vec4) * static_cast<size_t>(i)));
-      glVertexAttribDivisor(static_cast<GLuint>(4 + i), 1);
+    e.condemned = false;
+    const uint64_t content = ContentFingerprint(*mesh);
+    if (e.gpu.vao && e.content == content) {
+      e.version = mesh->version;
+      ++counts_.reused;
+      return e.gpu;
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.gpu.ibo);
+    e.version = ~0ull;
+    if (!e.gpu.vao && AdoptMesh(mesh.get(), e, content) && e.content == content) {
+      e.version = mesh->version;
+      ++counts_.reused;
+      return e.gpu;
+    }
+    e.content = content;
+  } else if (e.version == mesh->version && e.gpu.vao) {
+    return e.gpu;
+  } else if (e.version != ~0ull) {
+    e.content = ContentFingerprint(*mesh); // changed in place
   }
+  if (!e.gpu.vao) MakeMesh(e.gpu, instanceBuffer);
   glBindVertexArray(e.gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, e.gpu.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
@@ -68,31 +155,72 @@ const GpuMesh& GlResources::MeshFor(const std::shared_ptr<Mesh>& mesh, unsigned 
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.gpu.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                mesh->indices.data(), GL_STATIC_DRAW);
+  ++counts_.meshUploads;
   e.gpu.indexCount = static_cast<int>(mesh->indices.size());
   e.version = mesh->version;
   return e.gpu;
+}
+
+bool GlResources::AdoptTexture(std::unordered_map<const Texture*, TextureEntry>& map, const Texture* key,
+                               TextureEntry& into, uint64_t content) {
+  auto donor = map.end();
+  for (auto it = map.begin(); it != map.end(); ++it) {
+    const TextureEntry& d = it->second;
+    if (it->first == key || !d.id || !d.asset.expired()) continue;
+    if (d.content == content) {
+      donor = it;
+      break;
+    }
+    if (donor == map.end() && d.width == key->width && d.height == key->height) donor = it;
+  }
+  if (donor == map.end()) return false;
+  into.id = donor->second.id;
+  into.width = donor->second.width;
+  into.height = donor->second.height;
+  into.content = donor->second.content;
+  map.erase(donor);
+  return true;
 }
 
 unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool srgb) {
   if (!texture || texture->width <= 0 || texture->height <= 0 ||
       texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4u)
     return white_;
-  auto& e = textures_[srgb ? 1 : 0][texture.get()];
+  auto& map = textures_[srgb ? 1 : 0];
+  auto& e = map[texture.get()];
+  bool filled = false; // the GL texture holds pixels of this size (sub-image updates suffice)
   if (e.asset.lock() != texture) {
     e.asset = texture;
-    e.version = ~0ull;
+    e.condemned = false;
+    const uint64_t content = ContentFingerprint(*texture);
+    if (!e.id) AdoptTexture(map, texture.get(), e, content);
+    if (e.id && e.content == content && e.width == texture->width && e.height == texture->height) {
+      e.version = texture->version;
+      ++counts_.reused;
+      return e.id;
+    }
+    filled = e.id && e.width == texture->width && e.height == texture->height;
+    e.content = content;
+  } else if (e.version == texture->version && e.id) {
+    return e.id;
+  } else {
+    filled = e.version != ~0ull && e.width == texture->width && e.height == texture->height;
+    e.content = 0; // changed in place (a video frame): not worth a fingerprint per frame
   }
-  if (e.version == texture->version && e.id) return e.id;
-  if (!e.id) glGenTextures(1, &e.id);
+  if (!e.id) {
+    glGenTextures(1, &e.id);
+    ++counts_.texturesMade;
+  }
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (e.width == texture->width && e.height == texture->height && e.version != ~0ull) {
+  if (filled) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
                     texture->rgba.data());
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, texture->width, texture->height, 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, texture->rgba.data());
   }
+  ++counts_.textureUploads;
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -108,22 +236,32 @@ unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool s
 
 void GlResources::Sweep() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
-    if (it->second.asset.expired()) {
-      glDeleteVertexArrays(1, &it->second.gpu.vao);
-      glDeleteBuffers(1, &it->second.gpu.vbo);
-      glDeleteBuffers(1, &it->second.gpu.ibo);
-      it = meshes_.erase(it);
-    } else {
+    MeshEntry& e = it->second;
+    if (!e.asset.expired()) {
+      e.condemned = false;
       ++it;
+    } else if (!e.condemned) {
+      e.condemned = true;
+      ++it;
+    } else {
+      glDeleteVertexArrays(1, &e.gpu.vao);
+      glDeleteBuffers(1, &e.gpu.vbo);
+      glDeleteBuffers(1, &e.gpu.ibo);
+      it = meshes_.erase(it);
     }
   }
   for (auto& map : textures_) {
     for (auto it = map.begin(); it != map.end();) {
-      if (it->second.asset.expired()) {
-        glDeleteTextures(1, &it->second.id);
-        it = map.erase(it);
-      } else {
+      TextureEntry& e = it->second;
+      if (!e.asset.expired()) {
+        e.condemned = false;
         ++it;
+      } else if (!e.condemned) {
+        e.condemned = true;
+        ++it;
+      } else {
+        glDeleteTextures(1, &e.id);
+        it = map.erase(it);
       }
     }
   }

@@ -2,7 +2,6 @@
 
 #include "platform/engine.h"
 #include "platform/gl/GlResources.h"
-#include "platform/gl/GlShaders.h"
 #include "platform/log.h"
 #include "platform/render.h"
 
@@ -26,8 +25,6 @@ Vec3 Rgb(const Vec4& c) { return Vec3(c); }
 SceneRenderer::SceneRenderer(GlResources& resources) : res_(resources) {}
 
 SceneRenderer::~SceneRenderer() {
-  for (unsigned p : {litProgram_, depthProgram_, skyProgram_, particleProgram_})
-    if (p) glDeleteProgram(p);
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
@@ -41,10 +38,10 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
-  litProgram_ = CompileProgram(FindShader("lit"), kContextDialect);
-  depthProgram_ = CompileProgram(FindShader("depth"), kContextDialect);
-  skyProgram_ = CompileProgram(FindShader("sky"), kContextDialect);
-  particleProgram_ = CompileProgram(FindShader("particle"), kContextDialect);
+  litProgram_ = res_.Program("lit");
+  depthProgram_ = res_.Program("depth");
+  skyProgram_ = res_.Program("sky");
+  particleProgram_ = res_.Program("particle");
   if (!litProgram_ || !depthProgram_ || !skyProgram_ || !particleProgram_) return false;
 
   auto u = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };
@@ -138,6 +135,18 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   effects_.reserve(64);
   particleVerts_.reserve(kMaxParticleVertices);
   return true;
+}
+
+void SceneRenderer::Preload(const std::vector<std::shared_ptr<Material>>& materials,
+                            const std::vector<std::shared_ptr<Mesh>>& meshes) {
+  for (const auto& m : materials) {
+    if (!m) continue;
+    if (m->texture) res_.TextureFor(m->texture, true);
+    if (m->mesh && !m->mesh->indices.empty()) res_.MeshFor(m->mesh, instanceBuffer_);
+  }
+  for (const auto& mesh : meshes)
+    if (mesh && !mesh->indices.empty()) res_.MeshFor(mesh, instanceBuffer_);
+  glBindVertexArray(0);
 }
 
 void SceneRenderer::EnsureTarget(int width, int height) {
@@ -329,17 +338,21 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
                                       std::max(aspect, 1.0f) * 1.15f,
                                   9.0f, 40.0f);
   const Vec3 sun = maths::Normalized(lighting.towardSun);
+  // Left-handed like the camera's, so both passes see front faces with the same winding.
   Mat4 lightView =
-      glm::lookAt(focus + sun * 50.0f, focus, std::abs(sun.y) > 0.99f ? maths::kForward : maths::kUp);
+      glm::lookAtLH(focus + sun * 50.0f, focus, std::abs(sun.y) > 0.99f ? maths::kForward : maths::kUp);
   if (shadowSize_ > 0) {
     const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
     const Vec4 origin = lightView * Vec4(0, 0, 0, 1);
     const Vec2 snapped = glm::floor(Vec2(origin) / texel) * texel;
     lightView = glm::translate(Mat4(1.0f), Vec3(snapped - Vec2(origin), 0.0f)) * lightView;
   }
-  const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 120.0f);
+  const Mat4 lightProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, 120.0f);
   const Mat4 lightViewProj = lightProj * lightView;
 
+  // Meshes wind their outside faces counter-clockwise seen from a right-handed
+  // viewer; through the left-handed view that reads clockwise on screen.
+  glFrontFace(GL_CW);
   if (shadowSize_ > 0) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
@@ -426,6 +439,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   }
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+  glFrontFace(GL_CCW);
 
   if (samples_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);

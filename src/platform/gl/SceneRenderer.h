@@ -44,6 +44,9 @@ public:
   // Compiles the programs and makes the shadow map; false when GL is unusable.
   bool Init(int msaaSamples, int shadowMapSize = 2048);
   int msaaSamples() const { return samples_; }
+  // Sends art to the GPU ahead of the first frame that shows it.
+  void Preload(const std::vector<std::shared_ptr<Material>>& materials,
+               const std::vector<std::shared_ptr<Mesh>>& meshes);
 
   // Draws into the default framebuffer (through the multisampled target when there
   // is one) at `width` x `height` pixels.

@@ -16,8 +16,59 @@ void UiLayout::FindCanvases(GameObject& object, Vec2 screenSize) {
   for (int i = 0; i < object.childCount(); ++i) FindCanvases(*object.GetChild(i), screenSize);
 }
 
+namespace {
+// Whether the node puts anything on screen.
+bool Drawn(const UiNode& node) {
+  if (!node.layout || node.alpha <= 0.003f || node.rect.size().x <= 0 || node.rect.size().y <= 0)
+    return false;
+  const GameObject& o = *node.object;
+  const int n = o.componentCount();
+  for (int i = 0; i < n; ++i) {
+    const Component* c = o.componentAt(i);
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* text = dynamic_cast<const Text*>(c)) {
+      if (!text->text.empty() && text->color.w > 0.0f) return true;
+    } else if (auto* image = dynamic_cast<const Image*>(c)) {
+      if (image->color.w > 0.0f) return true;
+    } else if (dynamic_cast<const RawImage*>(c) || dynamic_cast<const InputField*>(c) ||
+               dynamic_cast<const Button*>(c)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Overlap(const UiRect& a, const UiRect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+} // namespace
+
+void UiLayout::PlaceLabels() {
+  size_t kept = 0;
+  for (size_t begin = 0; begin < labels_.size();) {
+    // A label is its screen-placed root and the nodes after it up to the next root.
+    size_t end = begin + 1;
+    while (end < labels_.size() && !(labels_[end].layout && labels_[end].layout->screenPosition)) ++end;
+    bool clear = true;
+    for (size_t i = begin; i < end && clear; ++i) {
+      if (!Drawn(labels_[i])) continue;
+      for (const UiNode& n : nodes_)
+        if (Overlap(labels_[i].rect, n.rect) && Drawn(n)) {
+          clear = false;
+          break;
+        }
+    }
+    if (clear)
+      for (size_t i = begin; i < end; ++i) labels_[kept++] = labels_[i];
+    begin = end;
+  }
+  labels_.resize(kept);
+  nodes_.insert(nodes_.begin(), labels_.begin(), labels_.end());
+}
+
 void UiLayout::Build(Engine& engine, Vec2 screenSize) {
   nodes_.clear();
+  labels_.clear();
   canvases_.clear();
   SceneManager& scenes = engine.scenes();
   for (int s = 0; s < scenes.sceneCount(); ++s) {
@@ -38,14 +89,17 @@ void UiLayout::Build(Engine& engine, Vec2 screenSize) {
     root.canvas = static_cast<int>(c);
     nodes_.push_back(root);
     GameObject& o = *canvases_[c].object;
-    for (int i = 0; i < o.childCount(); ++i) LayoutTree(*o.GetChild(i), local, t, 1.0f, static_cast<int>(c));
+    for (int i = 0; i < o.childCount(); ++i)
+      LayoutTree(*o.GetChild(i), local, t, 1.0f, static_cast<int>(c), false);
   }
+  PlaceLabels();
 }
 
 void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT,
-                          float alpha, int canvas) {
+                          float alpha, int canvas, bool label) {
   if (!object.activeSelf()) return;
   UiElement* element = object.GetComponent<UiElement>();
+  label = label || (element && element->screenPosition);
   UiRect local = parentLocal;
   Vec2 pivotPoint = parentLocal.center();
   if (element && !element->stretch) {
@@ -79,9 +133,11 @@ void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const T
   node.alpha = alpha;
   node.scale = t.scale;
   node.canvas = canvas;
-  nodes_.push_back(node);
+  node.label = label;
+  (label ? labels_ : nodes_).push_back(node);
 
-  for (int i = 0; i < object.childCount(); ++i) LayoutTree(*object.GetChild(i), local, t, alpha, canvas);
+  for (int i = 0; i < object.childCount(); ++i)
+    LayoutTree(*object.GetChild(i), local, t, alpha, canvas, label);
 }
 
 const UiNode* UiLayout::HitTest(Vec2 point) const {

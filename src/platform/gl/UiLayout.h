@@ -10,6 +10,12 @@
 // The object's local scale (x, y) and an AnimationSwitch's scale shrink or grow the
 // rectangle and its children about the pivot; the switch's alpha fades the subtree.
 // A pressed button shrinks a little.
+//
+// Floating labels (an element placed in screen pixels, with its subtree) lie under
+// the interface: they come first in the list, and a label whose rectangle meets a
+// drawn element of the interface (panel, image, text, field, button) is left out,
+// since text and icons over a label, or a label over them, read as clutter.
+// Labels may overlap each other.
 #include "platform/maths.h"
 
 #include <vector>
@@ -35,8 +41,9 @@ struct UiNode {
   UiElement* layout = nullptr; // null: pass-through node
   UiRect rect;                 // screen pixels
   float alpha = 1.0f;
-  Vec2 scale{1, 1}; // reference pixels to screen pixels, all scales applied
-  int canvas = 0;   // index of its canvas in drawing order
+  Vec2 scale{1, 1};   // reference pixels to screen pixels, all scales applied
+  int canvas = 0;     // index of its canvas in drawing order
+  bool label = false; // part of a floating label
 };
 
 class UiLayout {
@@ -64,11 +71,14 @@ private:
     float referenceScale;
   };
   std::vector<UiNode> nodes_;
+  std::vector<UiNode> labels_; // scratch: label nodes until they are placed first
   std::vector<CanvasRoot> canvases_;
 
   void FindCanvases(GameObject& object, Vec2 screenSize);
   void LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT, float alpha,
-                  int canvas);
+                  int canvas, bool label);
+  // Drops the labels that meet the interface and puts the others first.
+  void PlaceLabels();
 };
 
 } // namespace gl

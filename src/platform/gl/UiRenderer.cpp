@@ -1,7 +1,6 @@
 #include "platform/gl/UiRenderer.h"
 
 #include "platform/gl/GlResources.h"
-#include "platform/gl/GlShaders.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -36,13 +35,12 @@ Vec2 UvAt(Vec2 p, const UiRect& r, Vec2 uv0, Vec2 uv1) {
 UiRenderer::UiRenderer(GlResources& resources, sdl::FontAtlas& fonts) : res_(resources), fonts_(fonts) {}
 
 UiRenderer::~UiRenderer() {
-  if (program_) glDeleteProgram(program_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteBuffers(1, &vbo_);
 }
 
 bool UiRenderer::Init() {
-  program_ = CompileProgram(FindShader("ui"), kContextDialect);
+  program_ = res_.Program("ui");
   if (!program_) return false;
   screenUniform_ = glGetUniformLocation(program_, "uScreen");
   texUniform_ = glGetUniformLocation(program_, "uTex");
@@ -67,6 +65,7 @@ bool UiRenderer::Init() {
   vertices_.reserve(1 << 15);
   batches_.reserve(64);
   lines_.reserve(16);
+  buttonBoxes_.reserve(64);
   return true;
 }
 
@@ -138,19 +137,26 @@ void UiRenderer::RadialFill(const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4&
 const UiRenderer::SpriteSlot* UiRenderer::Sprite(const Image& image) {
   if (image.sprite.name.empty()) return nullptr;
   SpriteSlot& slot = sprites_[&image];
-  if (slot.name != image.sprite.name || !slot.texture) {
+  // A name that found nothing is not asked again until the image names another.
+  if (slot.name != image.sprite.name) {
     slot.name = image.sprite.name;
     slot.texture = resolver_ ? resolver_(slot.name) : nullptr;
     slot.region = {};
-    if (!slot.texture) spdlog::debug("ui: no sprite named '{}'", slot.name);
   }
   if (!slot.texture) return nullptr;
   const Texture& t = *slot.texture;
   slot.own = t.width > kMaxAtlasSprite || t.height > kMaxAtlasSprite;
   if (!slot.own && (!atlas_.Current(slot.region) || slot.version != t.version)) {
-    if (t.rgba.size() < static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4u) return nullptr;
-    slot.region = atlas_.Add(t.width, t.height, t.rgba.data(), t.width * 4);
-    slot.version = t.version;
+    // Placed once per texture: the images of a reloaded scene find their sprite
+    // still in the page instead of filling it with copies.
+    SpriteSlot& placed = atlasSprites_[&t];
+    if (!atlas_.Current(placed.region) || placed.version != t.version) {
+      if (t.rgba.size() < static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4u) return nullptr;
+      placed.region = atlas_.Add(t.width, t.height, t.rgba.data(), t.width * 4);
+      placed.version = t.version;
+    }
+    slot.region = placed.region;
+    slot.version = placed.version;
   }
   return &slot;
 }
@@ -200,6 +206,28 @@ float UiRenderer::MeasureLine(const std::string& text, int px, bool bold) {
     if (const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, bold, 0, atlas_)) w += static_cast<float>(g->advance);
   }
   return w;
+}
+
+const std::string& UiRenderer::FitLine(const std::string& text, float width, int px, bool bold) {
+  static const std::string kEllipsis = "\u2026";
+  if (MeasureLine(text, px, bold) <= width) return text;
+  size_t e = 0;
+  const sdl::GlyphInfo* dots = fonts_.Glyph(sdl::NextCodepoint(kEllipsis, e), px, bold, 0, atlas_);
+  const float room = width - (dots ? static_cast<float>(dots->advance) : 0.0f);
+  float w = 0;
+  size_t cut = 0;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = sdl::NextCodepoint(text, i);
+    const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, bold, 0, atlas_);
+    w += g ? static_cast<float>(g->advance) : 0.0f;
+    if (w > room || cp == '\n') break;
+    cut = i;
+  }
+  // No space before the dots: "Maximili…", not "Maximili …".
+  while (cut > 0 && text[cut - 1] == ' ') --cut;
+  fitted_.assign(text, 0, cut);
+  fitted_.append(kEllipsis);
+  return fitted_;
 }
 
 void UiRenderer::DrawText(const std::string& text, const UiRect& rect, const TextStyle& style) {
@@ -367,8 +395,11 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
                         text->bold,
                         colored(text->color),
                         Vec4(Vec3(text->outlineColor), text->outlineColor.w * fade),
-                        true};
-        DrawText(text->text, node.rect, style);
+                        !node.label};
+        // A floating label keeps to one line: a long name is cut, not wrapped.
+        const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
+        DrawText(node.label ? FitLine(text->text, node.rect.size().x, px, text->bold) : text->text, node.rect,
+                 style);
       } else if (auto* field = dynamic_cast<InputField*>(comp)) {
         hasGraphic = true;
         const float h = node.rect.size().y;
@@ -400,6 +431,10 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
   if (toasts && !toasts->empty()) {
     const float k = Canvas::ScaleFor(screen, {960, 540});
     float bottom = std::round(56.0f * k);
+    buttonBoxes_.clear();
+    for (const UiNode& node : layout.nodes())
+      if (node.layout && node.alpha > 0.01f && node.object->GetComponent<Button>())
+        buttonBoxes_.push_back({node.rect.min.x, node.rect.min.y, node.rect.max.x, node.rect.max.y});
     const auto& list = toasts->toasts();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
       const float a = sdl::ToastOverlay::AlphaAt(*it, time);
@@ -407,6 +442,7 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
       const int px = std::max(8, static_cast<int>(std::lround(21.0f * k)));
       const float w = MeasureLine(it->text, px, true) + 40.0f * k;
       const float h = 44.0f * k;
+      bottom = std::round(sdl::ToastOverlay::ClearOf(bottom, screen.x * 0.5f, w, h, buttonBoxes_, 10.0f * k));
       const UiRect pill{{std::round(screen.x * 0.5f - w * 0.5f), bottom},
                         {std::round(screen.x * 0.5f + w * 0.5f), bottom + h}};
       Rect(pill, pill, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.13f, 0.13f, 0.18f, 0.85f * a), h * 0.5f,

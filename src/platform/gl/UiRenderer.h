@@ -6,6 +6,7 @@
 #include "platform/gl/UiAtlas.h"
 #include "platform/gl/UiLayout.h"
 #include "platform/maths.h"
+#include "platform/sdl/ToastOverlay.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,6 @@ enum class TextAlign;
 
 namespace sdl {
 class FontAtlas;
-class ToastOverlay;
 } // namespace sdl
 
 namespace gl {
@@ -56,6 +56,8 @@ public:
   };
   // Width in pixels of one line of text.
   float MeasureLine(const std::string& text, int pixelSize, bool bold);
+  // `text` cut to fit `width` pixels on one line, ending in an ellipsis when cut.
+  const std::string& FitLine(const std::string& text, float width, int pixelSize, bool bold);
 
 private:
   struct UiVertex {
@@ -92,7 +94,10 @@ private:
   std::vector<UiVertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<Line> lines_;
+  std::string fitted_;
+  std::vector<sdl::ToastOverlay::Box> buttonBoxes_; // scratch: where toasts must not go
   std::unordered_map<const Image*, SpriteSlot> sprites_;
+  std::unordered_map<const Texture*, SpriteSlot> atlasSprites_; // region and version only
   unsigned atlasTexture_ = 0;
   unsigned currentTexture_ = 0;
 

@@ -26,10 +26,6 @@ public:
     return e.clip && (e.loop || now < e.end);
   }
   void SetVolume(int, int) override {}
-  void Forget(const AudioClip& clip) override {
-    for (Entry& e : channels_)
-      if (e.clip == &clip) e = {};
-  }
   bool outputting() const override { return false; }
 
 private:

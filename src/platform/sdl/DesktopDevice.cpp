@@ -1,18 +1,18 @@
 #include "platform/sdl/DesktopDevice.h"
 
-#include "app/AppOptions.h"
-#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/sdl/Locale.h"
 
 #include <SDL.h>
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <fstream>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sstream>
+#include <unistd.h>
 
 DesktopDevice::DesktopDevice(Options options)
     : options_(std::move(options)), notifier_(options_.dataDir / "notifications", options_.notifier) {}
@@ -92,14 +92,39 @@ std::string DesktopDevice::Language() {
   return options_.language.empty() ? SystemLanguage() : ResolveLanguage(options_.language);
 }
 
-void DesktopDevice::OpenURL(std::string_view url) {
+namespace {
+// SDL hands links to xdg-open in a detached child and cannot tell when it is
+// missing; looked up on PATH first, as execlp would.
+bool XdgOpenOnPath() {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "/bin:/usr/bin"; // execlp's search without a PATH
+  while (true) {
+    const size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / "xdg-open";
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+} // namespace
+
+bool DesktopDevice::OpenURL(std::string_view url) {
   // Only web links: a file: or option-looking "URL" would reach xdg-open as is.
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
     spdlog::warn("device: refused to open '{}'", url);
-    return;
+    return false;
+  }
+  if (!XdgOpenOnPath()) {
+    spdlog::warn("device: no xdg-open on PATH to open '{}'", url);
+    return false;
   }
   const std::string text(url);
-  if (SDL_OpenURL(text.c_str()) != 0) spdlog::warn("device: cannot open '{}': {}", text, SDL_GetError());
+  if (SDL_OpenURL(text.c_str()) != 0) {
+    spdlog::warn("device: cannot open '{}': {}", text, SDL_GetError());
+    return false;
+  }
+  return true;
 }
 
 bool DesktopDevice::HasLaunchIntentForPackage(std::string_view packageId) {
@@ -119,12 +144,4 @@ void DesktopDevice::ScheduleNotification(const NotificationRequest& request) {
 void DesktopDevice::CancelAllNotifications() {
   if (options_.dataDir.empty()) return;
   notifier_.CancelAll();
-}
-
-std::unique_ptr<Device> MakeDesktopDevice(const AppOptions& options) {
-  DesktopDevice::Options o;
-  o.offline = options.offline;
-  o.language = options.language;
-  o.dataDir = options.dataDir.empty() ? Files::DefaultRoot() : std::filesystem::path(options.dataDir);
-  return std::make_unique<DesktopDevice>(std::move(o));
 }

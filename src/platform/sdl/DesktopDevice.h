@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-struct AppOptions;
 struct _SDL_GameController;
 
 class DesktopDevice : public Device {
@@ -32,7 +31,7 @@ public:
   bool IsNetworkReachable() override;
   std::string Language() override;
   std::string PackageId() override { return options_.packageId; }
-  void OpenURL(std::string_view url) override;
+  bool OpenURL(std::string_view url) override;
   void SetKeepRunningInBackground(bool keep) override { keepRunning_ = keep; }
   bool keepRunningInBackground() const { return keepRunning_; }
   bool HasLaunchIntentForPackage(std::string_view packageId) override;
@@ -54,6 +53,3 @@ private:
   bool keepRunning_ = false;
   _SDL_GameController* controller_ = nullptr;
 };
-
-// The desktop device for a session of the game.
-std::unique_ptr<Device> MakeDesktopDevice(const AppOptions& options);

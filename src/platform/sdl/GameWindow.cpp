@@ -105,6 +105,11 @@ void GameWindow::SetSpriteResolver(gl::SpriteResolver resolver) {
   if (ui_) ui_->SetSpriteResolver(std::move(resolver));
 }
 
+void GameWindow::Preload(const std::vector<std::shared_ptr<Material>>& materials,
+                         const std::vector<std::shared_ptr<Mesh>>& meshes) {
+  if (scene_) scene_->Preload(materials, meshes);
+}
+
 void GameWindow::Attach(Engine& engine) {
   engine_ = &engine;
   input_ = std::make_unique<SdlInput>(engine);
@@ -133,6 +138,10 @@ Vec2 GameWindow::drawableSize() const {
 }
 
 bool GameWindow::minimized() const { return input_ && input_->minimized(); }
+const gl::GpuObjectCounts& GameWindow::gpuObjects() const {
+  static const gl::GpuObjectCounts none;
+  return resources_ ? resources_->counts() : none;
+}
 int GameWindow::msaaSamples() const { return scene_ ? scene_->msaaSamples() : 0; }
 
 void GameWindow::Poll() {

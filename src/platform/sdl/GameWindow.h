@@ -2,6 +2,7 @@
 // The desktop window backend: an SDL2 window with an OpenGL 3.3 core context, the
 // 3D and UI renderers, the toast overlay and the input translation, attached to an
 // Engine through its poll and render hooks. One per process.
+#include "platform/gl/GlResources.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/maths.h"
@@ -9,9 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 class Engine;
+class Material;
+class Mesh;
 
 namespace gl {
 class GlResources;
@@ -51,6 +55,9 @@ public:
   // False (with the reason) when there is no display or no usable GL 3.3.
   bool Open(const WindowConfig& config, std::string* why);
   void SetSpriteResolver(gl::SpriteResolver resolver);
+  // Sends the game's shared art to the GPU now rather than at its first showing.
+  void Preload(const std::vector<std::shared_ptr<Material>>& materials,
+               const std::vector<std::shared_ptr<Mesh>>& meshes);
 
   // Installs the engine's poll and render hooks (and removes them on Detach).
   void Attach(Engine& engine);
@@ -69,6 +76,8 @@ public:
   Vec2 drawableSize() const;
   ToastOverlay& toasts() { return *toasts_; }
   const FrameCost& lastFrame() const { return cost_; }
+  // What the context has created so far (programs, meshes, textures): a replay adds none.
+  const gl::GpuObjectCounts& gpuObjects() const;
   int msaaSamples() const;
 
 private:

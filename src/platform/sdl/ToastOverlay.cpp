@@ -49,4 +49,22 @@ float ToastOverlay::AlphaAt(const Toast& toast, double now) {
   return fade > 0 ? static_cast<float>(fade) : 0.0f;
 }
 
+float ToastOverlay::ClearOf(float bottom, float centerX, float width, float height,
+                            const std::vector<Box>& buttons, float gap) {
+  const float left = centerX - width * 0.5f, right = centerX + width * 0.5f;
+  // Each move goes up past one button, so this ends within as many rounds as there are buttons.
+  for (size_t round = 0; round <= buttons.size(); ++round) {
+    bool moved = false;
+    for (const Box& b : buttons) {
+      const bool meets = left < b.maxX + gap && b.minX - gap < right && bottom < b.maxY + gap &&
+                         b.minY - gap < bottom + height;
+      if (!meets) continue;
+      bottom = b.maxY + gap;
+      moved = true;
+    }
+    if (!moved) break;
+  }
+  return bottom;
+}
+
 } // namespace sdl

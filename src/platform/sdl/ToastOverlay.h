@@ -1,7 +1,8 @@
 #pragma once
 // Short messages over the game, bottom centre, like a phone's toasts: each shows
 // for kShowSeconds, then fades over kFadeSeconds. Up to kMaxVisible stack (the
-// newest at the bottom); more wait their turn.
+// newest at the bottom); more wait their turn. A toast never covers a button: it
+// rises above any button in its way.
 //
 // Desktop device code anywhere in the process calls ShowToastOverlay(message);
 // the window's overlay takes the messages at its next update. Thread-safe.
@@ -19,6 +20,11 @@ public:
   static constexpr double kFadeSeconds = 0.4;
   static constexpr int kMaxVisible = 3;
 
+  // A screen rectangle in pixels (origin bottom left).
+  struct Box {
+    float minX, minY, maxX, maxY;
+  };
+
   struct Toast {
     std::string text;
     double shownAt = -1; // < 0: waiting
@@ -30,6 +36,10 @@ public:
   void Update(double now);
   // Opacity of a shown toast at `now` (1 while showing, then fading to 0).
   static float AlphaAt(const Toast& toast, double now);
+  // The lowest bottom edge, at or above `bottom`, for a toast of `size` centred on
+  // `centerX` that meets none of `buttons` (kept `gap` pixels from them).
+  static float ClearOf(float bottom, float centerX, float width, float height,
+                       const std::vector<Box>& buttons, float gap);
 
   const std::deque<Toast>& toasts() const { return toasts_; }
   bool empty() const { return toasts_.empty(); }

@@ -1,5 +1,7 @@
 // The audio device on SDL2_mixer: fixed 44100 Hz S16 stereo, converted by SDL to
 // whatever the device wants.
+#include "platform/sdl/audio_mixer.h"
+
 #include "platform/audio.h"
 #include "platform/audio_backend.h"
 #include "platform/audio_stream.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -26,17 +29,22 @@ public:
   int Play(int channel, const AudioClip& clip, bool loop, int volume, double) override {
     // Volume first, so a muted clip never sounds for the first buffer.
     const int ch = channel >= 0 ? channel : FreeChannel();
-    if (ch < 0) return -1;
+    if (ch < 0 || ch >= channels_) return -1;
+    // Each channel plays from a chunk of ours that points at the clip's samples
+    // ("allocated" 0: the mixer never frees them). Halting first means the mixer
+    // thread is done with the chunk before it is pointed elsewhere.
+    Mix_HaltChannel(ch);
+    Mix_Chunk& chunk = chunks_[static_cast<size_t>(ch)];
+    chunk.allocated = 0;
+    chunk.abuf = reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip.pcm().data()));
+    chunk.alen = static_cast<Uint32>(clip.pcm().size() * sizeof(int16_t));
+    chunk.volume = MIX_MAX_VOLUME;
     Mix_Volume(ch, volume);
-    return Mix_PlayChannel(ch, clip.chunk(), loop ? -1 : 0);
+    return Mix_PlayChannel(ch, &chunk, loop ? -1 : 0);
   }
   void Halt(int channel) override { Mix_HaltChannel(channel); }
   bool Playing(int channel, double) const override { return Mix_Playing(channel) != 0; }
   void SetVolume(int channel, int volume) override { Mix_Volume(channel, volume); }
-  void Forget(const AudioClip& clip) override {
-    for (int ch = 0; ch < channels_; ++ch)
-      if (Mix_GetChunk(ch) == clip.chunk()) Mix_HaltChannel(ch);
-  }
   bool outputting() const override { return true; }
 
   // Streams ride on the music hook (the game plays its music on channels). The
@@ -75,6 +83,7 @@ private:
 
   int channels_;
   int reserved_; // channels 0 .. reserved_-1 belong to sources
+  std::vector<Mix_Chunk> chunks_ = std::vector<Mix_Chunk>(static_cast<size_t>(channels_));
   // Mix_PlayChannel(-1) would pick the channel itself, but its volume must be set
   // before it starts.
   int FreeChannel() const {

@@ -1,0 +1,96 @@
+#include "content/art/Markers.h"
+
+#include "combatants/SkillGlow.h"
+#include "content/art/MeshBuilder.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+
+namespace art {
+namespace {
+const Vec4 kRingColor{1.0f, 0.86f, 0.3f, 0.8f}; // the player's name colour
+const Vec4 kGlowColor{1.0f, 0.82f, 0.35f, 0.32f};
+const Vec4 kSparkColor{1.0f, 0.9f, 0.45f, 1.0f};
+} // namespace
+
+std::shared_ptr<Mesh> FloorRingMesh() {
+  static const std::shared_ptr<Mesh> mesh = [] {
+    auto m = std::make_shared<Mesh>();
+    m->name = "floor_ring";
+    MeshBuilder b(*m);
+    // A flattened torus reads as a painted ring from any camera height.
+    b.Torus(0.62f, 0.07f, Xf(Vec3(0), Vec3(0), Vec3(1.0f, 0.12f, 1.0f)), Vec4(1), 40, 8);
+    b.Finish();
+    return m;
+  }();
+  return mesh;
+}
+
+std::shared_ptr<Material> FloorRingMaterial() {
+  static const std::shared_ptr<Material> material = [] {
+    auto m = std::make_shared<Material>();
+    m->name = "floor_ring";
+    m->color = kRingColor;
+    m->lit = false;
+    m->transparent = true;
+    m->rimLight = 0;
+    return m;
+  }();
+  return material;
+}
+
+std::shared_ptr<Mesh> SkillGlowMesh() {
+  static const std::shared_ptr<Mesh> mesh = [] {
+    auto m = std::make_shared<Mesh>();
+    m->name = "skill_glow";
+    MeshBuilder b(*m);
+    b.Ellipsoid(Xf(Vec3(0), Vec3(0), Vec3(0.66f)), Vec4(1), 24, 16);
+    b.Finish();
+    return m;
+  }();
+  return mesh;
+}
+
+std::shared_ptr<Material> SkillGlowMaterial() {
+  static const std::shared_ptr<Material> material = [] {
+    auto m = std::make_shared<Material>();
+    m->name = "skill_glow";
+    m->color = kGlowColor;
+    m->lit = false;
+    m->transparent = true;
+    m->rimLight = 0.6f;
+    return m;
+  }();
+  return material;
+}
+
+GameObject* BuildFloorRing(GameObject* cat) {
+  GameObject* ring = cat->CreateChild("PlayerRing");
+  // A tenth of the cat above its lowest point: some floors' tops sit a little above
+  // where the cats rest, and would hide a ring laid at their feet.
+  ring->SetLocalPosition(Vec3(0.0f, -0.40f, 0.0f));
+  auto* r = ring->AddComponent<MeshRenderer>();
+  r->mesh = FloorRingMesh();
+  r->material = FloorRingMaterial();
+  r->castShadows = false;
+  return ring;
+}
+
+GameObject* BuildSkillGlow(GameObject* cat) {
+  GameObject* holder = cat->CreateChild("SkillGlow");
+  GameObject* glow = holder->CreateChild("Glow");
+  auto* r = glow->AddComponent<MeshRenderer>();
+  r->mesh = SkillGlowMesh();
+  r->material = SkillGlowMaterial();
+  r->castShadows = false;
+  auto* trail = glow->AddComponent<ParticleEffect>();
+  trail->kind = ParticleEffect::Kind::Speed;
+  trail->loop = true;
+  trail->duration = 0.5f;
+  trail->particleCount = 24;
+  trail->color = kSparkColor;
+  glow->SetActive(false);
+  holder->AddComponent<SkillGlow>()->glow = glow;
+  return holder;
+}
+
+} // namespace art

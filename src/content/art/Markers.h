@@ -1,0 +1,25 @@
+#pragma once
+// Marks drawn on and around a cat: the soft ring on the floor under the player's
+// cat (so it stands out among bots in the same body skin) and the warm glow that
+// wraps a cat while its skill runs. Both are unlit and see-through, in the cat's
+// own frame (a cat of radius 0.5 centred on its origin).
+#include <memory>
+
+class GameObject;
+class Material;
+class Mesh;
+
+namespace art {
+
+std::shared_ptr<Mesh> FloorRingMesh();
+std::shared_ptr<Material> FloorRingMaterial();
+std::shared_ptr<Mesh> SkillGlowMesh();
+std::shared_ptr<Material> SkillGlowMaterial();
+
+// "PlayerRing": the floor ring, just above the floor under the cat.
+GameObject* BuildFloorRing(GameObject* cat);
+// "SkillGlow" (its SkillGlow shows it while the cat's skill runs); its child 0 is
+// the glow: a halo around the body and a trail of sparks behind it.
+GameObject* BuildSkillGlow(GameObject* cat);
+
+} // namespace art

@@ -1,0 +1,5 @@
+#pragma once
+// The desktop's per-user data folder: SDL's pref path, under the XDG data home.
+#include <filesystem>
+
+std::filesystem::path DesktopDataFolder();

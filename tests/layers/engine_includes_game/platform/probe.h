@@ -1,0 +1,3 @@
+#pragma once
+// Probe: the engine reaching up into the game.
+#include "match/GameManager.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Probe: the engine starting processes itself.
+#include <spawn.h>

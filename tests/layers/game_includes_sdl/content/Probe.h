@@ -1,0 +1,3 @@
+#pragma once
+// Probe: content calling SDL directly.
+#include <SDL.h>

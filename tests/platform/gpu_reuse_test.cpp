@@ -1,0 +1,206 @@
+// What the window makes once stays made: replays of the real game in a real GL
+// context (Xvfb + Mesa) create no programs, meshes or textures, and an asset
+// rebuilt with the same content takes over the GPU copy of the freed one.
+#include "content/Scenes.h"
+#include "content/art/ArtCatalog.h"
+#include "content/art/SpriteLibrary.h"
+#include "match/SceneController.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/gl/GlResources.h"
+#include "platform/render.h"
+#include "platform/sdl/GameWindow.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Without a display the test runs itself again under xvfb-run; true when it did
+// (the child's result is then this test's result).
+bool RanUnderXvfb() {
+  if (std::getenv("DISPLAY")) return false;
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+    ADD_FAILURE() << "no display and xvfb-run is not installed";
+    return true;
+  }
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' '" + self +
+                          "' --gtest_filter=" + filter + " 2>&1";
+  FILE* child = popen(cmd.c_str(), "r");
+  if (!child) {
+    ADD_FAILURE() << "cannot start " << cmd;
+    return true;
+  }
+  std::string output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, child)) output.append(buffer, n);
+  const int status = pclose(child);
+  EXPECT_EQ(status, 0) << output;
+  return true;
+}
+
+class GpuReuse : public ::testing::Test {
+protected:
+  void TearDown() override {
+    if (window_) window_->Detach();
+    engine_.reset();
+    window_.reset();
+    SceneController::ResetProcessFlagsForTests();
+  }
+
+  bool OpenWindow() {
+    window_ = std::make_unique<sdl::GameWindow>();
+    sdl::WindowConfig config;
+    config.vsync = false;
+    std::string why;
+    if (!window_->Open(config, &why)) {
+      ADD_FAILURE() << "no window: " << why;
+      return false;
+    }
+    return true;
+  }
+
+  // The game as the window runs it, booted to the lobby.
+  void BootGame() {
+    SceneController::ResetProcessFlagsForTests();
+    window_->SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+    const art::ArtCatalog art = art::SharedArt();
+    window_->Preload(art.materials, art.meshes);
+    engine_ = std::make_unique<Engine>();
+    RegisterScenes(engine_->scenes());
+    window_->Attach(*engine_);
+    engine_->scenes().LoadSceneNow(kBootstrapScene);
+    Frames(30);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      engine_->Frame(kDt);
+      window_->Present();
+    }
+  }
+
+  // The end screen's replay button, then a second of the match it starts.
+  void PlayAgain() {
+    GameObject* o = engine_->scenes().FindObject("SceneController");
+    SceneController* c = o ? o->GetComponent<SceneController>() : nullptr;
+    ASSERT_NE(c, nullptr);
+    c->PlayAgain();
+    Frames(60);
+  }
+
+  std::unique_ptr<sdl::GameWindow> window_;
+  std::unique_ptr<Engine> engine_;
+};
+
+std::shared_ptr<Mesh> Triangle(float size) {
+  auto mesh = std::make_shared<Mesh>();
+  for (const Vec3& p : {Vec3(0, 0, 0), Vec3(size, 0, 0), Vec3(0, size, 0)}) {
+    Vertex v;
+    v.position = p;
+    v.normal = Vec3(0, 0, 1);
+    v.uv = Vec2(p.x, p.y);
+    mesh->vertices.push_back(v);
+  }
+  mesh->indices = {0, 1, 2};
+  mesh->version = 1;
+  return mesh;
+}
+
+std::shared_ptr<Texture> Plain(int w, int h, uint8_t grey) {
+  auto t = std::make_shared<Texture>();
+  t->Resize(w, h);
+  for (size_t i = 0; i < t->rgba.size(); ++i) t->rgba[i] = grey;
+  t->Touch();
+  return t;
+}
+
+} // namespace
+
+// The window sends the shared art at start (as the game does); from the lobby on,
+// the matches and their replays make nothing more.
+TEST_F(GpuReuse, ReplaysCreateNoProgramsMeshesOrTextures) {
+  if (RanUnderXvfb()) return;
+  ASSERT_TRUE(OpenWindow());
+  BootGame();
+  const gl::GpuObjectCounts lobby = window_->gpuObjects();
+  EXPECT_GT(lobby.programsMade, 0);
+  EXPECT_GT(lobby.meshesMade, 0);
+  EXPECT_GT(lobby.texturesMade, 0);
+  for (int replay = 0; replay < 4; ++replay) PlayAgain();
+  const gl::GpuObjectCounts later = window_->gpuObjects();
+  EXPECT_EQ(later.programsMade, lobby.programsMade);
+  EXPECT_EQ(later.meshesMade, lobby.meshesMade) << "a replay made vertex arrays again";
+  EXPECT_EQ(later.texturesMade, lobby.texturesMade) << "a replay made textures again";
+}
+
+// A table of what a new asset finds when the old one is gone: the same content
+// takes the old copy as it is; other content reuses the objects and uploads.
+TEST_F(GpuReuse, RebuiltAssetsTakeOverFreedCopies) {
+  if (RanUnderXvfb()) return;
+  ASSERT_TRUE(OpenWindow());
+  gl::GlResources res;
+  unsigned instances = 0;
+  glGenBuffers(1, &instances);
+
+  struct Case {
+    const char* what;
+    float secondSize;
+    int uploads; // by the second mesh
+  } cases[] = {{"same content", 1.0f, 0}, {"other content", 2.0f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto a = Triangle(1.0f);
+    const gl::GpuMesh gpuA = res.MeshFor(a, instances);
+    a.reset();
+    const gl::GpuObjectCounts before = res.counts();
+    auto b = Triangle(c.secondSize);
+    const gl::GpuMesh gpuB = res.MeshFor(b, instances);
+    EXPECT_EQ(gpuB.vao, gpuA.vao);
+    EXPECT_EQ(gpuB.indexCount, 3);
+    EXPECT_EQ(res.counts().meshesMade, before.meshesMade);
+    EXPECT_EQ(res.counts().meshUploads - before.meshUploads, c.uploads);
+    // Both alive: the second is its own copy.
+    auto twin = Triangle(c.secondSize);
+    EXPECT_NE(res.MeshFor(twin, instances).vao, gpuB.vao);
+    b.reset();
+    twin.reset();
+    res.Sweep();
+    res.Sweep(); // gone for a whole sweep: freed
+  }
+
+  // Textures: the same pixels need no upload; a changed texture is uploaded again.
+  auto t = Plain(8, 4, 200);
+  const unsigned id = res.TextureFor(t, true);
+  t.reset();
+  const gl::GpuObjectCounts before = res.counts();
+  auto same = Plain(8, 4, 200);
+  EXPECT_EQ(res.TextureFor(same, true), id);
+  EXPECT_EQ(res.counts().textureUploads, before.textureUploads);
+  same->rgba[0] = 10;
+  same->Touch();
+  EXPECT_EQ(res.TextureFor(same, true), id);
+  EXPECT_EQ(res.counts().textureUploads, before.textureUploads + 1);
+  EXPECT_EQ(res.counts().texturesMade, before.texturesMade);
+  // The other colour space is its own texture.
+  EXPECT_NE(res.TextureFor(same, false), id);
+  EXPECT_EQ(res.counts().texturesMade, before.texturesMade + 1);
+
+  // Programs: one per name.
+  const unsigned lit = res.Program("lit");
+  EXPECT_NE(lit, 0u);
+  EXPECT_EQ(res.Program("lit"), lit);
+  EXPECT_EQ(res.counts().programsMade, 1);
+  glDeleteBuffers(1, &instances);
+}
