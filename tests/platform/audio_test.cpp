@@ -6,6 +6,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "support/DiskAudio.h"
+#include "support/TestScratch.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,7 @@ struct DiskAudioTest : ::testing::Test {
   AudioSource* source = nullptr;
 
   void SetUp() override {
-    file = std::filesystem::temp_directory_path() /
-           ("catarena_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw");
+    file = testsupport::TestScratchDir() / "out.raw";
     std::filesystem::remove(file);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
