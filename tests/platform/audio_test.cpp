@@ -50,7 +50,9 @@ TEST_F(DiskAudioTest, PlayedClipReachesTheOutput) {
   auto clip = std::make_shared<AudioClip>("kill", Synth::OneShot(AudioController::kSoundKill));
   source->PlayOneShot(clip);
   EXPECT_TRUE(source->isPlaying());
-  Wait(clip->length() + 0.25);
+  // The device mixes on its own thread, which a busy machine may hold back.
+  Wait(clip->length());
+  for (int i = 0; i < 100 && source->isPlaying(); ++i) Wait(0.05);
   EXPECT_FALSE(source->isPlaying());
   AudioSystem::Close(); // flushes the file
   const auto samples = ReadSamples(file);
