@@ -3,10 +3,11 @@
 // is (nothing moved aside) and holds, for every key, the last write the game was told
 // was done, or the one it had started after that.
 //
-// The kills are timed by the game's own writes, not by the clock, so a slow or busy
-// machine moves them with the game: a run is killed only once it has started writing,
-// either the moment its ack file grows (often between announcing a write and being
-// told it is done) or a random while later. Killing goes on until enough kills have
+// The kills are timed by the game's own writes, not by a fixed clock, so a slow or
+// busy machine moves them with the game: most runs are killed once they have started
+// writing, either the moment the ack file grows (often between announcing a write and
+// being told it is done) or a random while later; some before their first write, at a
+// random share of the time the last run took to reach it. Killing goes on until enough kills have
 // landed in play that wrote, and enough of them between a write's announcement and its
 // acknowledgement, within a bounded number of kills and time.
 #include "app/AcknowledgedStore.h"
@@ -45,9 +46,9 @@ constexpr int kLandedKills = 12, kCutKills = 4;
 // Bounds: kills in all, wall time in all, and the wait for one run's first write.
 constexpr int kMaxKills = 60;
 constexpr auto kMaxTime = std::chrono::seconds(120), kFirstWriteWait = std::chrono::seconds(20);
-// A run is killed after its ack file has grown 1..kMaxGrowths times, or a random time
-// up to kMaxLateSeconds after its first write.
-constexpr int kMaxGrowths = 6;
+// A writing run is killed as it announces one of its first kMaxWrites writes, or a
+// random time up to kMaxLateSeconds after its first write.
+constexpr int kMaxWrites = 4;
 constexpr float kMaxLateSeconds = 1.0f;
 
 struct Written {
@@ -165,6 +166,7 @@ TEST(CrashSafety, KilledGameKeepsEveryAcknowledgedWrite) {
   int previousAcks = 0, kills = 0, runsWithWrites = 0, cutKills = 0, cutWrites = 0;
   bool coinAcked = false, skinAcked = false;
   const auto start = Clock::now();
+  float firstWriteSeconds = 0.5f; // from launch, as last seen
 
   for (int run = 0; run < kMaxKills && Clock::now() - start < kMaxTime; ++run) {
     if (runsWithWrites >= kLandedKills && cutKills >= kCutKills) break;
@@ -173,12 +175,22 @@ TEST(CrashSafety, KilledGameKeepsEveryAcknowledgedWrite) {
     const pid_t pid = StartMonkey(dir, acks, run);
     ASSERT_GT(pid, 0);
     const auto launched = Clock::now();
-    // Every run starts playing before it writes: wait for its first write, then kill
-    // on a later growth of the ack file (half the runs) or a while after (the others).
-    std::string when = "no write seen";
-    if (WaitForGrowth(acks, size, 1, launched + kFirstWriteWait)) {
-      if (run % 2 == 0) {
-        const int growths = random.Range(0, kMaxGrowths);
+    // A run plays a while before its first write. A third of the runs die in that
+    // while (the store being opened, perhaps recovering from the last kill); the
+    // others once they write: on a later growth of the ack file, or a while after.
+    std::string when;
+    if (run % 3 == 2) {
+      const float early = random.Range(0.0f, firstWriteSeconds);
+      when = std::to_string(early) + " s after the start";
+      std::this_thread::sleep_for(std::chrono::duration<float>(early));
+    } else if (!WaitForGrowth(acks, size, 1, launched + kFirstWriteWait)) {
+      when = "with no write seen";
+    } else {
+      firstWriteSeconds = std::chrono::duration<float>(Clock::now() - launched).count();
+      if (run % 3 == 0) {
+        // Lines come in pairs, announcement then acknowledgement: an odd count of
+        // growths ends on an announcement, most likely with its write under way.
+        const int growths = 2 * random.Range(0, kMaxWrites);
         when = "at growth " + std::to_string(growths + 1) + " of the ack file";
         WaitForGrowth(acks, size, growths,
                       Clock::now() + std::chrono::duration_cast<Clock::duration>(
