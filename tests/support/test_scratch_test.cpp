@@ -16,24 +16,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kChildEnv = "CATARENA_SCRATCH_CHILD";
 
-// Only as a child: writes its scratch folder's name to the file the parent named,
-// and fails when asked to.
-TEST(TestScratch, ChildRun) {
-  const char* report = std::getenv(kChildEnv);
-  if (!report) GTEST_SKIP() << "runs only as a child of the tests below";
-  const fs::path& dir = testsupport::TestScratchDir();
-  EXPECT_EQ(&testsupport::TestScratchDir(), &dir);
-  std::ofstream(dir / "left.txt") << "something to clean up";
-  std::ofstream(report) << dir.string();
-  if (std::getenv("CATARENA_SCRATCH_FAIL")) ADD_FAILURE() << "failing on purpose";
-}
-
-// Runs ChildRun in a child process (failing or not) and returns its folder.
+// Runs this test as a child process (failing or not) and returns its folder.
 fs::path ChildFolder(const fs::path& report, bool fail) {
-  const std::string cmd = std::string(kChildEnv) + "='" + report.string() + "' " +
-                          (fail ? "CATARENA_SCRATCH_FAIL=1 " : "") + "'" +
-                          fs::read_symlink("/proc/self/exe").string() +
-                          "' --gtest_filter=TestScratch.ChildRun >/dev/null 2>&1";
+  const std::string cmd =
+      std::string(kChildEnv) + "='" + report.string() + "' " + (fail ? "CATARENA_SCRATCH_FAIL=1 " : "") +
+      "'" + fs::read_symlink("/proc/self/exe").string() +
+      "' --gtest_filter=TestScratch.EachRunHasItsOwnFolderGoneAfterAPassKeptAfterAFailure >/dev/null 2>&1";
   const int rc = std::system(cmd.c_str());
   EXPECT_EQ(rc != 0, fail);
   std::ifstream in(report);
@@ -43,6 +31,15 @@ fs::path ChildFolder(const fs::path& report, bool fail) {
 }
 
 TEST(TestScratch, EachRunHasItsOwnFolderGoneAfterAPassKeptAfterAFailure) {
+  if (const char* report = std::getenv(kChildEnv)) {
+    // The child: leaves a file in its folder, names the folder, fails when asked to.
+    const fs::path& dir = testsupport::TestScratchDir();
+    EXPECT_EQ(&testsupport::TestScratchDir(), &dir);
+    std::ofstream(dir / "left.txt") << "something to clean up";
+    std::ofstream(report) << dir.string();
+    if (std::getenv("CATARENA_SCRATCH_FAIL")) ADD_FAILURE() << "failing on purpose";
+    return;
+  }
   const fs::path& mine = testsupport::TestScratchDir();
   ASSERT_TRUE(fs::is_directory(mine));
   const fs::path passed = ChildFolder(mine / "passed", false);
