@@ -286,6 +286,8 @@ int RunWindow(const AppOptions& options) {
     return 0;
   }
 
+  // A played window opens where the player left it (screenshots keep the fixed size).
+  window.RestoreGeometry(engine.store());
   auto last = std::chrono::steady_clock::now();
   while (!engine.quitRequested()) {
     window.WaitWhileMinimized();
@@ -297,6 +299,7 @@ int RunWindow(const AppOptions& options) {
     toasts.Forward(engine, window.toasts());
     window.Present();
   }
+  window.SaveGeometry(engine.store());
   window.Detach();
   return 0;
 }
