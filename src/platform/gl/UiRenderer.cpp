@@ -375,8 +375,7 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
       const float grow = std::max(3.0f, 5.0f * node.scale.y),
                   r = std::min(node.rect.size().y * 0.5f, 18.0f * node.scale.y);
       const UiRect ring{node.rect.min - grow, node.rect.max + grow};
-      Rect(ring, ring, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(1.0f, 0.86f, 0.25f, node.alpha), r + grow,
-           true);
+      Rect(ring, ring, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(1, 1, 1, node.alpha), r + grow, true);
     }
     const int n = o.componentCount();
     for (int i = 0; i < n; ++i) {
