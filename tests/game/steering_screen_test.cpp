@@ -297,4 +297,37 @@ TEST_F(KeysPlay, EnterPlaysThroughTheGuideAndSpaceFiresTheSkill) {
   EXPECT_FALSE(controller()->isGameOver);
 }
 
+TEST_F(KeysPlay, TheDpadReachesTheShopAndItsButtons) {
+  Boot();
+  input_ = std::make_unique<sdl::SdlInput>(*engine);
+  WindowFrames(1);
+  const Vec2 screen = engine->screenSize();
+  auto pad = [&](Uint8 button) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = button;
+    input_->OnEvent(e, layout_, screen, screen);
+  };
+  auto focusName = [&]() -> std::string {
+    Button* b = input_->focusedButton(layout_, screen);
+    return b ? b->gameObject().name() : "";
+  };
+  pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  EXPECT_EQ(focusName(), "BtnStart") << "the first press shows the focus on PLAY";
+  for (int i = 0; i < 4 && focusName() != "BtnShop"; ++i) pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  ASSERT_EQ(focusName(), "BtnShop");
+  pad(SDL_CONTROLLER_BUTTON_A);
+  WindowFrames(2);
+  ASSERT_TRUE(controller()->shopController->activeInHierarchy());
+  EXPECT_EQ(focusName(), "") << "the lobby's button went with the lobby";
+  // In the shop the d-pad finds the shop's own buttons.
+  pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  Button* inShop = input_->focusedButton(layout_, screen);
+  ASSERT_NE(inShop, nullptr);
+  bool underShop = false;
+  for (const GameObject* o = &inShop->gameObject(); o; o = o->parent())
+    underShop = underShop || o == controller()->shopController;
+  EXPECT_TRUE(underShop) << focusName();
+}
+
 } // namespace
