@@ -90,11 +90,16 @@ public:
   void Edit(std::string value);
 };
 
+// What a key or gamepad button presses without aiming: the window backend clicks
+// the visible, active button that carries the shortcut.
+enum class ButtonShortcut { None, Play, Skill };
+
 class Button : public UiElement {
 public:
   Button() { raycastTarget = true; }
   std::function<void()> onClick;
   bool interactable = true;
+  ButtonShortcut shortcut = ButtonShortcut::None;
   bool pressed = false; // drawn state
   bool hovered = false;
   // Runs the bound operation when interactable and active.

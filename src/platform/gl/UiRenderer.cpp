@@ -371,6 +371,12 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
       }
     }
     auto colored = [&](const Vec4& c) { return Vec4(glm::min(Vec3(c) * tint, Vec3(1.0f)), c.w * fade); };
+    if (&node == layout.focusNode()) { // the keyboard or gamepad focus: a bright ring behind the button
+      const float grow = std::max(3.0f, 5.0f * node.scale.y),
+                  r = std::min(node.rect.size().y * 0.5f, 18.0f * node.scale.y);
+      const UiRect ring{node.rect.min - grow, node.rect.max + grow};
+      Rect(ring, ring, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(1, 1, 1, node.alpha), r + grow, true);
+    }
     const int n = o.componentCount();
     for (int i = 0; i < n; ++i) {
       Component* comp = o.componentAt(i);
