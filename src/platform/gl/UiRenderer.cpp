@@ -30,6 +30,19 @@ Vec2 UvAt(Vec2 p, const UiRect& r, Vec2 uv0, Vec2 uv1) {
   return {uv0.x + u * (uv1.x - uv0.x), uv0.y + v * (uv1.y - uv0.y)};
 }
 
+// A button's look for its state: greyed when it cannot be pressed, darker while
+// pressed, lighter under the pointer.
+void TintForButton(const Button& button, Vec3& tint, float& fade) {
+  if (!button.interactable) {
+    tint = Vec3(0.72f);
+    fade *= 0.85f;
+  } else if (button.pressed) {
+    tint = Vec3(0.82f);
+  } else if (button.hovered) {
+    tint = Vec3(1.08f);
+  }
+}
+
 } // namespace
 
 UiRenderer::UiRenderer(GlResources& resources, sdl::FontAtlas& fonts) : res_(resources), fonts_(fonts) {}
@@ -342,8 +355,19 @@ void UiRenderer::Flush(Vec2 screen, RenderStats& stats) {
   glBindVertexArray(0);
 }
 
+// One frame of UI: the layout's nodes in order, the toasts over them, then every
+// batch drawn with blending.
 void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const sdl::ToastOverlay* toasts,
                         RenderStats& stats) {
+  BeginBatches();
+  const uint32_t generation = atlas_.generation();
+  DrawNodes(layout, time);
+  DrawToasts(layout, screen, time, toasts);
+  ResolveAtlasBatches(generation);
+  DrawBatches(screen, stats);
+}
+
+void UiRenderer::BeginBatches() {
   vertices_.clear();
   batches_.clear();
   // The atlas may be cleared while glyphs are added, so its texture is bound (and
@@ -351,8 +375,10 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
   atlasTexture_ = 0xffffffffu;
   currentTexture_ = 0;
   UseTexture(atlasTexture_);
-  const uint32_t generation = atlas_.generation();
+}
 
+// Every shown node's graphics, in layout order; a button without one gets a plain pill.
+void UiRenderer::DrawNodes(const UiLayout& layout, double time) {
   for (const UiNode& node : layout.nodes()) {
     if (!node.layout || node.alpha <= 0.003f) continue;
     GameObject& o = *node.object;
@@ -360,16 +386,7 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
     bool hasGraphic = false;
     Vec3 tint{1, 1, 1};
     float fade = node.alpha;
-    if (button) {
-      if (!button->interactable) {
-        tint = Vec3(0.72f);
-        fade *= 0.85f;
-      } else if (button->pressed) {
-        tint = Vec3(0.82f);
-      } else if (button->hovered) {
-        tint = Vec3(1.08f);
-      }
-    }
+    if (button) TintForButton(*button, tint, fade);
     auto colored = [&](const Vec4& c) { return Vec4(glm::min(Vec3(c) * tint, Vec3(1.0f)), c.w * fade); };
     if (&node == layout.focusNode()) { // the keyboard or gamepad focus: a bright ring behind the button
       const float grow = std::max(3.0f, 5.0f * node.scale.y),
@@ -408,24 +425,7 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
                  style);
       } else if (auto* field = dynamic_cast<InputField*>(comp)) {
         hasGraphic = true;
-        const float h = node.rect.size().y;
-        Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), colored(field->color), h * 0.3f, true);
-        const float pad = h * 0.3f;
-        UiRect inner{{node.rect.min.x + pad, node.rect.min.y}, {node.rect.max.x - pad, node.rect.max.y}};
-        const bool empty = field->text.empty();
-        TextStyle style{h * 0.46f, TextAlign::Left,
-                        true,      empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade),
-                        Vec4(0),   false};
-        const std::string& shown = empty ? field->placeholder : field->text;
-        if (!field->focused || !empty) DrawText(shown, inner, style);
-        if (field->focused && std::fmod(time, 1.0) < 0.55) {
-          const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
-          const float w = empty ? 0.0f : MeasureLine(field->text, px, true);
-          const float x = std::round(inner.min.x + w + 2.0f);
-          UiRect caret{{x, node.rect.center().y - h * 0.28f},
-                       {x + std::max(2.0f, h * 0.05f), node.rect.center().y + h * 0.28f}};
-          Rect(caret, caret, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.25f, 0.25f, 0.35f, fade), 0, false);
-        }
+        DrawInputField(*field, node, colored(field->color), fade, time);
       }
     }
     if (button && !hasGraphic) {
@@ -433,7 +433,34 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
       Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), colored(button->color), radius, true);
     }
   }
+}
 
+// The text box, its text or placeholder, and the blinking caret while focused.
+void UiRenderer::DrawInputField(const InputField& field, const UiNode& node, const Vec4& color, float fade,
+                                double time) {
+  const float h = node.rect.size().y;
+  Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), color, h * 0.3f, true);
+  const float pad = h * 0.3f;
+  UiRect inner{{node.rect.min.x + pad, node.rect.min.y}, {node.rect.max.x - pad, node.rect.max.y}};
+  const bool empty = field.text.empty();
+  TextStyle style{h * 0.46f, TextAlign::Left,
+                  true,      empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade),
+                  Vec4(0),   false};
+  const std::string& shown = empty ? field.placeholder : field.text;
+  if (!field.focused || !empty) DrawText(shown, inner, style);
+  if (field.focused && std::fmod(time, 1.0) < 0.55) {
+    const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
+    const float w = empty ? 0.0f : MeasureLine(field.text, px, true);
+    const float x = std::round(inner.min.x + w + 2.0f);
+    UiRect caret{{x, node.rect.center().y - h * 0.28f},
+                 {x + std::max(2.0f, h * 0.05f), node.rect.center().y + h * 0.28f}};
+    Rect(caret, caret, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.25f, 0.25f, 0.35f, fade), 0, false);
+  }
+}
+
+// Toasts stack up from the bottom centre, clear of the buttons.
+void UiRenderer::DrawToasts(const UiLayout& layout, Vec2 screen, double time,
+                            const sdl::ToastOverlay* toasts) {
   if (toasts && !toasts->empty()) {
     const float k = Canvas::ScaleFor(screen, {960, 540});
     float bottom = std::round(56.0f * k);
@@ -458,7 +485,10 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
       bottom += h + 10.0f * k;
     }
   }
+}
 
+// Now that every glyph is in the page: the atlas bound once, and named in the batches.
+void UiRenderer::ResolveAtlasBatches(uint32_t generation) {
   if (atlas_.generation() != generation) {
     // The page was refilled part way: draw again next frame with fresh regions.
     spdlog::debug("ui: atlas refilled this frame");
@@ -466,7 +496,9 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
   const unsigned atlasId = atlas_.Bind();
   for (Batch& b : batches_)
     if (b.texture == 0xffffffffu) b.texture = atlasId;
+}
 
+void UiRenderer::DrawBatches(Vec2 screen, RenderStats& stats) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);

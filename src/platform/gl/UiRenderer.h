@@ -17,6 +17,7 @@
 
 class Texture;
 class Image;
+class InputField;
 enum class TextAlign;
 
 namespace sdl {
@@ -100,6 +101,15 @@ private:
   std::unordered_map<const Texture*, SpriteSlot> atlasSprites_; // region and version only
   unsigned atlasTexture_ = 0;
   unsigned currentTexture_ = 0;
+
+  // Render()'s phases, in the order it runs them.
+  void BeginBatches();
+  void DrawNodes(const UiLayout& layout, double time);
+  void DrawInputField(const InputField& field, const UiNode& node, const Vec4& color, float fade,
+                      double time);
+  void DrawToasts(const UiLayout& layout, Vec2 screen, double time, const sdl::ToastOverlay* toasts);
+  void ResolveAtlasBatches(uint32_t generation);
+  void DrawBatches(Vec2 screen, RenderStats& stats);
 
   void UseTexture(unsigned texture);
   void Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c);
