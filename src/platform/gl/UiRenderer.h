@@ -17,6 +17,7 @@
 
 class Texture;
 class Image;
+class InputField;
 enum class TextAlign;
 
 namespace sdl {
@@ -95,6 +96,8 @@ private:
   std::vector<Batch> batches_;
   std::vector<Line> lines_;
   std::string fitted_;
+  std::string composed_;
+  std::vector<uint32_t> cutPoints_;
   std::vector<sdl::ToastOverlay::Box> buttonBoxes_; // scratch: where toasts must not go
   std::unordered_map<const Image*, SpriteSlot> sprites_;
   std::unordered_map<const Texture*, SpriteSlot> atlasSprites_; // region and version only
@@ -112,6 +115,9 @@ private:
   void DrawText(const std::string& text, const UiRect& rect, const TextStyle& style);
   void DrawTextPass(const std::string& text, const UiRect& rect, const TextStyle& style, int px, int outline,
                     const Vec4& color);
+  // The field's text with what the input method is composing after it.
+  const std::string& FieldText(const InputField& field);
+  void DrawComposition(const InputField& field, const UiRect& inner, const TextStyle& style);
   const SpriteSlot* Sprite(const Image& image);
   void Flush(Vec2 screen, RenderStats& stats);
 };
