@@ -220,11 +220,17 @@ const std::string& UiRenderer::FitLine(const std::string& text, float width, int
     if (line.WidthOf(0, at) > room) break;
     cut = at;
   }
-  // No space before the dots: "Maximili…", not "Maximili …".
-  while (cut > 0 && text[cut - 1] == ' ') --cut;
-  fitted_.assign(text, 0, cut);
-  fitted_.append(kEllipsis);
-  return fitted_;
+  // The dots take the font of the text they follow, and a cut letter may join
+  // differently: measure what is shown, and step back while it is too wide.
+  for (size_t back = cutPoints_.size();;) {
+    // No space before the dots: "Maximili…", not "Maximili …".
+    while (cut > 0 && text[cut - 1] == ' ') --cut;
+    fitted_.assign(text, 0, cut);
+    fitted_.append(kEllipsis);
+    if (cut == 0 || fonts_.Shape(fitted_, px, bold).width <= width) return fitted_;
+    while (back > 0 && cutPoints_[back - 1] >= cut) --back;
+    cut = back > 0 ? cutPoints_[back - 1] : 0;
+  }
 }
 
 void UiRenderer::DrawText(const std::string& text, const UiRect& rect, const TextStyle& style) {
@@ -294,6 +300,7 @@ void UiRenderer::DrawTextPass(const std::string& text, const UiRect& rect, const
     const float baseline = top - ascent;
     const sdl::ShapedLine& shaped =
         fonts_.Shape(all.substr(line.begin, line.end - line.begin), px, style.bold);
+    if (outline == 0) missingGlyphs_ += shaped.missing;
     for (const sdl::ShapedGlyph& glyph : shaped.glyphs) {
       const sdl::GlyphInfo* g = fonts_.Glyph(glyph, px, style.bold, outline, atlas_);
       if (!g || !g->region.valid()) continue;

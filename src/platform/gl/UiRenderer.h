@@ -59,6 +59,8 @@ public:
   float MeasureLine(const std::string& text, int pixelSize, bool bold);
   // `text` cut to fit `width` pixels on one line, ending in an ellipsis when cut.
   const std::string& FitLine(const std::string& text, float width, int pixelSize, bool bold);
+  // Missing-glyph boxes drawn so far (characters no font of the chain has).
+  long missingGlyphsDrawn() const { return missingGlyphs_; }
 
 private:
   struct UiVertex {
@@ -98,6 +100,7 @@ private:
   std::string fitted_;
   std::string composed_;
   std::vector<uint32_t> cutPoints_;
+  long missingGlyphs_ = 0;
   std::vector<sdl::ToastOverlay::Box> buttonBoxes_; // scratch: where toasts must not go
   std::unordered_map<const Image*, SpriteSlot> sprites_;
   std::unordered_map<const Texture*, SpriteSlot> atlasSprites_; // region and version only

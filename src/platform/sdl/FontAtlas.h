@@ -32,7 +32,7 @@ public:
 
   // One line shaped; the reference holds until TrimShapes.
   const ShapedLine& Shape(std::string_view text, int pixelSize, bool bold);
-  void TrimShapes() { shaper_.Trim(); }
+  void TrimShapes(size_t keep = 1024) { shaper_.Trim(keep); }
   // The glyph's image in `atlas` (added on first use), or null when it has none.
   const GlyphInfo* Glyph(const ShapedGlyph& glyph, int pixelSize, bool bold, int outline, gl::UiAtlas& atlas);
   // Metrics of the UI font (the chain's first).
