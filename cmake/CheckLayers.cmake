@@ -6,8 +6,9 @@
 #            Recast/Detour, SQLite, spdlog, glm, nlohmann-json) and the POSIX file calls
 #            every target has (Linux, Android, emscripten), which the data folder needs to
 #            refuse links: no SDL, GL, FFmpeg, notifier, POSIX process or desktop headers.
-#   desktop  platform/sdl/, platform/gl/, the FFmpeg video decoder: the engine and itself,
-#            any system library.
+#   backend  the platform backends: platform/sdl/, platform/gl/, the FFmpeg video decoder
+#            (desktop), platform/web/ (browser): the engine and the backends, any system
+#            library.
 #   game     the behaviour folders and content/: the engine and the game; of the
 #            libraries only what the engine's headers show (glm, spdlog, nlohmann-json).
 #   app      app/: anything.
@@ -22,8 +23,8 @@ function(catarena_layer_of path out)
   set(layer "")
   if(path MATCHES "^app/")
     set(layer app)
-  elseif(path MATCHES "^platform/(sdl|gl)/" OR path MATCHES "^platform/(video_decoder|desktop_video)\\.(h|cpp)$")
-    set(layer desktop)
+  elseif(path MATCHES "^platform/(sdl|gl|web)/" OR path MATCHES "^platform/(video_decoder|desktop_video)\\.(h|cpp)$")
+    set(layer backend)
   elseif(path MATCHES "^platform/")
     set(layer engine)
   else()

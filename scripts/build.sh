@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds catarena into build/<kind>. Usage: scripts/build.sh [release|asan]
+# Configures and builds catarena into build/<kind>. Usage: scripts/build.sh [release|asan|web]
+# `web` builds the browser page into build/web (index.html, catarena.js/.wasm/.data) and
+# the node simulator build/web/catarena-sim.js, with Debian's emscripten and the wasm
+# libraries of scripts/web-deps.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -7,8 +10,18 @@ jobs=${CATARENA_JOBS:-$(nproc)}
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATARENA_SANITIZE=ON -DCATARENA_BENCH=OFF) ;;
-  *) echo "build.sh: unknown build kind '$kind' (release or asan)" >&2; exit 2 ;;
+  web) ;;
+  *) echo "build.sh: unknown build kind '$kind' (release, asan or web)" >&2; exit 2 ;;
 esac
+if [[ "$kind" == "web" ]]; then
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs} # Debian's emscripten finds acorn there
+  prefix=$("$root/scripts/web-deps.sh" | tail -n1)
+  flags=(-DCMAKE_BUILD_TYPE=Release -DCATARENA_WEB_PREFIX="$prefix")
+  [[ "${CI:-}" == "true" || "${CATARENA_WERROR:-}" == "1" ]] && flags+=(-DCATARENA_WERROR=ON)
+  emcmake cmake -S "$root" -B "$root/build/web" -G Ninja "${flags[@]}" >/dev/null
+  cmake --build "$root/build/web" -j "$jobs"
+  exit 0
+fi
 [[ "${CI:-}" == "true" || "${CATARENA_WERROR:-}" == "1" ]] && flags+=(-DCATARENA_WERROR=ON)
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$root/build/$kind" -j "$jobs"

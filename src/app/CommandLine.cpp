@@ -4,8 +4,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -34,11 +37,15 @@ CLI::Validator SeedNumber() {
 CLI::Validator Seconds(double low, double high) {
   return CLI::Validator(
       [low, high](std::string& text) -> std::string {
-        double value = 0;
-        const char* end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-        if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < low ||
-            value > high) {
+        // strtod, not from_chars: libc++ 14 (the browser build's) has no floating from_chars.
+        // The whole text must be the number; no leading blanks, no trailing bytes.
+        char* end = nullptr;
+        errno = 0;
+        const double value = text.empty() || std::isspace(static_cast<unsigned char>(text[0]))
+                                 ? std::nan("")
+                                 : std::strtod(text.c_str(), &end);
+        if (text.empty() || errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value) ||
+            value < low || value > high) {
           std::ostringstream why;
           why << "expected seconds from " << low << " to " << high << ", got '" << text << "'";
           return why.str();

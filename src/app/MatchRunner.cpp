@@ -13,7 +13,9 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 
+#ifndef __EMSCRIPTEN__
 #include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -237,7 +239,11 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
   }
   const uint64_t runSeed = options.seed.value_or(Random::ClockSeed());
   const int total = options.matches;
+#ifdef __EMSCRIPTEN__
+  const int jobs = 1; // no processes in wasm: the one worker runs in place (below)
+#else
   const int jobs = std::max(1, std::min(options.jobs, total));
+#endif
   if (options.persist && jobs > 1) {
     // Matches on one store follow each other; parallel ones would race on it.
     std::fprintf(stderr, "catarena: --persist plays one match at a time (drop --jobs)\n");
@@ -251,6 +257,21 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
   std::fflush(stdout);
   const pid_t parent = getpid();
   for (int w = 0; w < jobs; ++w) {
+#ifdef __EMSCRIPTEN__
+    // The worker writes its lines into a scratch file, read back below as a pipe would be.
+    (void)parent;
+    char scratch[] = "/tmp/catarena-sim-XXXXXX";
+    const int fd = mkstemp(scratch);
+    if (fd < 0) {
+      std::perror("catarena: scratch file");
+      return 1;
+    }
+    unlink(scratch);
+    Worker(w, jobs, total, runSeed, settings, options.json, fd);
+    lseek(fd, 0, SEEK_SET);
+    fds.push_back(fd);
+    continue;
+#endif
     int pipefd[2];
     if (pipe(pipefd) != 0) {
       std::perror("catarena: pipe");
@@ -264,7 +285,9 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
     if (pid == 0) {
       // A worker dies with the run: killed, the run must not leave matches playing
       // on (and writing to the store). The parent may have gone before the prctl.
+#ifndef __EMSCRIPTEN__
       prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
       if (getppid() != parent) _exit(1);
       close(pipefd[0]);
       Worker(w, jobs, total, runSeed, settings, options.json, pipefd[1]);
@@ -291,7 +314,9 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
         FD_SET(fds[i], &set);
         maxfd = std::max(maxfd, fds[i]);
       }
+#ifndef __EMSCRIPTEN__
     if (select(maxfd + 1, &set, nullptr, nullptr, nullptr) < 0) continue;
+#endif // a scratch file never blocks: every open one is ready
     for (size_t i = 0; i < fds.size(); ++i) {
       if (!open[i] || !FD_ISSET(fds[i], &set)) continue;
       char buf[4096];

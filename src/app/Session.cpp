@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include "app/StoreToasts.h"
 #include "content/Scenes.h"
 #include "platform/desktop_video.h"
 #include "platform/files.h"
@@ -10,7 +11,6 @@
 #include "platform/sdl/audio_mixer.h"
 
 #include <cstring>
-#include <set>
 #include <string>
 
 SessionSetup MakeSession(const AppOptions& options, bool headless, uint64_t seed) {
@@ -45,12 +45,7 @@ SessionSetup MakeSession(const AppOptions& options, bool headless, uint64_t seed
   }
   setup.engine = std::make_unique<Engine>(config, std::move(store), std::move(device), std::move(audio));
   setup.engine->SetVideoOpener(OpenDesktopVideo);
-  // The player hears once of each reason progress stops being saved; the store logs it.
-  setup.engine->store().SetProblemListener(
-      [&device = setup.engine->device(), told = std::set<StoreProblem>()](StoreProblem problem) mutable {
-        if (problem != StoreProblem::None && told.insert(problem).second)
-          device.ShowToast(std::string("Progress cannot be saved: ") + DescribeStoreProblem(problem));
-      });
+  ToastStoreProblems(*setup.engine);
   RegisterScenes(setup.engine->scenes());
   return setup;
 }

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/sdl/audio_mixer.h"
 #include "support/DiskAudio.h"
+#include "support/TestScratch.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,7 @@ struct DiskAudioTest : ::testing::Test {
   AudioSource* source = nullptr;
 
   void SetUp() override {
-    file = std::filesystem::temp_directory_path() /
-           ("catarena_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw");
+    file = testsupport::TestScratchDir() / "out.raw";
     std::filesystem::remove(file);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
@@ -54,7 +53,9 @@ TEST_F(DiskAudioTest, PlayedClipReachesTheOutput) {
   auto clip = std::make_shared<AudioClip>("kill", Synth::OneShot(AudioController::kSoundKill));
   source->PlayOneShot(clip);
   EXPECT_TRUE(source->isPlaying());
-  Wait(clip->length() + 0.25);
+  // The device mixes on its own thread, which a busy machine may hold back.
+  Wait(clip->length());
+  for (int i = 0; i < 100 && source->isPlaying(); ++i) Wait(0.05);
   EXPECT_FALSE(source->isPlaying());
   engine.audio().Close(); // flushes the file
   const auto samples = ReadSamples(file);

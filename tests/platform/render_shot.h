@@ -1,6 +1,8 @@
 #pragma once
 // Runs the real catarena binary under Xvfb to take a screenshot, and reads the
 // PNG back for pixel checks. Render tests skip when xvfb-run is not installed.
+#include "support/TestScratch.h"
+
 #include <SDL_image.h>
 
 #include <cstdint>
@@ -38,12 +40,13 @@ inline Shot LoadPng(const std::filesystem::path& file) {
   return s;
 }
 
-// `catarena --screenshot`; `actions` go to CATARENA_SCREENSHOT_ACTIONS. The data
+// `catarena --screenshot`; `actions` go to CATARENA_SCREENSHOT_ACTIONS. Each `name`
+// is a folder in the test's own scratch folder (kept when the test fails). The data
 // folder is fresh unless `keepData` (a later run sees what an earlier one stored).
 // Returns the picture (empty on failure).
 inline Shot TakeShot(const std::string& name, const std::string& scene, int frames,
                      const std::string& actions = "", bool keepData = false) {
-  const auto dir = std::filesystem::temp_directory_path() / ("catarena_render_" + name);
+  const auto dir = testsupport::TestScratchDir() / name;
   if (!keepData) std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto png = dir / "shot.png";

@@ -1,5 +1,6 @@
 // Every renderer program must also compile as GLSL ES 3.00 (the Android build).
 #include "platform/gl/GlShaders.h"
+#include "support/TestScratch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,7 @@
 TEST(ShadersEs300, EveryProgramValidatesWithGlslang) {
   if (std::system("command -v glslangValidator >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "glslangValidator missing";
-  const auto dir = std::filesystem::temp_directory_path() / "catarena_glsl";
-  std::filesystem::create_directories(dir);
+  const auto& dir = testsupport::TestScratchDir();
   ASSERT_FALSE(gl::ShaderSources().empty());
   for (const auto& s : gl::ShaderSources()) {
     for (bool fragment : {false, true}) {

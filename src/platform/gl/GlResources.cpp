@@ -3,7 +3,7 @@
 #include "platform/gl/GlShaders.h"
 #include "platform/render.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <cstddef>
 #include <cstring>
@@ -70,7 +70,7 @@ GlResources::~GlResources() {
 unsigned GlResources::Program(std::string_view name) {
   auto it = programs_.find(std::string(name));
   if (it != programs_.end()) return it->second;
-  const unsigned program = CompileProgram(FindShader(name), ShaderDialect::Desktop330);
+  const unsigned program = CompileProgram(FindShader(name), kContextDialect);
   if (program) ++counts_.programsMade;
   programs_.emplace(std::string(name), program);
   return program;

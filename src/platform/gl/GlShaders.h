@@ -10,6 +10,12 @@
 namespace gl {
 
 enum class ShaderDialect { Desktop330, Es300 };
+// The dialect of the context this build draws with.
+#ifdef __EMSCRIPTEN__
+constexpr ShaderDialect kContextDialect = ShaderDialect::Es300;
+#else
+constexpr ShaderDialect kContextDialect = ShaderDialect::Desktop330;
+#endif
 
 struct ShaderSource {
   const char* name;

@@ -5,7 +5,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "platform/log.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <algorithm>
 #include <cstring>

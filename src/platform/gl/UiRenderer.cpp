@@ -8,7 +8,7 @@
 #include "platform/sdl/ToastOverlay.h"
 #include "platform/ui.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <cmath>
 #include <cstddef>

@@ -8,9 +8,9 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/ToastOverlay.h"
 
+#include "platform/gl/GlApi.h"
 #include <SDL.h>
 #include <SDL_image.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
 #include <cstring>
@@ -47,9 +47,20 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   const std::string driverName = driver ? driver : "";
   if (!config.allowOffscreen && (driverName == "offscreen" || driverName == "dummy"))
     return fail("no display (SDL video driver '" + driverName + "')");
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 is OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  // The canvas does its own multisampling: WebGL cannot blit a multisampled buffer
+  // into a default framebuffer of another format, which the desktop resolve does.
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, config.msaaSamples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, config.msaaSamples);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -62,9 +73,11 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   if (!window_) return fail(std::string("no window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, 320, 180);
   context_ = SDL_GL_CreateContext(window_);
-  if (!context_) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+  if (!context_) return fail(std::string("no OpenGL context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
+#endif
   if (config.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!config.vsync) SDL_GL_SetSwapInterval(0);
   spdlog::info("window: {} video, OpenGL {} on {}", driverName,
@@ -75,7 +88,12 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   fonts_ = std::make_unique<FontAtlas>();
   if (!fonts_->Init()) spdlog::warn("window: drawing without text");
   scene_ = std::make_unique<gl::SceneRenderer>(*resources_);
-  if (!scene_->Init(config.msaaSamples, config.shadowMapSize)) return fail("the 3D shaders do not compile");
+#ifdef __EMSCRIPTEN__
+  const int rendererSamples = 0; // the canvas multisamples
+#else
+  const int rendererSamples = config.msaaSamples;
+#endif
+  if (!scene_->Init(rendererSamples, config.shadowMapSize)) return fail("the 3D shaders do not compile");
   ui_ = std::make_unique<gl::UiRenderer>(*resources_, *fonts_);
   if (!ui_->Init()) return fail("the UI shaders do not compile");
   layout_ = std::make_unique<gl::UiLayout>();

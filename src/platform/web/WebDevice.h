@@ -1,0 +1,24 @@
+#pragma once
+// Device services in a browser page: toasts on the game's own overlay, the page's
+// language and reachability, links in a new tab, vibration where the browser has it.
+// A page cannot launch other apps or schedule notifications without a server: those
+// answer "no" and are logged once.
+#include "platform/device.h"
+
+class WebDevice : public Device {
+public:
+  void ShowToast(std::string_view message) override;
+  void Vibrate() override;
+  bool IsNetworkReachable() override;
+  std::string Language() override;
+  std::string PackageId() override { return CATARENA_PACKAGE_ID; }
+  bool OpenURL(std::string_view url) override;
+  void SetKeepRunningInBackground(bool) override {}
+  bool HasLaunchIntentForPackage(std::string_view) override { return false; }
+  void LaunchPackage(std::string_view) override {}
+  void ScheduleNotification(const NotificationRequest& request) override;
+  void CancelAllNotifications() override {}
+
+private:
+  bool notificationsLogged_ = false;
+};
