@@ -85,6 +85,9 @@ public:
   std::string placeholder;
   std::function<void(const std::string&)> onValueChanged;
   bool focused = false;
+  // What an input method is composing, shown after the text until it commits
+  // (the window backend sets it; not part of the value).
+  std::string composition;
   // A user edit: clamps to the limit, stores, and raises onValueChanged when the
   // text changed.
   void Edit(std::string value);

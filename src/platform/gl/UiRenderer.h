@@ -59,6 +59,8 @@ public:
   float MeasureLine(const std::string& text, int pixelSize, bool bold);
   // `text` cut to fit `width` pixels on one line, ending in an ellipsis when cut.
   const std::string& FitLine(const std::string& text, float width, int pixelSize, bool bold);
+  // Missing-glyph boxes drawn so far (characters no font of the chain has).
+  long missingGlyphsDrawn() const { return missingGlyphs_; }
 
 private:
   struct UiVertex {
@@ -96,6 +98,9 @@ private:
   std::vector<Batch> batches_;
   std::vector<Line> lines_;
   std::string fitted_;
+  std::string composed_;
+  std::vector<uint32_t> cutPoints_;
+  long missingGlyphs_ = 0;
   std::vector<sdl::ToastOverlay::Box> buttonBoxes_; // scratch: where toasts must not go
   std::unordered_map<const Image*, SpriteSlot> sprites_;
   std::unordered_map<const Texture*, SpriteSlot> atlasSprites_; // region and version only
@@ -122,6 +127,9 @@ private:
   void DrawText(const std::string& text, const UiRect& rect, const TextStyle& style);
   void DrawTextPass(const std::string& text, const UiRect& rect, const TextStyle& style, int px, int outline,
                     const Vec4& color);
+  // The field's text with what the input method is composing after it.
+  const std::string& FieldText(const InputField& field);
+  void DrawComposition(const InputField& field, const UiRect& inner, const TextStyle& style);
   const SpriteSlot* Sprite(const Image& image);
   void Flush(Vec2 screen, RenderStats& stats);
 };

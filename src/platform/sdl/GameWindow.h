@@ -85,6 +85,8 @@ public:
   Vec2 drawableSize() const;
   ToastOverlay& toasts() { return *toasts_; }
   const FrameCost& lastFrame() const { return cost_; }
+  // The UI renderer (text measuring and fitting for tests and tools); null before Open.
+  gl::UiRenderer* ui() { return ui_.get(); }
   // What the context has created so far (programs, meshes, textures): a replay adds none.
   const gl::GpuObjectCounts& gpuObjects() const;
   int msaaSamples() const;

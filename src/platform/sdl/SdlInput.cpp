@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/gl/UiLayout.h"
+#include "platform/sdl/TextShaper.h"
 #include "platform/ui.h"
 
 #include <SDL.h>
@@ -67,7 +68,12 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
     }
     break;
   case SDL_TEXTINPUT:
+    if (InputField* field = focused_.get()) field->composition.clear();
     if (focused_) EditFocused(e.text.text, false);
+    break;
+  case SDL_TEXTEDITING:
+    // An input method's text before it commits: shown in the field, not yet typed.
+    if (InputField* field = focused_.get()) field->composition = e.edit.text;
     break;
   case SDL_KEYDOWN: {
     const SDL_Keycode key = e.key.keysym.sym;
@@ -145,7 +151,10 @@ void SdlInput::PointerUp(Vec2 p, const gl::UiLayout& layout) {
 
 void SdlInput::Focus(InputField* field) {
   if (pendingEdit_) EndPoll();
-  if (InputField* old = focused_.get()) old->focused = false;
+  if (InputField* old = focused_.get()) {
+    old->focused = false;
+    old->composition.clear();
+  }
   focused_ = field;
   if (field) {
     field->focused = true;
@@ -169,8 +178,9 @@ void SdlInput::EditFocused(const std::string& appended, bool backspace) {
     return;
   }
   pendingText_ += appended;
+  // Cut between whole characters: a letter keeps its marks, an emoji its sequence.
   if (field->characterLimit > 0 && Utf8Length(pendingText_) > field->characterLimit)
-    pendingText_ = Utf8Prefix(pendingText_, field->characterLimit);
+    pendingText_.resize(GraphemePrefix(pendingText_, field->characterLimit));
 }
 
 void SdlInput::SetMinimized(bool minimized) {
