@@ -4,12 +4,20 @@
 #include "app/WebRunner.h"
 #include "platform/log.h"
 
+#include <emscripten.h>
+
 int main(int argc, char** argv) {
   WebPageOptions page;
   argc = TakeWebPageFlags(argc, argv, page);
   AppOptions options;
   int exitCode = 0;
-  if (!ParseCommandLine(argc, argv, options, exitCode)) return exitCode;
+  if (!ParseCommandLine(argc, argv, options, exitCode)) {
+    // The reason went to the console; the page says so instead of loading for ever.
+    EM_ASM({
+      if (Module.onBadArguments) Module.onBadArguments();
+    });
+    return exitCode;
+  }
   SetLogLevel(options.logLevel);
   return RunWebPage(options, page);
 }
