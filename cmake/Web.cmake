@@ -42,7 +42,7 @@ foreach(dir arena camera combatants content hud match promo reengage shop)
 endforeach()
 file(GLOB _sim_sources CONFIGURE_DEPENDS src/app/*.cpp)
 list(FILTER _sim_sources EXCLUDE REGEX
-  ".*/src/app/(main|sim_main|web_main|Session|WindowRunner|ScreenshotFile|WebRunner|WebSession)\\.cpp$")
+  ".*/src/app/(main|sim_main|web_main|Session|WindowRunner|ScreenshotFile|Web[A-Za-z]+)\\.cpp$")
 
 set(_system_includes ${_web_inc} ${_web_inc}/bullet ${_web_inc}/recastnavigation)
 add_library(catarena_engine STATIC ${_engine_sources})
@@ -82,12 +82,17 @@ set(_preload "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets@/assets")
 foreach(_font IN LISTS _fonts)
   list(APPEND _preload "SHELL:--preload-file ${_font}@${_font}")
 endforeach()
-add_executable(catarena src/app/web_main.cpp src/app/WebRunner.cpp src/app/WebSession.cpp)
+# SDL's Web Audio code calls these two library functions, which emcc links only on
+# request; a file keeps their '$' away from the shell.
+set(_sdl_js_funcs "${CMAKE_BINARY_DIR}/sdl-library-funcs.json")
+file(WRITE "${_sdl_js_funcs}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+add_executable(catarena src/app/web_main.cpp src/app/WebRunner.cpp src/app/WebSession.cpp src/app/WebTestHook.cpp)
 target_include_directories(catarena SYSTEM PRIVATE ${_web_inc}/SDL2)
 target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS})
 target_link_libraries(catarena PRIVATE catarena_sim catarena_web ${_web_libs} ${_engine_libs})
 target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-  -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload})
+  -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload}
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_sdl_js_funcs})
 set_target_properties(catarena PROPERTIES SUFFIX ".js")
 add_custom_command(TARGET catarena POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html")
