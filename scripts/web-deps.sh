@@ -114,7 +114,8 @@ build_harfbuzz() {
 build_fribidi() {
   local dir
   dir=$(unpack_debian fribidi "$1")
-  (cd "$dir" && emconfigure ./configure --prefix="$prefix" --disable-shared --enable-static >"$dir.log" 2>&1 &&
+  # --host only tells configure it cross-compiles (its config.sub predates wasm); emcc builds.
+  (cd "$dir" && emconfigure ./configure --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared --enable-static >"$dir.log" 2>&1 &&
     emmake make -C lib -j "$jobs" >>"$dir.log" 2>&1 && emmake make -C lib install >>"$dir.log" 2>&1) ||
     { tail -n 30 "$dir.log" >&2; return 1; }
 }
