@@ -50,7 +50,8 @@ target_include_directories(catarena_engine PUBLIC src ${_web_inc})
 target_include_directories(catarena_engine SYSTEM PRIVATE ${_system_includes})
 target_compile_definitions(catarena_engine PUBLIC ${CATARENA_DEFINITIONS})
 add_library(catarena_web STATIC ${_web_backend_sources})
-target_include_directories(catarena_web SYSTEM PRIVATE ${_web_inc}/SDL2 ${_web_inc}/freetype2)
+target_include_directories(catarena_web SYSTEM PRIVATE ${_web_inc}/SDL2 ${_web_inc}/freetype2 ${_web_inc}/harfbuzz
+  ${_web_inc}/fribidi)
 target_link_libraries(catarena_web PUBLIC catarena_engine)
 add_library(catarena_game STATIC ${_game_sources})
 target_link_libraries(catarena_game PUBLIC catarena_engine)
@@ -63,16 +64,19 @@ add_dependencies(catarena_game catarena_flags)
 
 set(_engine_libs ${_web_lib}/libBulletDynamics.a ${_web_lib}/libBulletCollision.a ${_web_lib}/libLinearMath.a
   ${_web_lib}/libDetour.a ${_web_lib}/libRecast.a ${_web_lib}/libsqlite3.a)
-set(_web_libs ${_web_lib}/libSDL2_ttf.a ${_web_lib}/libfreetype.a ${_web_lib}/libSDL2_mixer.a
+set(_web_libs ${_web_lib}/libSDL2_ttf.a ${_web_lib}/libharfbuzz.a ${_web_lib}/libfribidi.a ${_web_lib}/libfreetype.a ${_web_lib}/libSDL2_mixer.a
   ${_web_lib}/libSDL2_image.a ${_web_lib}/libSDL2.a)
 set(_link -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap)
 
 # The page: catarena.js + .wasm + .data (fonts and flags), next to our own index.html.
-set(_fonts
-  /usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf
-  /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+# The UI's font chain, as src/platform/sdl/FontFiles.cpp names it.
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/platform/sdl/FontFiles.cpp _font_lines REGEX "\"/usr/share/fonts/[^\"]+\"")
+set(_fonts "")
+foreach(_line IN LISTS _font_lines)
+  string(REGEX MATCHALL "/usr/share/fonts/[^\"]+" _paths "${_line}")
+  list(APPEND _fonts ${_paths})
+endforeach()
+list(REMOVE_DUPLICATES _fonts)
 # SHELL: keeps CMake from folding the repeated flag into one.
 set(_preload "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets@/assets")
 foreach(_font IN LISTS _fonts)

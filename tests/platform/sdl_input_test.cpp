@@ -139,6 +139,53 @@ TEST_F(SdlInputTest, TypingEditsTheFocusedFieldWithinItsLimit) {
   EXPECT_FALSE(engine.input().backPressed());
 }
 
+TEST_F(SdlInputTest, ANameTooLongIsCutBetweenWholeCharacters) {
+  // The field holds four code points; a cut there would split the last character.
+  struct Case {
+    const char* typed;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"Anne\u0301", "Ann"},                                    // e + combining acute
+      {"Hey\U0001F44D\U0001F3FD", "Hey"},                       // thumbs up + skin tone
+      {"\u0905\u0928\u0940\u0924\u093E", "\u0905\u0928\u0940"}, // Anita: ta + aa stay together
+      {"Miao!", "Miao"},
+  };
+  for (const Case& c : cases) {
+    field->text.clear();
+    Mouse(SDL_MOUSEBUTTONDOWN, 860, 50);
+    Mouse(SDL_MOUSEBUTTONUP, 860, 50);
+    ASSERT_TRUE(field->focused);
+    Typed(c.typed);
+    Frame();
+    EXPECT_EQ(field->text, c.kept) << c.typed;
+    Key(SDLK_RETURN);
+  }
+}
+
+TEST_F(SdlInputTest, AnInputMethodsCompositionIsShownUntilItCommits) {
+  Mouse(SDL_MOUSEBUTTONDOWN, 860, 50);
+  Mouse(SDL_MOUSEBUTTONUP, 860, 50);
+  ASSERT_TRUE(field->focused);
+  Typed("A");
+  SDL_Event e{};
+  e.type = SDL_TEXTEDITING;
+  SDL_strlcpy(e.edit.text, "\u3055\u304F", sizeof e.edit.text); // sa ku, not yet chosen
+  Send(e);
+  Frame();
+  EXPECT_EQ(field->text, "A");
+  EXPECT_EQ(field->composition, "\u3055\u304F");
+  Typed("\u685C"); // the chosen kanji commits
+  Frame();
+  EXPECT_EQ(field->text, "A\u685C");
+  EXPECT_TRUE(field->composition.empty());
+  // Leaving the field mid-composition drops what was being composed.
+  Send(e);
+  Key(SDLK_RETURN);
+  EXPECT_FALSE(field->focused);
+  EXPECT_TRUE(field->composition.empty());
+}
+
 TEST_F(SdlInputTest, EscapeAndAndroidBackPressBackAndMinimisePauses) {
   for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK}) {
     Key(key);
