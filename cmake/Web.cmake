@@ -106,3 +106,31 @@ target_link_libraries(catarena-sim PRIVATE catarena_sim ${_engine_libs})
 target_link_options(catarena-sim PRIVATE ${_link} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sEXIT_RUNTIME=1)
 set_target_properties(catarena-sim PROPERTIES SUFFIX ".js")
+
+# A promo test set for the page's ?promo-test=1 (index.html: --data-dir /promo-test): a
+# data folder whose promo configuration shows, at every match end, a three-second video
+# of colour bars with a white square moving left to right along the bottom, made here
+# with ffmpeg (H.264 in MP4, which Debian's chromium plays).
+find_program(CATARENA_FFMPEG ffmpeg)
+if(CATARENA_FFMPEG)
+  set(_promo_test "${CMAKE_BINARY_DIR}/promo-test")
+  set(_promo_test_video "${_promo_test}/Video/com.catarena.promotest_v1.mp4")
+  file(WRITE "${_promo_test}/promo.json" [=[{"enable_suggest": "true", "app_default": -1, "max_frequency": 0, "frequency": 0,
+ "app_detail": [{"app_title": "Promo test", "app_des": "Colour bars", "url_video": "",
+   "video_name": "com.catarena.promotest_v1", "app_id_android": "com.catarena.promotest", "app_id_ios": ""}]}
+]=])
+  add_custom_command(OUTPUT "${_promo_test_video}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${_promo_test}/Video"
+    COMMAND ${CATARENA_FFMPEG} -nostdin -hide_banner -loglevel error -y
+      -f lavfi -i smptebars=size=320x180:rate=30 -f lavfi -i color=c=white:size=40x40:rate=30
+      -filter_complex [0][1]overlay=x=t*90:y=130:shortest=1 -t 3
+      -c:v libx264 -pix_fmt yuv420p -profile:v baseline -movflags +faststart
+      -fflags +bitexact -flags:v +bitexact "${_promo_test_video}"
+    COMMENT "Promo test video (ffmpeg)" VERBATIM)
+  add_custom_target(catarena_promo_test DEPENDS "${_promo_test_video}")
+  add_dependencies(catarena catarena_promo_test)
+  target_link_options(catarena PRIVATE "SHELL:--preload-file ${_promo_test}@/promo-test")
+  set_property(TARGET catarena APPEND PROPERTY LINK_DEPENDS "${_promo_test_video}")
+else()
+  message(WARNING "Web: no ffmpeg; the page has no promo test video (?promo-test=1)")
+endif()
