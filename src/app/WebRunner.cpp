@@ -11,12 +11,14 @@
 #include "platform/log.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
+#include "platform/web/PageLifecycle.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -27,6 +29,8 @@ struct WebGame {
   std::optional<float> fixedDt;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   bool firstFrameShown = false;
+  std::unique_ptr<web::PageLifecycle> page;
+  bool quitLogged = false;
 };
 
 void Frame(void* arg) {
@@ -38,6 +42,11 @@ void Frame(void* arg) {
   if (game.fixedDt) dt = *game.fixedDt;
   engine.Frame(std::min(dt, 0.1f));
   game.window.Present();
+  // A page cannot close its own tab: the game stays where the player is.
+  if (engine.quitRequested() && !game.quitLogged) {
+    game.quitLogged = true;
+    spdlog::info("page: the game asked to quit; the page stays open (close the tab to leave)");
+  }
   if (!game.firstFrameShown) {
     game.firstFrameShown = true;
     EM_ASM({
@@ -71,5 +80,9 @@ int RunWindow(const AppOptions& options) {
   game->window.Attach(engine);
   engine.scenes().LoadSceneNow(kBootstrapScene);
   emscripten_set_main_loop_arg(Frame, game, 0, false);
+  // After the loop exists, which a page opened in a background tab pauses at once. Hidden
+  // time is not game time: the clock starts again when the page is shown.
+  game->page =
+      std::make_unique<web::PageLifecycle>(engine, [game] { game->last = std::chrono::steady_clock::now(); });
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/sdl/audio_mixer.h"
+#include "platform/web/PageStorage.h"
 #include "platform/web/WebDevice.h"
 
 #include <cstdlib>
@@ -30,6 +31,7 @@ SessionSetup MakeWebSession(const AppOptions& options, uint64_t seed) {
   setup.engine = std::make_unique<Engine>(config, std::move(store), std::make_unique<WebDevice>(),
                                           std::make_unique<AudioSystem>(OpenMixerBackend));
   ToastStoreProblems(*setup.engine);
+  web::PersistStoreWrites(setup.engine->store());
   RegisterScenes(setup.engine->scenes());
   return setup;
 }
