@@ -86,7 +86,10 @@ target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERS
   -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload}
   # index.html mounts the data folder on IndexedDB before main and holds the start until it
   # is read back (web/index.html, the platform block).
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,addRunDependency,removeRunDependency)
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,addRunDependency,removeRunDependency
+  # What SDL's Web Audio backend needs from emscripten's JavaScript (see the file).
+  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=catarena_sdl_audio_deps)
 set_target_properties(catarena PROPERTIES SUFFIX ".js")
 add_custom_command(TARGET catarena POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html")
