@@ -82,17 +82,18 @@ set(_preload "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets@/assets")
 foreach(_font IN LISTS _fonts)
   list(APPEND _preload "SHELL:--preload-file ${_font}@${_font}")
 endforeach()
-# SDL's Web Audio code calls these two library functions, which emcc links only on
-# request; a file keeps their '$' away from the shell.
-set(_sdl_js_funcs "${CMAKE_BINARY_DIR}/sdl-library-funcs.json")
-file(WRITE "${_sdl_js_funcs}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 add_executable(catarena src/app/web_main.cpp src/app/WebRunner.cpp src/app/WebSession.cpp src/app/WebTestHook.cpp)
 target_include_directories(catarena SYSTEM PRIVATE ${_web_inc}/SDL2)
 target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS})
 target_link_libraries(catarena PRIVATE catarena_sim catarena_web ${_web_libs} ${_engine_libs})
 target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload}
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_sdl_js_funcs})
+  # index.html mounts the data folder on IndexedDB before main and holds the start until it
+  # is read back (web/index.html, the platform block).
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,addRunDependency,removeRunDependency
+  # What SDL's Web Audio backend needs from emscripten's JavaScript (see the file).
+  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=catarena_sdl_audio_deps)
 set_target_properties(catarena PROPERTIES SUFFIX ".js")
 add_custom_command(TARGET catarena POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html")

@@ -91,6 +91,9 @@ public:
   void SetProblemListener(std::function<void(StoreProblem)> listener) override {
     inner_->SetProblemListener(std::move(listener));
   }
+  void SetWriteListener(std::function<void()> listener) override {
+    inner_->SetWriteListener(std::move(listener));
+  }
 
 private:
   std::unique_ptr<Store> inner_;

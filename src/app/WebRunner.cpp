@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
+#include "platform/web/PageLifecycle.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -43,6 +45,8 @@ struct WebGame {
   // to the background, through the window's own event path.
   bool pageWantsPause = false;
   bool pauseDelivered = false;
+  std::unique_ptr<web::PageLifecycle> page;
+  bool quitLogged = false;
 };
 
 WebGame* running = nullptr;
@@ -95,6 +99,11 @@ void Frame(void* arg) {
     std::cout << "catarena: match result=" << r.result << " kills=" << r.kills << " coins=" << r.coins
               << std::endl;
     game.endedAt = engine.time().unscaledTime();
+  }
+  // A page cannot close its own tab: the game stays where the player is.
+  if (engine.quitRequested() && !game.quitLogged) {
+    game.quitLogged = true;
+    spdlog::info("page: the game asked to quit; the page stays open (close the tab to leave)");
   }
   if (!game.firstFrameShown) {
     game.firstFrameShown = true;
@@ -163,5 +172,9 @@ int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
   }
   running = game;
   emscripten_set_main_loop_arg(Frame, game, 0, false);
+  // After the loop exists, which a page opened in a background tab pauses at once. Hidden
+  // time is not game time: the clock starts again when the page is shown.
+  game->page =
+      std::make_unique<web::PageLifecycle>(engine, [game] { game->last = std::chrono::steady_clock::now(); });
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/sdl/audio_mixer.h"
+#include "platform/web/PageStorage.h"
 #include "platform/web/WebDevice.h"
 #include "platform/web/WebVideo.h"
 
@@ -32,6 +33,7 @@ SessionSetup MakeWebSession(const AppOptions& options, uint64_t seed) {
                                           std::make_unique<AudioSystem>(OpenMixerBackend));
   setup.engine->SetVideoOpener(OpenWebVideo);
   ToastStoreProblems(*setup.engine);
+  web::PersistStoreWrites(setup.engine->store());
   RegisterScenes(setup.engine->scenes());
   return setup;
 }

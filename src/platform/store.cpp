@@ -430,6 +430,7 @@ public:
     // A last try on the way out: the disk may have room again by now. Whoever listened may be
     // gone already (the engine's device goes first): the log alone tells.
     listener_ = nullptr;
+    written_ = nullptr;
     if (!pending_.empty() && !Flush())
       spdlog::error("store: {} writes to {} are lost: {}", pending_.size(), file_.string(),
                     DescribeStoreProblem(problem_));
@@ -497,6 +498,8 @@ public:
     if (listener_ && problem_ != StoreProblem::None) listener_(problem_);
   }
 
+  void SetWriteListener(std::function<void()> listener) override { written_ = std::move(listener); }
+
 private:
   using Clock = std::chrono::steady_clock;
   // While the file cannot be opened, later writes open it again at most this often, so that
@@ -553,7 +556,10 @@ private:
         return Trouble(SQLITE_ERROR, "cannot bind the write");
       }
       const int rc = Run(stmt, true);
-      if (rc == SQLITE_DONE) return true;
+      if (rc == SQLITE_DONE) {
+        Landed();
+        return true;
+      }
       Queue(key, value());
       return Trouble(rc, sqlite3_errmsg(db_.db.get()));
     }
@@ -586,6 +592,7 @@ private:
         if (rc == SQLITE_DONE) rc = Run(db_.commit.get(), false);
         if (rc == SQLITE_DONE) {
           pending_.clear();
+          Landed();
           return SQLITE_OK;
         }
       }
@@ -704,6 +711,10 @@ private:
     if (listener_) listener_(problem);
   }
 
+  void Landed() {
+    if (written_) written_();
+  }
+
   std::filesystem::path file_;
   Opened db_;
   Values values_;
@@ -711,6 +722,7 @@ private:
   StoreProblem problem_ = StoreProblem::None;
   Clock::time_point lastTry_{};
   std::function<void(StoreProblem)> listener_;
+  std::function<void()> written_;
 };
 
 } // namespace

@@ -38,6 +38,10 @@ public:
   virtual StoreProblem problem() const { return StoreProblem::None; }
   // Told of every change of problem(), and at once if there already is one.
   virtual void SetProblemListener(std::function<void(StoreProblem)> listener) { (void)listener; }
+  // Told each time writes have just reached the file (a write that returned true, or waiting
+  // writes saved by a later one or Flush()), so a platform whose file lives in memory can copy
+  // it to lasting storage then. Called inside the write: keep it short and do not write back.
+  virtual void SetWriteListener(std::function<void()> listener) { (void)listener; }
 };
 
 // The store on SQLite in `file` (WAL journal, synchronous=FULL: a write that returned true is

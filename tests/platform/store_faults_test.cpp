@@ -163,6 +163,32 @@ TEST_F(StoreFaults, DiskFillingDuringTheRunKeepsWritesForLater) {
   EXPECT_EQ(reopened->GetInt("rated"), 1);
 }
 
+// The page copies the file to lasting storage when it is told writes landed: told once per
+// write that reached the file, never for one that is only in memory, and once more when the
+// waiting writes are saved.
+TEST_F(StoreFaults, WriteListenerHearsOnlyWritesThatReachedTheFile) {
+  FaultVfs vfs;
+  auto store = OpenSqliteStore(file_);
+  int landed = 0;
+  store->SetWriteListener([&] { ++landed; });
+  ASSERT_TRUE(store->SetInt("key_coin", 1003));
+  ASSERT_TRUE(store->SetString("player_name", "Tom"));
+  EXPECT_EQ(landed, 2);
+  vfs.Arm(FaultVfs::Op::Write, 1, SQLITE_FULL, true);
+  EXPECT_FALSE(store->SetInt("key_coin", 1004));
+  EXPECT_FALSE(store->DeleteKey("player_name"));
+  EXPECT_FALSE(store->Flush());
+  EXPECT_EQ(landed, 2) << "nothing new is in the file";
+  vfs.Disarm();
+  EXPECT_TRUE(store->Flush());
+  EXPECT_EQ(landed, 3) << "the waiting writes land together";
+  EXPECT_TRUE(store->Flush());
+  EXPECT_EQ(landed, 3) << "nothing was waiting";
+  store->SetWriteListener(nullptr);
+  EXPECT_TRUE(store->SetInt("key_coin", 1005));
+  EXPECT_EQ(landed, 3);
+}
+
 TEST_F(StoreFaults, ReadOnlyFileIsReadAndKept) {
   FaultVfs vfs;
   vfs.SetReadOnlyDatabases(true);
