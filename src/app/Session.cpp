@@ -1,9 +1,9 @@
 #include "app/Session.h"
 
+#include "app/SessionConfig.h"
 #include "app/StoreToasts.h"
 #include "content/Scenes.h"
 #include "platform/desktop_video.h"
-#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/sdl/DataFolder.h"
 #include "platform/sdl/DesktopDevice.h"
@@ -16,16 +16,10 @@
 SessionSetup MakeSession(const AppOptions& options, bool headless, uint64_t seed) {
   SessionSetup setup;
   EngineConfig config;
-  config.seed = seed;
-  config.seeded = true;
-  config.deterministic = options.fixedDt.has_value() || headless;
-  config.dataDir = options.dataDir.empty() ? DesktopDataFolder() : std::filesystem::path(options.dataDir);
-  std::string why;
-  if (!Files::Prepare(config.dataDir, &why)) {
-    setup.error = why;
+  if (!MakeSessionConfig(options, seed, options.fixedDt.has_value() || headless,
+                         options.dataDir.empty() ? DesktopDataFolder() : std::filesystem::path(), config,
+                         setup.error))
     return setup;
-  }
-  config.promoConfig = options.promoConfig;
   auto store = OpenSqliteStore(config.dataDir / "settings.db");
   std::unique_ptr<Device> device;
   std::unique_ptr<AudioSystem> audio; // headless: the engine's silent books

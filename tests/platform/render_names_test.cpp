@@ -8,6 +8,7 @@
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/TextShaper.h"
 #include "platform/ui.h"
+#include "support/XvfbRerun.h"
 
 #include <gtest/gtest.h>
 
@@ -21,32 +22,6 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-
-// Without a display the test runs itself again under xvfb-run; true when it did
-// (the child's result is then this test's result).
-bool RanUnderXvfb() {
-  if (std::getenv("DISPLAY")) return false;
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-    ADD_FAILURE() << "no display and xvfb-run is not installed";
-    return true;
-  }
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' '" + self +
-                          "' --gtest_filter=" + filter + " 2>&1";
-  FILE* child = popen(cmd.c_str(), "r");
-  if (!child) {
-    ADD_FAILURE() << "cannot start " << cmd;
-    return true;
-  }
-  std::string output;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, child)) output.append(buffer, n);
-  const int status = pclose(child);
-  EXPECT_EQ(status, 0) << output;
-  return true;
-}
 
 const std::vector<std::string> kNames = {
     "Zo\u00eb",                                                            // Latin with a diaeresis
@@ -164,7 +139,7 @@ int Ink(const std::vector<uint8_t>& rgba, int width, int height, const LabelSpot
 }
 
 TEST_F(RenderNames, EveryNameFindsItsGlyphsAndShowsOnItsLabel) {
-  if (RanUnderXvfb()) return;
+  if (testsupport::RanUnderXvfb()) return;
   ASSERT_TRUE(Open());
   Frames(3);
   gl::UiRenderer* ui = window->ui();
@@ -185,7 +160,7 @@ TEST_F(RenderNames, EveryNameFindsItsGlyphsAndShowsOnItsLabel) {
 }
 
 TEST_F(RenderNames, LongNamesAreCutBetweenWholeCharactersAndFit) {
-  if (RanUnderXvfb()) return;
+  if (testsupport::RanUnderXvfb()) return;
   ASSERT_TRUE(Open());
   gl::UiRenderer& ui = *window->ui();
   const std::string kDots = "\u2026";
