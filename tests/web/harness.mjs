@@ -69,9 +69,17 @@ export function startServer(root, dir) {
   });
 }
 
+// Every page a test opened; the runner closes what a failed test left open.
+export const openPages = new Set();
+export async function closeOpenPages() {
+  for (const page of openPages) await page.close().catch(() => {});
+  openPages.clear();
+}
+
 // A page with its console collected; errors other than the missing favicon are kept.
 export async function openPage(browser, { emulate } = {}) {
   const page = await browser.newPage();
+  openPages.add(page);
   const log = { lines: [], errors: [] };
   if (emulate) await page.emulate(emulate);
   page.on("console", (msg) => {
@@ -82,7 +90,9 @@ export async function openPage(browser, { emulate } = {}) {
   });
   page.on("pageerror", (error) => log.errors.push(`pageerror: ${error.message}`));
   page.on("requestfailed", (req) => {
-    if (!/favicon\.ico$/.test(req.url())) log.errors.push(`request failed: ${req.url()} ${req.failure()?.errorText}`);
+    // ERR_ABORTED: a request the page itself gave up (a fault shows as an HTTP status or in the game).
+    const why = req.failure()?.errorText || "";
+    if (!/favicon\.ico$/.test(req.url()) && !/ERR_ABORTED/.test(why)) log.errors.push(`request failed: ${req.url()} ${why}`);
   });
   page.on("response", (res) => {
     if (res.status() >= 400 && !/favicon\.ico$/.test(res.url())) log.errors.push(`HTTP ${res.status()}: ${res.url()}`);

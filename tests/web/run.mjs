@@ -9,7 +9,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { launchBrowser, loadPuppeteer, startServer } from "./harness.mjs";
+import { closeOpenPages, launchBrowser, loadPuppeteer, startServer } from "./harness.mjs";
 import { tests } from "./tests.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -46,6 +46,7 @@ try {
         if (notes.length) console.log(`      ${notes.join("; ")}`);
       }
     }
+    await closeOpenPages();
   }
 } finally {
   await browser.close().catch(() => {});

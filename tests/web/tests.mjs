@@ -14,6 +14,7 @@ async function openGame(ctx, query, options = {}) {
   if (/(^|&)test=1/.test(query)) needHook(ctx);
   const { page, log } = await openPage(ctx.browser, options);
   await page.goto(`${ctx.url}index.html?${query}`, { waitUntil: "load" });
+  await page.bringToFront(); // the tab in front is the visible one
   try {
     await page.waitForFunction(() => document.getElementById("loading")?.classList.contains("hidden"),
       { timeout: kFirstFrameMs, polling: 100 });
@@ -305,7 +306,8 @@ export const tests = [
       }, hidden);
       const t0 = (await state(page)).gameTime;
       await sleep(500);
-      check((await state(page)).gameTime > t0, "time does not advance on a visible page");
+      const shown = await page.evaluate(() => document.visibilityState);
+      check((await state(page)).gameTime > t0, `time does not advance on a visible page (visibilityState ${shown})`);
       await setHidden(true);
       await sleep(300);
       const h1 = await state(page);
