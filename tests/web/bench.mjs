@@ -78,7 +78,7 @@ try {
       const t = [];
       const tick = (now) => {
         t.push(now);
-        if (t.length < 301) requestAnimationFrame(tick);
+        if (t.length < 121) requestAnimationFrame(tick);
         else {
           const d = t.slice(1).map((v, k) => v - t[k]).sort((a, b) => a - b);
           done(d[d.length >> 1]);

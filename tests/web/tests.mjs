@@ -6,7 +6,11 @@ import path from "node:path";
 import { check, Missing, openPage, sleep } from "./harness.mjs";
 
 const kFirstFrameMs = 60000;
-const kMatchMs = 300000;
+// A whole match at the autopilot's pace: about a minute of game time, in frames of
+// 1/20 s on a small canvas (SwiftShader draws every pixel on the CPU).
+const kMatchMs = 600000;
+const kMatchQuery = "fixed-dt=0.05";
+const kMatchViewport = { viewport: { width: 480, height: 270 } };
 
 // Opens index.html with the given query and waits for the first frame of the game
 // (the page hides its loading screen then). With test=1 it also waits for the hook.
@@ -207,7 +211,7 @@ export const tests = [
   {
     name: "autopilot.plays_a_whole_match",
     async run(ctx) {
-      const { page, log } = await openGame(ctx, "autopilot=1&seed=5&test=1&fixed-dt=0.0333333");
+      const { page, log } = await openGame(ctx, `autopilot=1&seed=5&test=1&${kMatchQuery}`, { emulate: kMatchViewport });
       const start = await state(page);
       ctx.shared.startCoins = start.coins;
       const s = await waitForState(page, (s) => s.matchesEnded >= 1 && s.lastMatch, kMatchMs, "the end of a match");
@@ -331,7 +335,8 @@ export const tests = [
     name: "promo.plays_test_video",
     async run(ctx) {
       const config = promoClip(ctx.build);
-      const { page, log } = await openGame(ctx, `autopilot=1&seed=5&test=1&fixed-dt=0.0333333&promo=${config}`);
+      const { page, log } = await openGame(ctx, `autopilot=1&seed=5&test=1&${kMatchQuery}&promo=${config}`,
+        { emulate: kMatchViewport });
       const s0 = await state(page);
       if (!s0.promo) throw new Missing("state().promo in the test hook");
       let s;
