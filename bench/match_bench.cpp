@@ -28,6 +28,7 @@
 // ------------------------------------------------------------------ allocation count
 
 #include "AllocationCounter.h"
+#include "PilotedMatch.h"
 
 namespace {
 
@@ -45,41 +46,9 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 
 // ------------------------------------------------------------------ the game
 
-// The real scenes as `catarena sim` plays them, brought into a running match.
-struct Match {
-  Engine engine;
-  Autopilot pilot;
-  SceneController* sc = nullptr;
-
-  static EngineConfig Config(uint64_t seed, bool deterministic) {
-    EngineConfig c;
-    c.seed = seed;
-    c.deterministic = deterministic;
-    return c;
-  }
-  Match(uint64_t seed, bool deterministic) : engine(Config(seed, deterministic)), pilot(seed) {
-    SceneController::ResetProcessFlagsForTests();
-    RegisterScenes(engine.scenes());
-    engine.scenes().LoadSceneNow(kBootstrapScene);
-  }
-  void Frame() {
-    pilot.Tick(engine);
-    engine.Frame(kDt);
-  }
-  // Through the lobby and the countdown, then a little play. False if it never got there.
-  bool Play() {
-    for (int i = 0; i < 60 * 30 && !(sc && sc->isPLay); ++i) {
-      Frame();
-      if (!sc)
-        if (GameObject* o = engine.scenes().FindObject("SceneController"))
-          sc = o->GetComponent<SceneController>();
-    }
-    if (!sc || !sc->isPLay) return false;
-    const double until = engine.time().time() + kWarmSeconds;
-    while (engine.time().time() < until) Frame();
-    return running();
-  }
-  bool running() const { return sc && sc->isPLay && !sc->isWin && !sc->isGameOver; }
+struct Match : PilotedMatch {
+  using PilotedMatch::PilotedMatch;
+  bool Play() { return PilotedMatch::Play(kWarmSeconds); }
   int botsInPlay() const { return static_cast<int>(sc->gameManager->enemyPool->listUsed.size()); }
 };
 

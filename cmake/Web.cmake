@@ -42,7 +42,7 @@ foreach(dir arena camera combatants content hud match promo reengage shop)
 endforeach()
 file(GLOB _sim_sources CONFIGURE_DEPENDS src/app/*.cpp)
 list(FILTER _sim_sources EXCLUDE REGEX
-  ".*/src/app/(main|sim_main|web_main|Session|WindowRunner|ScreenshotFile|WebRunner|WebSession)\\.cpp$")
+  ".*/src/app/(main|sim_main|web_main|Session|WindowRunner|ScreenshotFile|Web[A-Za-z]+)\\.cpp$")
 
 set(_system_includes ${_web_inc} ${_web_inc}/bullet ${_web_inc}/recastnavigation)
 add_library(catarena_engine STATIC ${_engine_sources})
@@ -50,7 +50,8 @@ target_include_directories(catarena_engine PUBLIC src ${_web_inc})
 target_include_directories(catarena_engine SYSTEM PRIVATE ${_system_includes})
 target_compile_definitions(catarena_engine PUBLIC ${CATARENA_DEFINITIONS})
 add_library(catarena_web STATIC ${_web_backend_sources})
-target_include_directories(catarena_web SYSTEM PRIVATE ${_web_inc}/SDL2 ${_web_inc}/freetype2)
+target_include_directories(catarena_web SYSTEM PRIVATE ${_web_inc}/SDL2 ${_web_inc}/freetype2 ${_web_inc}/harfbuzz
+  ${_web_inc}/fribidi)
 target_link_libraries(catarena_web PUBLIC catarena_engine)
 add_library(catarena_game STATIC ${_game_sources})
 target_link_libraries(catarena_game PUBLIC catarena_engine)
@@ -63,27 +64,35 @@ add_dependencies(catarena_game catarena_flags)
 
 set(_engine_libs ${_web_lib}/libBulletDynamics.a ${_web_lib}/libBulletCollision.a ${_web_lib}/libLinearMath.a
   ${_web_lib}/libDetour.a ${_web_lib}/libRecast.a ${_web_lib}/libsqlite3.a)
-set(_web_libs ${_web_lib}/libSDL2_ttf.a ${_web_lib}/libfreetype.a ${_web_lib}/libSDL2_mixer.a
+set(_web_libs ${_web_lib}/libSDL2_ttf.a ${_web_lib}/libharfbuzz.a ${_web_lib}/libfribidi.a ${_web_lib}/libfreetype.a ${_web_lib}/libSDL2_mixer.a
   ${_web_lib}/libSDL2_image.a ${_web_lib}/libSDL2.a)
 set(_link -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap)
 
 # The page: catarena.js + .wasm + .data (fonts and flags), next to our own index.html.
-set(_fonts
-  /usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf
-  /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+# The UI's font chain, as src/platform/sdl/FontFiles.cpp names it.
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/platform/sdl/FontFiles.cpp _font_lines REGEX "\"/usr/share/fonts/[^\"]+\"")
+set(_fonts "")
+foreach(_line IN LISTS _font_lines)
+  string(REGEX MATCHALL "/usr/share/fonts/[^\"]+" _paths "${_line}")
+  list(APPEND _fonts ${_paths})
+endforeach()
+list(REMOVE_DUPLICATES _fonts)
 # SHELL: keeps CMake from folding the repeated flag into one.
 set(_preload "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets@/assets")
 foreach(_font IN LISTS _fonts)
   list(APPEND _preload "SHELL:--preload-file ${_font}@${_font}")
 endforeach()
-add_executable(catarena src/app/web_main.cpp src/app/WebRunner.cpp src/app/WebSession.cpp)
+# SDL's Web Audio code calls these two library functions, which emcc links only on
+# request; a file keeps their '$' away from the shell.
+set(_sdl_js_funcs "${CMAKE_BINARY_DIR}/sdl-library-funcs.json")
+file(WRITE "${_sdl_js_funcs}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+add_executable(catarena src/app/web_main.cpp src/app/WebRunner.cpp src/app/WebSession.cpp src/app/WebTestHook.cpp)
 target_include_directories(catarena SYSTEM PRIVATE ${_web_inc}/SDL2)
 target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS})
 target_link_libraries(catarena PRIVATE catarena_sim catarena_web ${_web_libs} ${_engine_libs})
 target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-  -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload})
+  -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload}
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_sdl_js_funcs})
 set_target_properties(catarena PROPERTIES SUFFIX ".js")
 add_custom_command(TARGET catarena POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html")
@@ -97,3 +106,31 @@ target_link_libraries(catarena-sim PRIVATE catarena_sim ${_engine_libs})
 target_link_options(catarena-sim PRIVATE ${_link} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sEXIT_RUNTIME=1)
 set_target_properties(catarena-sim PROPERTIES SUFFIX ".js")
+
+# A promo test set for the page's ?promo-test=1 (index.html: --data-dir /promo-test): a
+# data folder whose promo configuration shows, at every match end, a three-second video
+# of colour bars with a white square moving left to right along the bottom, made here
+# with ffmpeg (H.264 in MP4, which Debian's chromium plays).
+find_program(CATARENA_FFMPEG ffmpeg)
+if(CATARENA_FFMPEG)
+  set(_promo_test "${CMAKE_BINARY_DIR}/promo-test")
+  set(_promo_test_video "${_promo_test}/Video/com.catarena.promotest_v1.mp4")
+  file(WRITE "${_promo_test}/promo.json" [=[{"enable_suggest": "true", "app_default": -1, "max_frequency": 0, "frequency": 0,
+ "app_detail": [{"app_title": "Promo test", "app_des": "Colour bars", "url_video": "",
+   "video_name": "com.catarena.promotest_v1", "app_id_android": "com.catarena.promotest", "app_id_ios": ""}]}
+]=])
+  add_custom_command(OUTPUT "${_promo_test_video}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${_promo_test}/Video"
+    COMMAND ${CATARENA_FFMPEG} -nostdin -hide_banner -loglevel error -y
+      -f lavfi -i smptebars=size=320x180:rate=30 -f lavfi -i color=c=white:size=40x40:rate=30
+      -filter_complex [0][1]overlay=x=t*90:y=130:shortest=1 -t 3
+      -c:v libx264 -pix_fmt yuv420p -profile:v baseline -movflags +faststart
+      -fflags +bitexact -flags:v +bitexact "${_promo_test_video}"
+    COMMENT "Promo test video (ffmpeg)" VERBATIM)
+  add_custom_target(catarena_promo_test DEPENDS "${_promo_test_video}")
+  add_dependencies(catarena catarena_promo_test)
+  target_link_options(catarena PRIVATE "SHELL:--preload-file ${_promo_test}@/promo-test")
+  set_property(TARGET catarena APPEND PROPERTY LINK_DEPENDS "${_promo_test_video}")
+else()
+  message(WARNING "Web: no ffmpeg; the page has no promo test video (?promo-test=1)")
+endif()

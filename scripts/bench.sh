@@ -105,6 +105,19 @@ if command -v xvfb-run >/dev/null && [[ -x "$b/render_bench" ]]; then
   dc=$(column BM_FullMatchFrame draw_calls)
   row "window frame, full match, 1280x720, software GL" "${ftms} ms, ${dc:-?} draw calls" "<= 16.7 ms" "$(status "$ftms" "<=" 16.7)"
 fi
+# --- the labels' text: 13 names in nine scripts, shaped once, then found each frame
+if [[ -x "$b/text_bench" ]]; then
+  gbench text_bench 'BM_Labels(Steady|Cold)'
+  ts=$(column BM_LabelsSteady real_time); tc=$(column BM_LabelsCold real_time)
+  ta=$(column BM_LabelsSteady allocs_per_frame)
+  row "13 name labels' text per frame (steady / cold)" "${ts} / ${tc} us, ${ta:-?} allocs" "0 allocs" "$(status "${ta:-n/a}" "<=" 0)"
+  if command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1280x720x24" "$b/text_bench" --benchmark_filter=BM_WindowLabels \
+      --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
+    tl=$(column BM_WindowLabels text_layout_ms)
+    row "window UI CPU, 13 named labels minus blank ones" "${tl} ms" "report" "-"
+  fi
+fi
 if command -v xvfb-run >/dev/null && [[ -x "$b/replay_bench" ]]; then
   # Each repetition presses the replay button 8 times; the figure is the median
   # over repetitions of the median (per press) worst frame after the press.

@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   # engine libraries
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
+  libharfbuzz-dev libfribidi-dev libfreetype-dev
   libepoxy-dev libglm-dev
   libbullet-dev librecast-dev
   libsqlite3-dev nlohmann-json3-dev
@@ -21,6 +22,9 @@ PACKAGES=(
   libcli11-dev libspdlog-dev libfmt-dev
   # assets that packages ship
   fonts-comfortaa fonts-dejavu-core famfamfam-flag-png librsvg2-bin
+  # the UI font chain (src/platform/sdl/FontFiles.cpp): Noto for the scripts
+  # Comfortaa lacks, Droid Sans Fallback (4 MB) for Chinese, Japanese and Korean
+  fonts-noto-core fonts-droid-fallback
   # rendering tests and desktop services
   xvfb xauth libgl1-mesa-dri glslang-tools ffmpeg
   libnotify-bin dbus dbus-x11 dunst

@@ -24,7 +24,7 @@ if [[ "${CATARENA_SKIP_ASAN:-0}" != "1" ]]; then
   # The window tests (Mesa's software GL leaks by design) and the kill-timing test
   # run in the release pass only.
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs" --timeout 1800 -LE 'render|bench' \
-    -E '^(RenderScreens|CrashSafety)\.')
+    -E '^(RenderScreens|RenderMatch|RenderNames|RenderControls|GpuReuse|WindowGeometryOnScreen|CrashSafety)\.')
 fi
 
 if [[ "${CATARENA_SKIP_FUZZ:-0}" != "1" ]]; then

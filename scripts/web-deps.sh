@@ -26,6 +26,8 @@ LIBS=(
   recast:recastnavigation:1.5.1
   sqlite:sqlite3:3.40.1
   freetype:freetype:2.12.1
+  harfbuzz:harfbuzz:6.0.0
+  fribidi:fribidi:1.0.8
   sdl2ttf:libsdl2-ttf:2.20.1
   sdl2mixer:libsdl2-mixer:2.6.2
   sdl2image:libsdl2-image:2.6.3
@@ -111,6 +113,22 @@ build_sqlite() {
 build_freetype() {
   cmake_lib "$(unpack_debian freetype "$1")" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+
+# HarfBuzz on its own tables (no FreeType, GLib or ICU): the UI shapes from font bytes.
+build_harfbuzz() {
+  cmake_lib "$(unpack_debian harfbuzz "$1")" -DHB_HAVE_FREETYPE=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
+    -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF
+}
+
+# FriBidi's release source ships its Unicode tables; autotools builds the library alone.
+build_fribidi() {
+  local dir
+  dir=$(unpack_debian fribidi "$1")
+  # --host only tells configure it cross-compiles (its config.sub predates wasm); emcc builds.
+  (cd "$dir" && emconfigure ./configure --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared --enable-static >"$dir.log" 2>&1 &&
+    emmake make -C lib -j "$jobs" >>"$dir.log" 2>&1 && emmake make -C lib install >>"$dir.log" 2>&1) ||
+    { tail -n 30 "$dir.log" >&2; return 1; }
 }
 
 build_sdl2ttf() {

@@ -224,9 +224,8 @@ bool ParseRow(const std::string& text, int& index, Row& row) {
   return true;
 }
 
-} // namespace
-
-int RunMatches(const AppOptions& options, const VideoOpener& video) {
+// What every match of the run plays with, from the command line.
+MatchSettings SettingsFrom(const AppOptions& options, const VideoOpener& video) {
   MatchSettings settings;
   settings.video = video;
   settings.dt = options.fixedDt.value_or(1.0f / 60.0f);
@@ -237,23 +236,13 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
     settings.promoConfig = options.promoConfig;
     settings.ackFile = options.ackFile;
   }
-  const uint64_t runSeed = options.seed.value_or(Random::ClockSeed());
-  const int total = options.matches;
-#ifdef __EMSCRIPTEN__
-  const int jobs = 1; // no processes in wasm: the one worker runs in place (below)
-#else
-  const int jobs = std::max(1, std::min(options.jobs, total));
-#endif
-  if (options.persist && jobs > 1) {
-    // Matches on one store follow each other; parallel ones would race on it.
-    std::fprintf(stderr, "catarena: --persist plays one match at a time (drop --jobs)\n");
-    return 2;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  WarmUp(settings.dt);
+  return settings;
+}
 
-  std::vector<int> fds;
-  std::vector<pid_t> pids;
+// Forks `jobs` worker processes, each writing its lines to a pipe whose read end goes
+// to `fds`; false (after saying why) when a pipe or a fork fails.
+bool ForkWorkers(int jobs, int total, uint64_t runSeed, const MatchSettings& settings, bool json,
+                 std::vector<int>& fds, std::vector<pid_t>& pids) {
   std::fflush(stdout);
   const pid_t parent = getpid();
   for (int w = 0; w < jobs; ++w) {
@@ -264,10 +253,10 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
     const int fd = mkstemp(scratch);
     if (fd < 0) {
       std::perror("catarena: scratch file");
-      return 1;
+      return false;
     }
     unlink(scratch);
-    Worker(w, jobs, total, runSeed, settings, options.json, fd);
+    Worker(w, jobs, total, runSeed, settings, json, fd);
     lseek(fd, 0, SEEK_SET);
     fds.push_back(fd);
     continue;
@@ -275,12 +264,12 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
     int pipefd[2];
     if (pipe(pipefd) != 0) {
       std::perror("catarena: pipe");
-      return 1;
+      return false;
     }
     const pid_t pid = fork();
     if (pid < 0) {
       std::perror("catarena: fork");
-      return 1;
+      return false;
     }
     if (pid == 0) {
       // A worker dies with the run: killed, the run must not leave matches playing
@@ -290,7 +279,7 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
 #endif
       if (getppid() != parent) _exit(1);
       close(pipefd[0]);
-      Worker(w, jobs, total, runSeed, settings, options.json, pipefd[1]);
+      Worker(w, jobs, total, runSeed, settings, json, pipefd[1]);
       close(pipefd[1]);
       _exit(0);
     }
@@ -298,7 +287,13 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
     fds.push_back(pipefd[0]);
     pids.push_back(pid);
   }
+  return true;
+}
 
+// Reads the workers' lines until every pipe closes, printing them in match order as
+// they come; the rows by match index.
+std::map<int, Row> CollectRows(const std::vector<int>& fds, int total,
+                               std::chrono::steady_clock::time_point start) {
   // Lines come in as workers finish; print them in match order.
   std::map<int, Row> rows;
   std::vector<std::string> partial(fds.size());
@@ -346,13 +341,22 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
       Progress(done, total, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
   }
+  return rows;
+}
+
+// Reaps the workers; how many did not exit cleanly.
+int WaitForWorkers(const std::vector<pid_t>& pids) {
   int failed = 0;
   for (pid_t pid : pids) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return failed;
+}
+
+// The run's totals to stdout, its timings to stderr.
+void PrintSummary(const std::map<int, Row>& rows, bool json, int jobs, double wall) {
   int wins = 0, kills = 0, coins = 0;
   int64_t frames = 0;
   double seconds = 0;
@@ -365,7 +369,7 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
   }
   const int played = static_cast<int>(rows.size());
   // stdout holds only what the seed decides; timings go to stderr.
-  if (options.json) {
+  if (json) {
     std::printf(
         R"({"summary":true,"matches":%d,"wins":%d,"other":%d,"kills":%d,"coins":%d,"game_seconds":%.2f,"frames":%lld})"
         "\n",
@@ -383,6 +387,36 @@ int RunMatches(const AppOptions& options, const VideoOpener& video) {
       "simulated %lld frames in %.2f s with %d job(s): %.0f frames/s, %.1fx real time, peak RSS %.1f MiB\n",
       static_cast<long long>(frames), wall, jobs, wall > 0 ? static_cast<double>(frames) / wall : 0.0,
       wall > 0 ? seconds / wall : 0.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
+}
+
+} // namespace
+
+// Warm up, fork the workers, collect their lines, reap them, print the summary.
+int RunMatches(const AppOptions& options, const VideoOpener& video) {
+  const MatchSettings settings = SettingsFrom(options, video);
+  const uint64_t runSeed = options.seed.value_or(Random::ClockSeed());
+  const int total = options.matches;
+#ifdef __EMSCRIPTEN__
+  const int jobs = 1; // no processes in wasm: the one worker runs in place (ForkWorkers)
+#else
+  const int jobs = std::max(1, std::min(options.jobs, total));
+#endif
+  if (options.persist && jobs > 1) {
+    // Matches on one store follow each other; parallel ones would race on it.
+    std::fprintf(stderr, "catarena: --persist plays one match at a time (drop --jobs)\n");
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  WarmUp(settings.dt);
+
+  std::vector<int> fds;
+  std::vector<pid_t> pids;
+  if (!ForkWorkers(jobs, total, runSeed, settings, options.json, fds, pids)) return 1;
+  const std::map<int, Row> rows = CollectRows(fds, total, start);
+  const int failed = WaitForWorkers(pids);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  PrintSummary(rows, options.json, jobs, wall);
+  const int played = static_cast<int>(rows.size());
   if (failed || played != total) {
     std::fprintf(stderr, "catarena: %d of %d matches did not finish\n", total - played, total);
     return 1;

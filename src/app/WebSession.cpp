@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/sdl/audio_mixer.h"
 #include "platform/web/WebDevice.h"
+#include "platform/web/WebVideo.h"
 
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,7 @@ SessionSetup MakeWebSession(const AppOptions& options, uint64_t seed) {
   auto store = OpenSqliteStore(config.dataDir / "settings.db");
   setup.engine = std::make_unique<Engine>(config, std::move(store), std::make_unique<WebDevice>(),
                                           std::make_unique<AudioSystem>(OpenMixerBackend));
+  setup.engine->SetVideoOpener(OpenWebVideo);
   ToastStoreProblems(*setup.engine);
   RegisterScenes(setup.engine->scenes());
   return setup;

@@ -31,7 +31,7 @@
 namespace {
 
 struct Action {
-  enum class Kind { Toast, Back, Click, Drag, Release, Marker, Landmark } kind;
+  enum class Kind { Toast, Back, Click, Drag, Release, Marker, Landmark, Key, Hold, Pad } kind;
   int frame = 0;
   std::string text;
   Vec2 offset{0, 0};
@@ -59,6 +59,12 @@ std::vector<Action> ParseActions(const char* script) {
       a.kind = Action::Kind::Click;
     else if (verb == "release")
       a.kind = Action::Kind::Release;
+    else if (verb == "key") // a tap of a key by its SDL name ("Return", "Space", "Right")
+      a.kind = Action::Kind::Key;
+    else if (verb == "hold") // a key pressed and kept down
+      a.kind = Action::Kind::Hold;
+    else if (verb == "pad") // a gamepad button by its SDL name ("a", "start", "dpright")
+      a.kind = Action::Kind::Pad;
     else if (verb == "drag") {
       a.kind = Action::Kind::Drag;
       const size_t comma = arg.find(',');
@@ -133,6 +139,30 @@ void PushMouse(Uint32 type, Vec2 pixel, Vec2 drawable) {
     e.button.x = x;
     e.button.y = y;
   }
+  SDL_PushEvent(&e);
+}
+
+// A key or gamepad button event, queued for the window's poll like a real one.
+void PushKey(const std::string& name, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+  if (e.key.keysym.sym == SDLK_UNKNOWN) spdlog::warn("screenshot: no key named '{}'", name);
+  SDL_PushEvent(&e);
+}
+
+void PushPadButton(const std::string& name) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERBUTTONDOWN;
+  e.cbutton.state = SDL_PRESSED;
+  e.cbutton.button = static_cast<Uint8>(SDL_GameControllerGetButtonFromString(name.c_str()));
+  if (SDL_GameControllerGetButtonFromString(name.c_str()) == SDL_CONTROLLER_BUTTON_INVALID)
+    spdlog::warn("screenshot: no gamepad button named '{}'", name);
+  SDL_PushEvent(&e);
+  e.type = SDL_CONTROLLERBUTTONUP;
+  e.cbutton.state = SDL_RELEASED;
   SDL_PushEvent(&e);
 }
 
@@ -263,6 +293,16 @@ int RunWindow(const AppOptions& options) {
           if (dragging) PushMouse(SDL_MOUSEBUTTONUP, center + dragOffset, window.drawableSize());
           dragging = false;
           break;
+        case Action::Kind::Key:
+          PushKey(a.text, true);
+          PushKey(a.text, false);
+          break;
+        case Action::Kind::Hold:
+          PushKey(a.text, true);
+          break;
+        case Action::Kind::Pad:
+          PushPadButton(a.text);
+          break;
         case Action::Kind::Marker:
           HangMarker(engine, a.point);
           break;
@@ -286,6 +326,8 @@ int RunWindow(const AppOptions& options) {
     return 0;
   }
 
+  // A played window opens where the player left it (screenshots keep the fixed size).
+  window.RestoreGeometry(engine.store());
   auto last = std::chrono::steady_clock::now();
   while (!engine.quitRequested()) {
     window.WaitWhileMinimized();
@@ -297,6 +339,7 @@ int RunWindow(const AppOptions& options) {
     toasts.Forward(engine, window.toasts());
     window.Present();
   }
+  window.SaveGeometry(engine.store());
   window.Detach();
   return 0;
 }

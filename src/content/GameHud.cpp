@@ -24,20 +24,23 @@ void BuildButtons(GameObject& canvas, SceneController& c, UIManager& hud) {
   GameObject* group = ui::Group(canvas, "UiButton");
   GameObject* outOfMatch = ui::Group(*group, "OutOfMatch");
   GameObject* lobby = ui::Group(*outOfMatch, "Lobby");
-  ui::Press(*lobby, "BtnStart", "PLAY", kBottom, {0, 70}, {220, 70}, [&c] { c.Play(); });
+  ui::Press(*lobby, "BtnStart", "PLAY", kBottom, {0, 70}, {220, 70}, [&c] { c.Play(); })->shortcut =
+      ButtonShortcut::Play;
   Button* settings =
       ui::Press(*lobby, "BtnSetting", "", kTopRight, {-50, -50}, {60, 60}, [&c] { c.btnSetting(); });
   settings->gameObject().AddComponent<Image>()->sprite = Sprite{"icon_settings"};
   ui::Press(*lobby, "BtnShop", "SHOP", kBottomRight, {-90, 60}, {130, 56}, [&c] { c.OpenShop(); });
   ui::Press(*lobby, "BtnRate", "RATE", kBottomLeft, {90, 60}, {130, 56}, [&c] { c.RateUs(); });
   GameObject* end = ui::Group(*outOfMatch, "End");
-  ui::Press(*end, "BtnReplay", "PLAY AGAIN", kBottom, {0, 70}, {260, 70}, [&c] { c.PlayAgain(); });
+  ui::Press(*end, "BtnReplay", "PLAY AGAIN", kBottom, {0, 70}, {260, 70}, [&c] { c.PlayAgain(); })->shortcut =
+      ButtonShortcut::Play;
   ui::Picture(*outOfMatch, "CoinIcon", Sprite{"icon_coin"}, kTopLeft, {44, -40}, {40, 40});
   hud.textCoinEnd = ui::Label(*outOfMatch, "CoinTotal", "0", kTopLeft, {110, -40}, {160, 40}, 28);
 
   GameObject* inMatch = ui::Group(*group, "InMatch");
   Button* skill =
       ui::Press(*inMatch, "BtnSkill", "", kBottomRight, {-90, 90}, {110, 110}, [&c] { c.ActiveSkill(); });
+  skill->shortcut = ButtonShortcut::Skill;
   GameObject* skillObject = &skill->gameObject();
   Image* gauge = ui::Picture(*skillObject, "Gauge", Sprite{"icon_skill"}, kCenter, {0, 0}, {100, 100});
   gauge->fillMethod = FillMethod::Radial360;
@@ -129,7 +132,10 @@ void BuildGuide(GameObject& canvas, SceneController& c) {
   shade->color = {0, 0, 0, 0.55f};
   ui::Label(*guide, "Text", "Drag anywhere to steer. Bump the other cats off the platform!", kCenter, {0, 60},
             {700, 80}, 30);
-  ui::Press(*guide, "BtnCloseGuide", "GOT IT", kCenter, {0, -60}, {200, 64}, [&c] { c.CloseGuide(); });
+  // Enter or Start closes the guide the way it opened: the same key goes on to play.
+  ui::Press(*guide, "BtnCloseGuide", "GOT IT", kCenter, {0, -60}, {200, 64}, [&c] {
+    c.CloseGuide();
+  })->shortcut = ButtonShortcut::Play;
   guide->SetActive(false);
   c.guideCanvas = guide;
 }

@@ -60,13 +60,8 @@ struct RecastScratch {
   }
 };
 
-std::shared_ptr<NavMeshData> BuildMesh(const NavBuildSettings& s, const std::vector<float>& verts,
-                                       const std::vector<int>& tris) {
-  const int nv = static_cast<int>(verts.size() / 3);
-  const int nt = static_cast<int>(tris.size() / 3);
-  if (nv == 0 || nt == 0) return nullptr;
-
-  rcContext ctx(false);
+// Recast's grid and agent sizes, in cells, from the surface's settings in metres.
+rcConfig MakeRecastConfig(const NavBuildSettings& s, const std::vector<float>& verts, int nv) {
   rcConfig cfg{};
   cfg.cs = std::max(s.cellSize, 0.01f);
   cfg.ch = std::max(s.cellHeight, 0.01f);
@@ -83,41 +78,57 @@ std::shared_ptr<NavMeshData> BuildMesh(const NavBuildSettings& s, const std::vec
   cfg.detailSampleMaxError = cfg.ch;
   rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  return cfg;
+}
 
-  RecastScratch r;
+// Triangles into voxel spans, then the spans an agent cannot stand on are dropped.
+bool RasterizeWalkableSpans(rcContext& ctx, const rcConfig& cfg, const std::vector<float>& verts, int nv,
+                            const std::vector<int>& tris, int nt, RecastScratch& r) {
   r.solid = rcAllocHeightfield();
   if (!r.solid ||
       !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return nullptr;
+    return false;
   std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
   rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt, areas.data());
   if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *r.solid,
                             cfg.walkableClimb))
-    return nullptr;
+    return false;
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+  return true;
+}
 
+// The open space above the spans, shrunk by the agent's radius and cut into regions.
+bool BuildWalkableRegions(rcContext& ctx, const rcConfig& cfg, RecastScratch& r) {
   r.chf = rcAllocCompactHeightfield();
   if (!r.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
-    return nullptr;
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf)) return nullptr;
-  if (!rcBuildDistanceField(&ctx, *r.chf)) return nullptr;
-  if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return nullptr;
+    return false;
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf)) return false;
+  if (!rcBuildDistanceField(&ctx, *r.chf)) return false;
+  if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+  return true;
+}
 
+// Region outlines into polygons (with a detail mesh for heights); walkable ones get the walk flag.
+bool BuildPolygons(rcContext& ctx, const rcConfig& cfg, RecastScratch& r) {
   r.cset = rcAllocContourSet();
   if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
-    return nullptr;
+    return false;
   r.pmesh = rcAllocPolyMesh();
-  if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return nullptr;
+  if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return false;
   r.dmesh = rcAllocPolyMeshDetail();
   if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist,
                                          cfg.detailSampleMaxError, *r.dmesh))
-    return nullptr;
-  if (r.pmesh->npolys == 0) return nullptr;
+    return false;
+  if (r.pmesh->npolys == 0) return false;
   for (int i = 0; i < r.pmesh->npolys; ++i)
     r.pmesh->flags[i] = r.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  return true;
+}
 
+dtNavMeshCreateParams MakeDetourParams(const NavBuildSettings& s, const rcConfig& cfg,
+                                       const RecastScratch& r) {
   dtNavMeshCreateParams params{};
   params.verts = r.pmesh->verts;
   params.vertCount = r.pmesh->nverts;
@@ -139,6 +150,13 @@ std::shared_ptr<NavMeshData> BuildMesh(const NavBuildSettings& s, const std::vec
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;
+  return params;
+}
+
+// The Detour mesh and its query object over Recast's polygons.
+std::shared_ptr<NavMeshData> CreateDetourMesh(const NavBuildSettings& s, const rcConfig& cfg,
+                                              const RecastScratch& r) {
+  dtNavMeshCreateParams params = MakeDetourParams(s, cfg, r);
 
   unsigned char* navData = nullptr;
   int navDataSize = 0;
@@ -159,6 +177,22 @@ std::shared_ptr<NavMeshData> BuildMesh(const NavBuildSettings& s, const std::vec
   out->boundsMin = Vec3(r.pmesh->bmin[0], r.pmesh->bmin[1], r.pmesh->bmin[2]);
   out->boundsMax = Vec3(r.pmesh->bmax[0], r.pmesh->bmax[1], r.pmesh->bmax[2]);
   return out;
+}
+
+// Recast's pipeline, one phase a step; any failing step means no mesh.
+std::shared_ptr<NavMeshData> BuildMesh(const NavBuildSettings& s, const std::vector<float>& verts,
+                                       const std::vector<int>& tris) {
+  const int nv = static_cast<int>(verts.size() / 3);
+  const int nt = static_cast<int>(tris.size() / 3);
+  if (nv == 0 || nt == 0) return nullptr;
+
+  rcContext ctx(false);
+  const rcConfig cfg = MakeRecastConfig(s, verts, nv);
+  RecastScratch r;
+  if (!RasterizeWalkableSpans(ctx, cfg, verts, nv, tris, nt, r)) return nullptr;
+  if (!BuildWalkableRegions(ctx, cfg, r)) return nullptr;
+  if (!BuildPolygons(ctx, cfg, r)) return nullptr;
+  return CreateDetourMesh(s, cfg, r);
 }
 
 // Shared by every query on the main thread: no allocation per query.

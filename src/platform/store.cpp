@@ -283,6 +283,12 @@ OpenOutcome TryOpen(const std::filesystem::path& file, Opened& out, Values& valu
     return IsCorruption(code) ? OpenOutcome::Corrupt : OpenOutcome::Unwritable;
   };
   const auto failed = [&] { return fail(sqlite3_extended_errcode(raw), sqlite3_errmsg(raw)); };
+  // While the file is only being read and checked, a plain SQLITE_ERROR ("unsupported file
+  // format") is what the bytes say, not the disk: the file is damaged.
+  const auto checkFailed = [&] {
+    const int code = sqlite3_extended_errcode(raw);
+    return fail(code == SQLITE_ERROR ? SQLITE_CORRUPT : code, sqlite3_errmsg(raw));
+  };
   if (rc != SQLITE_OK) return raw ? failed() : fail(rc, sqlite3_errstr(rc));
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
@@ -291,7 +297,7 @@ OpenOutcome TryOpen(const std::filesystem::path& file, Opened& out, Values& valu
   std::string check;
   // The full check: quick_check passes rows out of key order, and in such a file a set
   // lands beside the old row while reads keep finding the old value.
-  if (!QueryText(raw, "PRAGMA integrity_check", check)) return failed();
+  if (!QueryText(raw, "PRAGMA integrity_check", check)) return checkFailed();
   if (check != "ok") {
     // A page the check could not read ("unable to get the page. error code=266") is the
     // disk failing, not the file: only a page SQLite read and found wrong is corruption.
@@ -302,7 +308,7 @@ OpenOutcome TryOpen(const std::filesystem::path& file, Opened& out, Values& valu
     return fail(code == SQLITE_OK ? SQLITE_CORRUPT : code, "integrity check: " + check);
   }
   const Schema schema = ReadSchema(raw);
-  if (schema == Schema::Unreadable) return failed();
+  if (schema == Schema::Unreadable) return checkFailed();
   if (schema == Schema::Foreign) {
     error = {SQLITE_CORRUPT, "unexpected schema"};
     return OpenOutcome::Corrupt;

@@ -85,16 +85,24 @@ public:
   std::string placeholder;
   std::function<void(const std::string&)> onValueChanged;
   bool focused = false;
+  // What an input method is composing, shown after the text until it commits
+  // (the window backend sets it; not part of the value).
+  std::string composition;
   // A user edit: clamps to the limit, stores, and raises onValueChanged when the
   // text changed.
   void Edit(std::string value);
 };
+
+// What a key or gamepad button presses without aiming: the window backend clicks
+// the visible, active button that carries the shortcut.
+enum class ButtonShortcut { None, Play, Skill };
 
 class Button : public UiElement {
 public:
   Button() { raycastTarget = true; }
   std::function<void()> onClick;
   bool interactable = true;
+  ButtonShortcut shortcut = ButtonShortcut::None;
   bool pressed = false; // drawn state
   bool hovered = false;
   // Runs the bound operation when interactable and active.

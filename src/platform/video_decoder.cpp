@@ -72,7 +72,8 @@ std::string AvError(int code) {
 }
 } // namespace
 
-// Everything FFmpeg owns for one decode; freed on every path out of Run().
+// One decode of the file on the worker: what FFmpeg owns (freed on every path out of
+// Run()), the size frames are scaled to, and where the passes and the sound stand.
 struct DecodeSession {
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
@@ -85,6 +86,26 @@ struct DecodeSession {
   SwrContext* swr = nullptr;
   AVFrame* audioFrame = nullptr;
   std::vector<int16_t> pcm; // resampled output, grown to the largest frame once
+
+  // The picture: its stream, the scaled size and the pts clock.
+  int stream = -1;
+  AVStream* st = nullptr;
+  int ow = 0, oh = 0;
+  ScaledFrameLayout layout{0, 0};
+  double timeBase = 0;
+  double frameStep = 0;
+  // The sound's clock.
+  double audioBase = 0;
+  double audioStart = 0;
+  int audioErrors = 0;
+  int64_t audioNext = 0; // timeline frame after the last samples handed over
+  bool audioStarted = false;
+  // The pass through the file.
+  int loop = 0;
+  double loopOffset = 0; // playback seconds of every earlier pass
+  double firstPts = -1, lastPts = -1;
+  int framesThisPass = 0;
+
   ~DecodeSession() {
     swr_free(&swr);
     av_frame_free(&audioFrame);
@@ -196,6 +217,11 @@ void VideoDecoder::Fail(const std::string& why) {
   changed_.notify_all();
 }
 
+bool VideoDecoder::FailAndStop(const std::string& why) {
+  Fail(why);
+  return false;
+}
+
 void VideoDecoder::DropAudio(const std::string& why) {
   if (!audioLive_.exchange(false)) return;
   spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", LogSafe(path_), LogSafe(why));
@@ -260,8 +286,21 @@ std::string OpenAudio(DecodeSession& s) {
 }
 } // namespace
 
+// The worker: open the picture (and the sound), then pass after pass through the file
+// until it ends without looping, fails or the decoder stops.
 void VideoDecoder::Run() {
   DecodeSession s;
+  if (!OpenPicture(s)) return;
+  OpenSound(s);
+  while (true) {
+    if (!DecodePackets(s)) return;
+    if (!DrainDecoders(s)) return;
+    if (!StartNextPass(s)) return;
+  }
+}
+
+// Opens the file and its video decoder and works out the scaled size; false once failed.
+bool VideoDecoder::OpenPicture(DecodeSession& s) {
   AVDictionary* options = nullptr;
   // Plain local MP4 only: no playlists, no other protocols reached from inside a file.
   av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
@@ -276,27 +315,33 @@ void VideoDecoder::Run() {
   const std::string url = "file:" + path_;
   int rc = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
   av_dict_free(&options);
-  if (rc < 0) return Fail(AvError(rc));
-  if ((rc = avformat_find_stream_info(s.format, nullptr)) < 0) return Fail(AvError(rc));
+  if (rc < 0) return FailAndStop(AvError(rc));
+  if ((rc = avformat_find_stream_info(s.format, nullptr)) < 0) return FailAndStop(AvError(rc));
   const AVCodec* codec = nullptr;
-  const int stream = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-  if (stream < 0 || !codec) return Fail("no video stream");
-  AVStream* st = s.format->streams[stream];
+  s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (s.stream < 0 || !codec) return FailAndStop("no video stream");
+  s.st = s.format->streams[s.stream];
   s.codec = avcodec_alloc_context3(codec);
-  if (!s.codec || avcodec_parameters_to_context(s.codec, st->codecpar) < 0)
-    return Fail("bad codec parameters");
+  if (!s.codec || avcodec_parameters_to_context(s.codec, s.st->codecpar) < 0)
+    return FailAndStop("bad codec parameters");
   s.codec->thread_count = 2;
-  if ((rc = avcodec_open2(s.codec, codec, nullptr)) < 0) return Fail(AvError(rc));
+  if ((rc = avcodec_open2(s.codec, codec, nullptr)) < 0) return FailAndStop(AvError(rc));
   const int w = s.codec->width, h = s.codec->height;
-  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return Fail("bad frame size");
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return FailAndStop("bad frame size");
   const double scale = std::min(1.0, static_cast<double>(kMaxSide) / std::max(w, h));
-  const int ow = std::max(2, static_cast<int>(w * scale)), oh = std::max(2, static_cast<int>(h * scale));
-  const ScaledFrameLayout layout(ow, oh);
+  s.ow = std::max(2, static_cast<int>(w * scale));
+  s.oh = std::max(2, static_cast<int>(h * scale));
+  s.layout = ScaledFrameLayout(s.ow, s.oh);
   s.packet = av_packet_alloc();
   s.frame = av_frame_alloc();
-  const double timeBase = av_q2d(st->time_base);
-  const double frameStep = st->avg_frame_rate.num > 0 ? 1.0 / av_q2d(st->avg_frame_rate) : 1.0 / 25.0;
+  s.timeBase = av_q2d(s.st->time_base);
+  s.frameStep = s.st->avg_frame_rate.num > 0 ? 1.0 / av_q2d(s.st->avg_frame_rate) : 1.0 / 25.0;
+  return true;
+}
 
+// Opens the sound when there is a stream to play it into; a track that cannot be
+// decoded is logged and the picture plays silent.
+void VideoDecoder::OpenSound(DecodeSession& s) {
   if (audio_) {
     const std::string why = OpenAudio(s);
     if (!why.empty()) {
@@ -309,159 +354,171 @@ void VideoDecoder::Run() {
     }
   }
   const AVStream* ast = s.audioIndex >= 0 ? s.format->streams[s.audioIndex] : nullptr;
-  const double audioBase = ast ? av_q2d(ast->time_base) : 0;
-  const double audioStart =
-      ast && ast->start_time != AV_NOPTS_VALUE ? static_cast<double>(ast->start_time) * audioBase : 0;
-  int audioErrors = 0;
-  int64_t audioNext = 0; // timeline frame after the last samples handed over
-  bool audioStarted = false;
+  s.audioBase = ast ? av_q2d(ast->time_base) : 0;
+  s.audioStart =
+      ast && ast->start_time != AV_NOPTS_VALUE ? static_cast<double>(ast->start_time) * s.audioBase : 0;
+}
 
-  int loop = 0;
-  double loopOffset = 0; // playback seconds of every earlier pass
-  double firstPts = -1, lastPts = -1;
-  int framesThisPass = 0;
+// Scales the decoded frame into a free slot and hands it over; false when failed or stopping.
+bool VideoDecoder::EmitFrame(DecodeSession& s) {
+  const int64_t ts = s.frame->best_effort_timestamp;
+  double pts = ts == AV_NOPTS_VALUE ? s.lastPts + s.frameStep : static_cast<double>(ts) * s.timeBase;
+  if (s.firstPts < 0) s.firstPts = pts;
+  pts -= s.firstPts;
+  if (pts < s.lastPts) pts = s.lastPts + s.frameStep; // keep presentation order monotonic
+  s.lastPts = pts;
+  const auto format = static_cast<AVPixelFormat>(s.frame->format);
+  if (s.frame->width <= 0 || s.frame->height <= 0 || s.frame->width > 8192 || s.frame->height > 8192 ||
+      !sws_isSupportedInput(format)) {
+    Fail("cannot scale a " + std::to_string(s.frame->width) + "x" + std::to_string(s.frame->height) + " " +
+         PixelFormatName(format) + " frame");
+    return false;
+  }
+  s.sws = sws_getCachedContext(s.sws, s.frame->width, s.frame->height, format, s.ow, s.oh, AV_PIX_FMT_RGBA,
+                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!s.sws) {
+    Fail("cannot scale " + std::to_string(s.frame->width) + "x" + std::to_string(s.frame->height) + " to " +
+         std::to_string(s.ow) + "x" + std::to_string(s.oh));
+    return false;
+  }
+  Frame* slot = AcquireSlot();
+  if (!slot) return false;
+  slot->width = s.ow;
+  slot->height = s.oh;
+  slot->stride = s.layout.stride;
+  if (slot->rgba.size() != s.layout.bytes) slot->rgba.resize(s.layout.bytes); // sized once per slot
+  slot->offset = ScaledFrameLayout::OffsetIn(slot->rgba);
+  uint8_t* dst[4] = {slot->rgba.data() + slot->offset, nullptr, nullptr, nullptr};
+  int dstStride[4] = {s.layout.stride, 0, 0, 0};
+  sws_scale(s.sws, s.frame->data, s.frame->linesize, 0, s.frame->height, dst, dstStride);
+  slot->pts = s.loopOffset + pts;
+  slot->loop = s.loop;
+  CommitSlot();
+  ++s.framesThisPass;
+  return true;
+}
 
-  auto emit = [&]() -> bool {
-    const int64_t ts = s.frame->best_effort_timestamp;
-    double pts = ts == AV_NOPTS_VALUE ? lastPts + frameStep : static_cast<double>(ts) * timeBase;
-    if (firstPts < 0) firstPts = pts;
-    pts -= firstPts;
-    if (pts < lastPts) pts = lastPts + frameStep; // keep presentation order monotonic
-    lastPts = pts;
-    const auto format = static_cast<AVPixelFormat>(s.frame->format);
-    if (s.frame->width <= 0 || s.frame->height <= 0 || s.frame->width > 8192 || s.frame->height > 8192 ||
-        !sws_isSupportedInput(format)) {
-      Fail("cannot scale a " + std::to_string(s.frame->width) + "x" + std::to_string(s.frame->height) + " " +
-           PixelFormatName(format) + " frame");
-      return false;
-    }
-    s.sws = sws_getCachedContext(s.sws, s.frame->width, s.frame->height, format, ow, oh, AV_PIX_FMT_RGBA,
-                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!s.sws) {
-      Fail("cannot scale " + std::to_string(s.frame->width) + "x" + std::to_string(s.frame->height) + " to " +
-           std::to_string(ow) + "x" + std::to_string(oh));
-      return false;
-    }
-    Frame* slot = AcquireSlot();
-    if (!slot) return false;
-    slot->width = ow;
-    slot->height = oh;
-    slot->stride = layout.stride;
-    if (slot->rgba.size() != layout.bytes) slot->rgba.resize(layout.bytes); // sized once per slot
-    slot->offset = ScaledFrameLayout::OffsetIn(slot->rgba);
-    uint8_t* dst[4] = {slot->rgba.data() + slot->offset, nullptr, nullptr, nullptr};
-    int dstStride[4] = {layout.stride, 0, 0, 0};
-    sws_scale(s.sws, s.frame->data, s.frame->linesize, 0, s.frame->height, dst, dstStride);
-    slot->pts = loopOffset + pts;
-    slot->loop = loop;
-    CommitSlot();
-    ++framesThisPass;
-    return true;
-  };
-  auto receive = [&]() -> bool {
-    while (true) {
-      rc = avcodec_receive_frame(s.codec, s.frame);
-      if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-      if (rc < 0) return true; // a broken frame is skipped
-      const bool ok = emit();
-      av_frame_unref(s.frame);
-      if (!ok) return false;
-    }
-  };
-
-  // Resamples `in` (null: flush what the resampler holds) and hands it to the stream.
-  auto pushAudio = [&](const AVFrame* in) -> bool {
-    const int inSamples = in ? in->nb_samples : 0;
-    // The resampler's delay comes out first: it belongs before this frame's time.
-    const int64_t delay = swr_get_delay(s.swr, AudioClip::kSampleRate);
-    int64_t at = audioNext;
-    if (in && in->best_effort_timestamp != AV_NOPTS_VALUE) {
-      const double seconds =
-          loopOffset + static_cast<double>(in->best_effort_timestamp) * audioBase - audioStart;
-      const int64_t stamped = std::isfinite(seconds) && std::abs(seconds) < 1e6
-                                  ? std::llround(seconds * AudioClip::kSampleRate) - delay
-                                  : audioNext;
-      // A jump of more than a second within a pass is a broken stamp, not a pause:
-      // the samples simply follow on.
-      at = audioStarted && std::llabs(stamped - audioNext) > AudioClip::kSampleRate ? audioNext : stamped;
-    }
-    audioStarted = true;
-    const int room = swr_get_out_samples(s.swr, inSamples);
-    if (room <= 0) return true;
-    const auto need = static_cast<size_t>(room) * AudioClip::kChannels;
-    if (s.pcm.size() < need) s.pcm.resize(need);
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(s.pcm.data())};
-    const int got = swr_convert(s.swr, out, room,
-                                in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inSamples);
-    if (got < 0) {
-      DropAudio(AvError(got));
-      return true;
-    }
-    audioNext = at + got;
-    return PushAudio(at, s.pcm.data(), got);
-  };
-  auto receiveAudio = [&]() -> bool {
-    while (audioLive_) {
-      rc = avcodec_receive_frame(s.audio, s.audioFrame);
-      if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-      if (rc < 0) {
-        if (++audioErrors >= kMaxAudioErrors) DropAudio(AvError(rc));
-        return true;
-      }
-      audioErrors = 0;
-      const bool ok = pushAudio(s.audioFrame);
-      av_frame_unref(s.audioFrame);
-      if (!ok) return false;
-    }
-    return true;
-  };
-  auto sendAudio = [&](const AVPacket* packet) -> bool {
-    if (!audioLive_) return true;
-    rc = avcodec_send_packet(s.audio, packet);
-    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) {
-      if (++audioErrors >= kMaxAudioErrors) DropAudio(AvError(rc));
-      return true;
-    }
-    if (!receiveAudio()) return false;
-    if (!packet && audioLive_) return pushAudio(nullptr); // the resampler's tail
-    return true;
-  };
-
+// Every frame the video decoder has ready; false when failed or stopping.
+bool VideoDecoder::ReceivePictures(DecodeSession& s) {
   while (true) {
-    rc = av_read_frame(s.format, s.packet);
+    const int rc = avcodec_receive_frame(s.codec, s.frame);
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+    if (rc < 0) return true; // a broken frame is skipped
+    const bool ok = EmitFrame(s);
+    av_frame_unref(s.frame);
+    if (!ok) return false;
+  }
+}
+
+// Resamples `in` (null: flush what the resampler holds) and hands it to the stream.
+bool VideoDecoder::ResampleSound(DecodeSession& s, const AVFrame* in) {
+  const int inSamples = in ? in->nb_samples : 0;
+  // The resampler's delay comes out first: it belongs before this frame's time.
+  const int64_t delay = swr_get_delay(s.swr, AudioClip::kSampleRate);
+  int64_t at = s.audioNext;
+  if (in && in->best_effort_timestamp != AV_NOPTS_VALUE) {
+    const double seconds =
+        s.loopOffset + static_cast<double>(in->best_effort_timestamp) * s.audioBase - s.audioStart;
+    const int64_t stamped = std::isfinite(seconds) && std::abs(seconds) < 1e6
+                                ? std::llround(seconds * AudioClip::kSampleRate) - delay
+                                : s.audioNext;
+    // A jump of more than a second within a pass is a broken stamp, not a pause:
+    // the samples simply follow on.
+    at = s.audioStarted && std::llabs(stamped - s.audioNext) > AudioClip::kSampleRate ? s.audioNext : stamped;
+  }
+  s.audioStarted = true;
+  const int room = swr_get_out_samples(s.swr, inSamples);
+  if (room <= 0) return true;
+  const auto need = static_cast<size_t>(room) * AudioClip::kChannels;
+  if (s.pcm.size() < need) s.pcm.resize(need);
+  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(s.pcm.data())};
+  const int got =
+      swr_convert(s.swr, out, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inSamples);
+  if (got < 0) {
+    DropAudio(AvError(got));
+    return true;
+  }
+  s.audioNext = at + got;
+  return PushAudio(at, s.pcm.data(), got);
+}
+
+// Every frame the audio decoder has ready, into the stream; false when stopping.
+bool VideoDecoder::ReceiveSound(DecodeSession& s) {
+  while (audioLive_) {
+    const int rc = avcodec_receive_frame(s.audio, s.audioFrame);
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+    if (rc < 0) {
+      if (++s.audioErrors >= kMaxAudioErrors) DropAudio(AvError(rc));
+      return true;
+    }
+    s.audioErrors = 0;
+    const bool ok = ResampleSound(s, s.audioFrame);
+    av_frame_unref(s.audioFrame);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// One audio packet (null: the end of the track) through the decoder; false when stopping.
+bool VideoDecoder::SendSound(DecodeSession& s, const AVPacket* packet) {
+  if (!audioLive_) return true;
+  const int rc = avcodec_send_packet(s.audio, packet);
+  if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) {
+    if (++s.audioErrors >= kMaxAudioErrors) DropAudio(AvError(rc));
+    return true;
+  }
+  if (!ReceiveSound(s)) return false;
+  if (!packet && audioLive_) return ResampleSound(s, nullptr); // the resampler's tail
+  return true;
+}
+
+// Reads and decodes packets up to the end of the file (true), or until failed or stopped.
+bool VideoDecoder::DecodePackets(DecodeSession& s) {
+  while (true) {
+    const int rc = av_read_frame(s.format, s.packet);
     if (rc >= 0) {
       bool ok = true;
-      if (s.packet->stream_index == stream && avcodec_send_packet(s.codec, s.packet) >= 0)
-        ok = receive();
+      if (s.packet->stream_index == s.stream && avcodec_send_packet(s.codec, s.packet) >= 0)
+        ok = ReceivePictures(s);
       else if (s.packet->stream_index == s.audioIndex)
-        ok = sendAudio(s.packet);
+        ok = SendSound(s, s.packet);
       av_packet_unref(s.packet);
-      if (!ok) return;
+      if (!ok) return false;
       continue;
     }
-    if (rc == AVERROR_EXIT) return; // stopped
-    // End of file (or an unreadable tail): drain what the decoders hold.
-    avcodec_send_packet(s.codec, nullptr);
-    if (!receive()) return;
-    if (!sendAudio(nullptr)) return;
-    if (framesThisPass == 0) return Fail("no decodable frame");
-    bool again;
-    {
-      std::lock_guard lock(mutex_);
-      again = looping_ && !stop_;
-      if (!again) eof_ = true;
-    }
-    if (!again) return;
-    if (av_seek_frame(s.format, stream, st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time,
-                      AVSEEK_FLAG_BACKWARD) < 0)
-      return Fail("cannot rewind");
-    avcodec_flush_buffers(s.codec);
-    if (s.audio) avcodec_flush_buffers(s.audio);
-    audioStarted = false; // the next pass's first stamp places its sound
-    loopOffset += lastPts + frameStep;
-    firstPts = -1;
-    lastPts = -1;
-    framesThisPass = 0;
-    ++loop;
+    if (rc == AVERROR_EXIT) return false; // stopped
+    return true;
   }
+}
+
+// End of file (or an unreadable tail): drain what the decoders hold.
+bool VideoDecoder::DrainDecoders(DecodeSession& s) {
+  avcodec_send_packet(s.codec, nullptr);
+  if (!ReceivePictures(s)) return false;
+  if (!SendSound(s, nullptr)) return false;
+  if (s.framesThisPass == 0) return FailAndStop("no decodable frame");
+  return true;
+}
+
+// Rewinds for another pass when looping; false when the video ends here.
+bool VideoDecoder::StartNextPass(DecodeSession& s) {
+  bool again;
+  {
+    std::lock_guard lock(mutex_);
+    again = looping_ && !stop_;
+    if (!again) eof_ = true;
+  }
+  if (!again) return false;
+  if (av_seek_frame(s.format, s.stream, s.st->start_time == AV_NOPTS_VALUE ? 0 : s.st->start_time,
+                    AVSEEK_FLAG_BACKWARD) < 0)
+    return FailAndStop("cannot rewind");
+  avcodec_flush_buffers(s.codec);
+  if (s.audio) avcodec_flush_buffers(s.audio);
+  s.audioStarted = false; // the next pass's first stamp places its sound
+  s.loopOffset += s.lastPts + s.frameStep;
+  s.firstPts = -1;
+  s.lastPts = -1;
+  s.framesThisPass = 0;
+  ++s.loop;
+  return true;
 }

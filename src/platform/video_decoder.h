@@ -17,6 +17,9 @@
 
 class AudioStream;
 class Texture;
+struct AVFrame;
+struct AVPacket;
+struct DecodeSession;
 
 class VideoDecoder {
 public:
@@ -74,10 +77,22 @@ private:
   std::thread worker_;
 
   void Run();
+  // The worker's phases, one decode session through them (see Run()).
+  bool OpenPicture(DecodeSession& s);
+  void OpenSound(DecodeSession& s);
+  bool DecodePackets(DecodeSession& s);
+  bool ReceivePictures(DecodeSession& s);
+  bool EmitFrame(DecodeSession& s);
+  bool SendSound(DecodeSession& s, const AVPacket* packet);
+  bool ReceiveSound(DecodeSession& s);
+  bool ResampleSound(DecodeSession& s, const AVFrame* in);
+  bool DrainDecoders(DecodeSession& s);
+  bool StartNextPass(DecodeSession& s);
   // Worker: waits for a free slot; null when stopping.
   Frame* AcquireSlot();
   void CommitSlot();
   void Fail(const std::string& why);
+  bool FailAndStop(const std::string& why); // Fail(), then false: `return FailAndStop(...)` in a phase
   // Worker: hands PCM to the stream, waiting while its ring is full; false when stopping.
   bool PushAudio(int64_t at, const int16_t* stereo, int frames);
   void DropAudio(const std::string& why);

@@ -93,12 +93,10 @@ std::unique_ptr<GameObject> BuildShopItemView(const ShopConfig& config, int slot
   return view;
 }
 
-GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
-  GameObject* root = parent->CreateChild("ShopController");
-  root->SetActive(false); // the lobby opens it
-  auto* shop = root->AddComponent<ShopController>();
+namespace {
 
-  // --- camera and preview
+// The camera that looks at the preview stage.
+void BuildShopCamera(GameObject* root, const ShopConfig& config) {
   GameObject* cameraObj = root->CreateChild("ShopCamera");
   const Vec3 stage = config.stagePosition;
   cameraObj->SetPosition(stage + config.cameraOffset);
@@ -106,7 +104,11 @@ GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
   auto* camera = cameraObj->AddComponent<Camera>();
   camera->fieldOfView = config.cameraFieldOfView;
   camera->clearColor = config.cameraClear;
+}
 
+// The cat on its stage, with a hidden part for each skin slot.
+void BuildPreviewStage(GameObject* root, ShopController* shop, const ShopConfig& config) {
+  const Vec3 stage = config.stagePosition;
   GameObject* stageObj = root->CreateChild("PreviewStage");
   stageObj->SetPosition(stage);
   stageObj->SetLocalEulerAngles({0, config.stageYaw, 0});
@@ -125,12 +127,16 @@ GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
     part->SetActive(false);
   }
   shop->skinObj = skins;
+}
 
-  // --- screen
+GameObject* BuildShopCanvas(GameObject* root, const ShopConfig& config) {
   GameObject* canvasObj = root->CreateChild("ShopCanvas");
   canvasObj->AddComponent<Canvas>()->sortOrder = config.canvasSortOrder;
   AddUi<UiPanel>(canvasObj, {0.5f, 0.5f}, {0, 0}, {960, 540})->stretch = true;
+  return canvasObj;
+}
 
+void BuildCoinBalance(GameObject* canvasObj, ShopController* shop, const ShopConfig& config) {
   // Coin balance top right, with the "more coins" button at the pill's inner right end,
   // so the whole pill keeps the same margin from the screen's edge as the close button.
   GameObject* coins = canvasObj->CreateChild("Coins");
@@ -145,7 +151,10 @@ GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
     AddImage(&more->gameObject(), "Icon", {0.5f, 0.5f}, {0, 0}, {26, 26}, {1, 1, 1, 1})->sprite =
         config.moreCoinIcon;
   }
+}
 
+// Previous / next body buttons around the "n/m" counter.
+void BuildBodyArrows(GameObject* canvasObj, ShopController* shop, const ShopConfig& config) {
   GameObject* arrows = canvasObj->CreateChild("BodyArrows");
   AddUi<UiPanel>(arrows, {0.27f, 0}, {0, 70}, {300, 60});
   AddButton(arrows, "Prev", {0, 0.5f}, {30, 0}, {56, 56}, [shop] { shop->PreviousSkin(); })->color = kPanel;
@@ -153,7 +162,10 @@ GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
   shop->textNumofSkin = AddText(arrows, "Counter", {0.5f, 0.5f}, {0, 0}, {120, 50}, 30, "1/1");
   AddButton(arrows, "Next", {1, 0.5f}, {-30, 0}, {56, 56}, [shop] { shop->NextSkin(); })->color = kPanel;
   AddImage(arrows->GetChild(2), "Icon", {0.5f, 0.5f}, {0, 0}, {32, 32}, kInk)->sprite = config.arrowRight;
+}
 
+// The items panel and the template the shop makes its rows of items with.
+void BuildItemList(GameObject* canvasObj, ShopController* shop, const ShopConfig& config) {
   GameObject* items = canvasObj->CreateChild("Items");
   auto* itemsPanel = AddUi<Image>(items, {0.74f, 0.5f}, {0, -10}, {430, 3 * kRowHeight + 40});
   itemsPanel->color = kPanel;
@@ -177,7 +189,10 @@ GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
     }
     return row;
   };
+}
 
+// Hidden until a locked item is chosen.
+void BuildUnlockButton(GameObject* canvasObj, ShopController* shop) {
   Button* unlock =
       AddButton(canvasObj, "UnlockButton", {0.74f, 0}, {0, 34}, {200, 56}, [shop] { shop->UnlockSkin(); });
   unlock->color = kAccent;
@@ -185,16 +200,44 @@ GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
                                                                                                    1};
   shop->btnUnlock = &unlock->gameObject();
   unlock->gameObject().SetActive(false);
+}
 
+void BuildCloseButton(GameObject* canvasObj, const ShopConfig& config) {
   Button* close = AddButton(canvasObj, "CloseButton", {0, 1}, {44, -40}, {56, 56}, config.onClose);
   close->color = kPanel;
   AddImage(&close->gameObject(), "Icon", {0.5f, 0.5f}, {0, 0}, {30, 30}, kInk)->sprite = config.closeIcon;
+}
 
+// The icons and prices of each slot's items.
+void HandOverCatalogue(ShopController* shop, const ShopConfig& config) {
   shop->listHat = config.icons[0];
   shop->listScraf = config.icons[1];
   shop->listNose = config.icons[2];
   shop->listHatPrice = config.prices[0];
   shop->listScrafPrice = config.prices[1];
   shop->listNosePrice = config.prices[2];
+}
+
+} // namespace
+
+// The shop screen, its parts made in a fixed order: camera, preview, then the canvas.
+GameObject* BuildShopScreen(GameObject* parent, const ShopConfig& config) {
+  GameObject* root = parent->CreateChild("ShopController");
+  root->SetActive(false); // the lobby opens it
+  auto* shop = root->AddComponent<ShopController>();
+
+  // --- camera and preview
+  BuildShopCamera(root, config);
+  BuildPreviewStage(root, shop, config);
+
+  // --- screen
+  GameObject* canvasObj = BuildShopCanvas(root, config);
+  BuildCoinBalance(canvasObj, shop, config);
+  BuildBodyArrows(canvasObj, shop, config);
+  BuildItemList(canvasObj, shop, config);
+  BuildUnlockButton(canvasObj, shop);
+  BuildCloseButton(canvasObj, config);
+
+  HandOverCatalogue(shop, config);
   return root;
 }

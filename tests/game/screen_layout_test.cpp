@@ -16,7 +16,8 @@
 
 namespace {
 
-const Vec2 kLandscape[] = {{1280, 720}, {1920, 1080}, {2340, 1080}, {1024, 768}, {800, 480}};
+// The last one is a phone browser held sideways: 915 x 412 CSS pixels at 2.625 pixels each.
+const Vec2 kLandscape[] = {{1280, 720}, {1920, 1080}, {2340, 1080}, {1024, 768}, {800, 480}, {2401, 1081}};
 
 bool Inside(const gl::UiRect& inner, const gl::UiRect& outer) {
   return inner.min.x >= outer.min.x - 0.01f && inner.min.y >= outer.min.y - 0.01f &&

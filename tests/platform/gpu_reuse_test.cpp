@@ -10,6 +10,7 @@
 #include "platform/gl/GlResources.h"
 #include "platform/render.h"
 #include "platform/sdl/GameWindow.h"
+#include "support/XvfbRerun.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -23,32 +24,6 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-
-// Without a display the test runs itself again under xvfb-run; true when it did
-// (the child's result is then this test's result).
-bool RanUnderXvfb() {
-  if (std::getenv("DISPLAY")) return false;
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-    ADD_FAILURE() << "no display and xvfb-run is not installed";
-    return true;
-  }
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' '" + self +
-                          "' --gtest_filter=" + filter + " 2>&1";
-  FILE* child = popen(cmd.c_str(), "r");
-  if (!child) {
-    ADD_FAILURE() << "cannot start " << cmd;
-    return true;
-  }
-  std::string output;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, child)) output.append(buffer, n);
-  const int status = pclose(child);
-  EXPECT_EQ(status, 0) << output;
-  return true;
-}
 
 class GpuReuse : public ::testing::Test {
 protected:
@@ -131,7 +106,7 @@ std::shared_ptr<Texture> Plain(int w, int h, uint8_t grey) {
 // The window sends the shared art at start (as the game does); from the lobby on,
 // the matches and their replays make nothing more.
 TEST_F(GpuReuse, ReplaysCreateNoProgramsMeshesOrTextures) {
-  if (RanUnderXvfb()) return;
+  if (testsupport::RanUnderXvfb()) return;
   ASSERT_TRUE(OpenWindow());
   BootGame();
   const gl::GpuObjectCounts lobby = window_->gpuObjects();
@@ -148,7 +123,7 @@ TEST_F(GpuReuse, ReplaysCreateNoProgramsMeshesOrTextures) {
 // A table of what a new asset finds when the old one is gone: the same content
 // takes the old copy as it is; other content reuses the objects and uploads.
 TEST_F(GpuReuse, RebuiltAssetsTakeOverFreedCopies) {
-  if (RanUnderXvfb()) return;
+  if (testsupport::RanUnderXvfb()) return;
   ASSERT_TRUE(OpenWindow());
   gl::GlResources res;
   unsigned instances = 0;

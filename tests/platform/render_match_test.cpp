@@ -41,7 +41,7 @@ Box YellowTextOnlyIn(const Shot& s, const Shot& other) {
 
 // A data folder whose store already holds `name` and the seen guide.
 void SeedData(const std::string& shot, const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("catarena_render_" + shot);
+  const auto dir = testsupport::TestScratchDir() / shot; // where TakeShot runs it
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "data");
   auto store = OpenSqliteStore(dir / "data" / "settings.db");

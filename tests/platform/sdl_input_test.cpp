@@ -68,6 +68,15 @@ protected:
     }
     Send(e);
   }
+  // A finger at a point given in window coordinates (SDL reports it normalised).
+  void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x / window.x;
+    e.tfinger.y = y / window.y;
+    Send(e);
+  }
   void Key(SDL_Keycode key) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -97,6 +106,53 @@ TEST_F(SdlInputTest, MouseDragIsInDrawablePixelsWithYUp) {
   Mouse(SDL_MOUSEBUTTONUP, 500, 200);
   Frame();
   EXPECT_FALSE(engine.input().dragging());
+}
+
+TEST_F(SdlInputTest, TheFirstFingerSteersAndOthersAreIgnoredUntilItLifts) {
+  Finger(SDL_FINGERDOWN, 7, 480, 270);
+  Finger(SDL_FINGERDOWN, 8, 100, 100); // a second finger, e.g. the other thumb
+  Finger(SDL_FINGERMOTION, 8, 50, 50);
+  Finger(SDL_FINGERMOTION, 7, 580, 270);
+  Frame();
+  ASSERT_FALSE(drags.empty());
+  EXPECT_EQ(drags.back().startPosition, Vec2(960, 540));
+  EXPECT_EQ(drags.back().position, Vec2(1160, 540)); // right, in drawable pixels
+  // The second finger lifting ends nothing; the first one lifting ends the drag.
+  Finger(SDL_FINGERUP, 8, 50, 50);
+  Frame();
+  EXPECT_TRUE(engine.input().dragging());
+  Finger(SDL_FINGERUP, 7, 580, 270);
+  Frame();
+  EXPECT_FALSE(engine.input().dragging());
+  // Then a new finger steers from where it lands.
+  Finger(SDL_FINGERDOWN, 9, 240, 405);
+  Finger(SDL_FINGERMOTION, 9, 240, 135);
+  Frame();
+  EXPECT_EQ(drags.back().startPosition, Vec2(480, 270));
+  EXPECT_EQ(drags.back().position, Vec2(480, 810));
+  Finger(SDL_FINGERUP, 9, 240, 135);
+  Frame();
+  EXPECT_FALSE(engine.input().dragging());
+}
+
+TEST_F(SdlInputTest, ATapOnAButtonClicksOnceEvenWithTheMouseEventsSdlMakesFromIt) {
+  // The button spans window (50..150, 390..490). SDL may copy a touch as mouse
+  // events from its touch mouse: the press must count once.
+  Finger(SDL_FINGERDOWN, 3, 100, 440);
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.which = SDL_TOUCH_MOUSEID;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.x = 100;
+  down.button.y = 440;
+  Send(down);
+  SDL_Event up = down;
+  up.type = SDL_MOUSEBUTTONUP;
+  Finger(SDL_FINGERUP, 3, 100, 440);
+  Send(up);
+  Frame();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(drags.empty());
 }
 
 TEST_F(SdlInputTest, APressOnAButtonClicksOnReleaseAndStartsNoDrag) {
@@ -137,6 +193,53 @@ TEST_F(SdlInputTest, TypingEditsTheFocusedFieldWithinItsLimit) {
   Frame();
   EXPECT_FALSE(field->focused);
   EXPECT_FALSE(engine.input().backPressed());
+}
+
+TEST_F(SdlInputTest, ANameTooLongIsCutBetweenWholeCharacters) {
+  // The field holds four code points; a cut there would split the last character.
+  struct Case {
+    const char* typed;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"Anne\u0301", "Ann"},                                    // e + combining acute
+      {"Hey\U0001F44D\U0001F3FD", "Hey"},                       // thumbs up + skin tone
+      {"\u0905\u0928\u0940\u0924\u093E", "\u0905\u0928\u0940"}, // Anita: ta + aa stay together
+      {"Miao!", "Miao"},
+  };
+  for (const Case& c : cases) {
+    field->text.clear();
+    Mouse(SDL_MOUSEBUTTONDOWN, 860, 50);
+    Mouse(SDL_MOUSEBUTTONUP, 860, 50);
+    ASSERT_TRUE(field->focused);
+    Typed(c.typed);
+    Frame();
+    EXPECT_EQ(field->text, c.kept) << c.typed;
+    Key(SDLK_RETURN);
+  }
+}
+
+TEST_F(SdlInputTest, AnInputMethodsCompositionIsShownUntilItCommits) {
+  Mouse(SDL_MOUSEBUTTONDOWN, 860, 50);
+  Mouse(SDL_MOUSEBUTTONUP, 860, 50);
+  ASSERT_TRUE(field->focused);
+  Typed("A");
+  SDL_Event e{};
+  e.type = SDL_TEXTEDITING;
+  SDL_strlcpy(e.edit.text, "\u3055\u304F", sizeof e.edit.text); // sa ku, not yet chosen
+  Send(e);
+  Frame();
+  EXPECT_EQ(field->text, "A");
+  EXPECT_EQ(field->composition, "\u3055\u304F");
+  Typed("\u685C"); // the chosen kanji commits
+  Frame();
+  EXPECT_EQ(field->text, "A\u685C");
+  EXPECT_TRUE(field->composition.empty());
+  // Leaving the field mid-composition drops what was being composed.
+  Send(e);
+  Key(SDLK_RETURN);
+  EXPECT_FALSE(field->focused);
+  EXPECT_TRUE(field->composition.empty());
 }
 
 TEST_F(SdlInputTest, EscapeAndAndroidBackPressBackAndMinimisePauses) {

@@ -1,6 +1,5 @@
 // The browser tests, in order (the reload test reads what the autopilot match stored).
-import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
 import { check, Missing, openPage, sleep } from "./harness.mjs";
@@ -117,25 +116,6 @@ const phones = [
   { name: "portrait", width: 412, height: 915 },
 ];
 const phoneAgent = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36";
-
-// Makes the small promo clip with ffmpeg once per build folder: two seconds of a moving
-// test pattern, VP8 in WebM (every Chromium plays it).
-function promoClip(build) {
-  const dir = path.join(build, "test-promo");
-  const clip = path.join(dir, "promo.webm");
-  if (!existsSync(clip)) {
-    mkdirSync(dir, { recursive: true });
-    const r = spawnSync("ffmpeg", ["-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-      "testsrc=size=320x180:rate=25:duration=2", "-c:v", "libvpx", "-b:v", "300k", clip], { stdio: "inherit" });
-    if (r.status !== 0) throw new Error("ffmpeg could not make the promo clip");
-    writeFileSync(path.join(dir, "promo.json"), JSON.stringify({
-      enable_suggest: "true", app_default: 0, frequency: 1, max_frequency: 100,
-      app_detail: [{ name_app: "Test", description: "Test clip", url_store: "https://example.org/",
-        name_video: "promo.webm", url_video: "test-promo/promo.webm" }],
-    }, null, 2));
-  }
-  return "test-promo/promo.json";
-}
 
 export const tests = [
   {
@@ -334,8 +314,8 @@ export const tests = [
   {
     name: "promo.plays_test_video",
     async run(ctx) {
-      const config = promoClip(ctx.build);
-      const { page, log } = await openGame(ctx, `autopilot=1&seed=5&test=1&${kMatchQuery}&promo=${config}`,
+      // promo-test=1: the build's ffmpeg clip and a promo configuration that shows it at every match end.
+      const { page, log } = await openGame(ctx, `promo-test=1&autopilot=1&seed=5&test=1&${kMatchQuery}`,
         { emulate: kMatchViewport });
       const s0 = await state(page);
       if (!s0.promo) throw new Missing("state().promo in the test hook");
@@ -344,7 +324,7 @@ export const tests = [
         s = await waitForState(page, (t) => t.promo.visible || t.matchesEnded >= 1, kMatchMs, "a match end");
         if (!s.promo.visible) s = await waitForState(page, (t) => t.promo.visible, 5000, "the promo panel");
       } catch (error) {
-        if (/the promo panel/.test(error.message)) throw new Missing("a promo panel shown from the page's promo configuration");
+        if (/the promo panel/.test(error.message)) throw new Missing("a promo panel shown at the match end with promo-test=1");
         throw error;
       }
       const f1 = s.promo.framesShown;

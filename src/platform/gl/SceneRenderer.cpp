@@ -284,51 +284,80 @@ void SceneRenderer::DrawBatches(int from, int to, bool shadowPass, RenderStats& 
   }
 }
 
+// One frame: collect what is visible, then the passes in order: shadow map, opaque
+// meshes, sky, transparent meshes, effects, and the multisampled picture resolved.
 void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats) {
   stats = {};
   if (width <= 0 || height <= 0) return;
   Collect(engine);
   EnsureTarget(width, height);
 
+  FrameView f{};
+  f.width = width;
+  f.height = height;
   const Vec4 clear = camera_ ? camera_->clearColor : Vec4(0.55f, 0.75f, 0.95f, 1.0f);
-  const Vec3 skyTop = Rgb(clear) * 0.82f;
-  const Vec3 skyHorizon = glm::mix(Rgb(clear), Vec3(1.0f), 0.45f);
-  const Vec3 skyBottom = glm::mix(Rgb(clear), Vec3(0.42f, 0.5f, 0.78f), 0.55f);
+  f.skyTop = Rgb(clear) * 0.82f;
+  f.skyHorizon = glm::mix(Rgb(clear), Vec3(1.0f), 0.45f);
+  f.skyBottom = glm::mix(Rgb(clear), Vec3(0.42f, 0.5f, 0.78f), 0.55f);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : 0);
-  glViewport(0, 0, width, height);
-  glDepthMask(GL_TRUE);
-  glClearColor(skyHorizon.x, skyHorizon.y, skyHorizon.z, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearTarget(f);
   if (!camera_) {
-    if (samples_) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    ResolveTarget(f);
     return;
   }
 
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   const Mat4 view = camera_->ViewMatrix();
   const Mat4 proj = camera_->ProjectionMatrix(aspect);
-  const Mat4 viewProj = proj * view;
+  f.viewProj = proj * view;
   const GameObject& camObj = camera_->gameObject();
-  const Vec3 eye = camObj.position();
+  f.eye = camObj.position();
   const Vec3 fwd = camObj.forward();
 
+  UploadInstances(f);
+  AimShadowFrustum(f, fwd, aspect);
+
+  // Meshes wind their outside faces counter-clockwise seen from a right-handed
+  // viewer; through the left-handed view that reads clockwise on screen.
+  glFrontFace(GL_CW);
+  if (shadowSize_ > 0) DrawShadowPass(f, stats);
+  DrawOpaquePass(f, stats);
+  DrawSky(f, stats);
+  DrawTransparentPass(f, stats);
+  if (!effects_.empty()) DrawEffects(f, camObj, stats);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  glFrontFace(GL_CCW);
+
+  ResolveTarget(f);
+  glDisable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::ClearTarget(const FrameView& f) {
+  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : 0);
+  glViewport(0, 0, f.width, f.height);
+  glDepthMask(GL_TRUE);
+  glClearColor(f.skyHorizon.x, f.skyHorizon.y, f.skyHorizon.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Opaque batches first (sorted by material), then transparent ones (far to near), with
+// their model matrices in the instance buffer.
+void SceneRenderer::UploadInstances(FrameView& f) {
   batches_.clear();
   instances_.clear();
   BuildBatches(opaque_, true);
-  const int opaqueBatches = static_cast<int>(batches_.size());
+  f.opaqueBatches = static_cast<int>(batches_.size());
   BuildBatches(transparent_, false);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), nullptr,
                GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)),
                   instances_.data());
+}
 
+void SceneRenderer::AimShadowFrustum(FrameView& f, const Vec3& fwd, float aspect) {
+  const Vec3 eye = f.eye;
   // Shadow frustum: a box around where the camera looks at the floor, snapped to
   // whole texels so shadows do not shimmer as the camera moves.
   Vec3 focus = eye + fwd * 12.0f;
@@ -337,7 +366,8 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   const float radius = std::clamp(dist * std::tan(camera_->fieldOfView * maths::kDeg2Rad * 0.5f) *
                                       std::max(aspect, 1.0f) * 1.15f,
                                   9.0f, 40.0f);
-  const Vec3 sun = maths::Normalized(lighting.towardSun);
+  f.sun = maths::Normalized(lighting.towardSun);
+  const Vec3 sun = f.sun;
   // Left-handed like the camera's, so both passes see front faces with the same winding.
   Mat4 lightView =
       glm::lookAtLH(focus + sun * 50.0f, focus, std::abs(sun.y) > 0.99f ? maths::kForward : maths::kUp);
@@ -348,106 +378,112 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
     lightView = glm::translate(Mat4(1.0f), Vec3(snapped - Vec2(origin), 0.0f)) * lightView;
   }
   const Mat4 lightProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, 120.0f);
-  const Mat4 lightViewProj = lightProj * lightView;
+  f.lightViewProj = lightProj * lightView;
+}
 
-  // Meshes wind their outside faces counter-clockwise seen from a right-handed
-  // viewer; through the left-handed view that reads clockwise on screen.
-  glFrontFace(GL_CW);
-  if (shadowSize_ > 0) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthProgram_);
-    glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    DrawBatches(0, opaqueBatches, true, stats);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : 0);
-    glViewport(0, 0, width, height);
-  }
+// The shadow casters' depth seen from the sun, then back to the colour target.
+void SceneRenderer::DrawShadowPass(const FrameView& f, RenderStats& stats) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(depthProgram_);
+  glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+  DrawBatches(0, f.opaqueBatches, true, stats);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : 0);
+  glViewport(0, 0, f.width, f.height);
+}
 
+// Sets the lit program's frame uniforms, then draws the opaque batches with it.
+void SceneRenderer::DrawOpaquePass(const FrameView& f, RenderStats& stats) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glUseProgram(litProgram_);
-  glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniformMatrix4fv(lit_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  glUniformMatrix4fv(lit_.lightViewProj, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
   glUniform1i(lit_.tex, 0);
   glUniform1i(lit_.shadow, 1);
   glUniform1f(lit_.shadowOn, shadowSize_ > 0 ? 1.0f : 0.0f);
-  glUniform3fv(lit_.sunDir, 1, glm::value_ptr(sun));
+  glUniform3fv(lit_.sunDir, 1, glm::value_ptr(f.sun));
   glUniform3fv(lit_.sunColor, 1, glm::value_ptr(lighting.sunColor));
-  glUniform3fv(lit_.skyTop, 1, glm::value_ptr(skyTop));
-  glUniform3fv(lit_.skyHorizon, 1, glm::value_ptr(skyHorizon));
+  glUniform3fv(lit_.skyTop, 1, glm::value_ptr(f.skyTop));
+  glUniform3fv(lit_.skyHorizon, 1, glm::value_ptr(f.skyHorizon));
   glUniform3fv(lit_.ground, 1, glm::value_ptr(lighting.ground));
-  glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(eye));
+  glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(f.eye));
   const float texel = shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f;
   glUniform2f(lit_.shadowTexel, texel, texel);
   glUniform3f(lit_.fog, lighting.fogStart, lighting.fogEnd, lighting.fogAmount);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  DrawBatches(0, opaqueBatches, false, stats);
+  DrawBatches(0, f.opaqueBatches, false, stats);
+}
 
-  // Sky behind everything drawn so far: only uncovered pixels pay for it.
+// Sky behind everything drawn so far: only uncovered pixels pay for it.
+void SceneRenderer::DrawSky(const FrameView& f, RenderStats& stats) {
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glUseProgram(skyProgram_);
-  const Mat4 invViewProj = glm::inverse(viewProj);
+  const Mat4 invViewProj = glm::inverse(f.viewProj);
   glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(invViewProj));
-  glUniform3fv(skyTop_, 1, glm::value_ptr(skyTop));
-  glUniform3fv(skyHorizon_, 1, glm::value_ptr(skyHorizon));
-  glUniform3fv(skyBottom_, 1, glm::value_ptr(skyBottom));
-  glUniform3fv(skySun_, 1, glm::value_ptr(sun));
+  glUniform3fv(skyTop_, 1, glm::value_ptr(f.skyTop));
+  glUniform3fv(skyHorizon_, 1, glm::value_ptr(f.skyHorizon));
+  glUniform3fv(skyBottom_, 1, glm::value_ptr(f.skyBottom));
+  glUniform3fv(skySun_, 1, glm::value_ptr(f.sun));
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
+}
 
+// Turns blending on (the effects draw under it too) and draws the transparent batches.
+void SceneRenderer::DrawTransparentPass(const FrameView& f, RenderStats& stats) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  if (opaqueBatches < static_cast<int>(batches_.size())) {
+  if (f.opaqueBatches < static_cast<int>(batches_.size())) {
     glEnable(GL_CULL_FACE);
     glUseProgram(litProgram_);
-    DrawBatches(opaqueBatches, static_cast<int>(batches_.size()), false, stats);
+    DrawBatches(f.opaqueBatches, static_cast<int>(batches_.size()), false, stats);
     glDisable(GL_CULL_FACE);
   }
+}
 
-  if (!effects_.empty()) {
-    const Vec3 right = camObj.right();
-    const Vec3 up = camObj.up();
-    BuildParticles(right, up);
-    if (!particleVerts_.empty()) {
-      glUseProgram(particleProgram_);
-      glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-      glBindVertexArray(particleVao_);
-      glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-      glBufferSubData(GL_ARRAY_BUFFER, 0,
-                      static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(ParticleQuadVertex)),
-                      particleVerts_.data());
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleVerts_.size() / 4 * 6), GL_UNSIGNED_INT,
-                     nullptr);
-      stats.particles = static_cast<int>(particleVerts_.size() / 4);
-      ++stats.drawCalls;
-    }
+// The playing particle effects as camera-facing quads in one draw.
+void SceneRenderer::DrawEffects(const FrameView& f, const GameObject& camObj, RenderStats& stats) {
+  const Vec3 right = camObj.right();
+  const Vec3 up = camObj.up();
+  BuildParticles(right, up);
+  if (!particleVerts_.empty()) {
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(ParticleQuadVertex)),
+                    particleVerts_.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleVerts_.size() / 4 * 6), GL_UNSIGNED_INT,
+                   nullptr);
+    stats.particles = static_cast<int>(particleVerts_.size() / 4);
+    ++stats.drawCalls;
   }
-  glDepthMask(GL_TRUE);
-  glBindVertexArray(0);
-  glFrontFace(GL_CCW);
+}
 
+// The multisampled picture into the default framebuffer (nothing to do without MSAA).
+void SceneRenderer::ResolveTarget(const FrameView& f) {
   if (samples_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  glDisable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::BuildParticles(const Vec3& right, const Vec3& up) {

@@ -101,6 +101,27 @@ private:
   void EnsureTarget(int width, int height);
   void DrawBatches(int from, int to, bool shadowPass, RenderStats& stats);
   void BuildParticles(const Vec3& right, const Vec3& up);
+
+  // What the passes of one frame draw with, worked out once at its start.
+  struct FrameView {
+    int width = 0, height = 0;
+    Vec3 skyTop{0.0f}, skyHorizon{0.0f}, skyBottom{0.0f};
+    Mat4 viewProj{1.0f};
+    Vec3 eye{0.0f};
+    Vec3 sun{0.0f};
+    Mat4 lightViewProj{1.0f};
+    int opaqueBatches = 0; // batches_ up to here are opaque, the rest transparent
+  };
+  // Render()'s phases, in the order it runs them.
+  void ClearTarget(const FrameView& f);
+  void UploadInstances(FrameView& f);
+  void AimShadowFrustum(FrameView& f, const Vec3& fwd, float aspect);
+  void DrawShadowPass(const FrameView& f, RenderStats& stats);
+  void DrawOpaquePass(const FrameView& f, RenderStats& stats);
+  void DrawSky(const FrameView& f, RenderStats& stats);
+  void DrawTransparentPass(const FrameView& f, RenderStats& stats);
+  void DrawEffects(const FrameView& f, const GameObject& camObj, RenderStats& stats);
+  void ResolveTarget(const FrameView& f);
 };
 
 } // namespace gl

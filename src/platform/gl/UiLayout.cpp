@@ -68,6 +68,7 @@ void UiLayout::PlaceLabels() {
 
 void UiLayout::Build(Engine& engine, Vec2 screenSize) {
   nodes_.clear();
+  focus_ = -1;
   labels_.clear();
   canvases_.clear();
   SceneManager& scenes = engine.scenes();
@@ -165,6 +166,13 @@ InputField* UiLayout::InputFieldAt(Vec2 point) const {
   if (!node) return nullptr;
   auto* f = node->object->GetComponent<InputField>();
   return f && f->isActiveAndEnabled() ? f : nullptr;
+}
+
+void UiLayout::MarkFocus(const Button* button) {
+  focus_ = -1;
+  if (!button) return;
+  for (size_t i = 0; i < nodes_.size(); ++i)
+    if (nodes_[i].object == &button->gameObject()) focus_ = static_cast<int>(i);
 }
 
 } // namespace gl

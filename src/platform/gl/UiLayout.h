@@ -58,6 +58,10 @@ public:
   Button* ButtonAt(Vec2 point) const;
   InputField* InputFieldAt(Vec2 point) const;
 
+  // The keyboard or gamepad focus, drawn as a ring (after Build; null: none).
+  void MarkFocus(const Button* button);
+  const UiNode* focusNode() const { return focus_ < 0 ? nullptr : &nodes_[static_cast<size_t>(focus_)]; }
+
 private:
   struct Transform {
     Vec2 offset{0, 0};
@@ -71,6 +75,7 @@ private:
     float referenceScale;
   };
   std::vector<UiNode> nodes_;
+  int focus_ = -1;             // index in nodes_
   std::vector<UiNode> labels_; // scratch: label nodes until they are placed first
   std::vector<CanvasRoot> canvases_;
 

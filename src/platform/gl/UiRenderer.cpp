@@ -30,6 +30,19 @@ Vec2 UvAt(Vec2 p, const UiRect& r, Vec2 uv0, Vec2 uv1) {
   return {uv0.x + u * (uv1.x - uv0.x), uv0.y + v * (uv1.y - uv0.y)};
 }
 
+// A button's look for its state: greyed when it cannot be pressed, darker while
+// pressed, lighter under the pointer.
+void TintForButton(const Button& button, Vec3& tint, float& fade) {
+  if (!button.interactable) {
+    tint = Vec3(0.72f);
+    fade *= 0.85f;
+  } else if (button.pressed) {
+    tint = Vec3(0.82f);
+  } else if (button.hovered) {
+    tint = Vec3(1.08f);
+  }
+}
+
 } // namespace
 
 UiRenderer::UiRenderer(GlResources& resources, sdl::FontAtlas& fonts) : res_(resources), fonts_(fonts) {}
@@ -65,6 +78,7 @@ bool UiRenderer::Init() {
   vertices_.reserve(1 << 15);
   batches_.reserve(64);
   lines_.reserve(16);
+  cutPoints_.reserve(64);
   buttonBoxes_.reserve(64);
   return true;
 }
@@ -200,75 +214,76 @@ void UiRenderer::DrawImage(const Image& image, const UiNode& node, const Vec4& c
 }
 
 float UiRenderer::MeasureLine(const std::string& text, int px, bool bold) {
-  float w = 0;
-  for (size_t i = 0; i < text.size();) {
-    const uint32_t cp = sdl::NextCodepoint(text, i);
-    if (const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, bold, 0, atlas_)) w += static_cast<float>(g->advance);
-  }
-  return w;
+  fonts_.TrimShapes();
+  return fonts_.Shape(text, px, bold).width;
 }
 
 const std::string& UiRenderer::FitLine(const std::string& text, float width, int px, bool bold) {
   static const std::string kEllipsis = "\u2026";
-  if (MeasureLine(text, px, bold) <= width) return text;
-  size_t e = 0;
-  const sdl::GlyphInfo* dots = fonts_.Glyph(sdl::NextCodepoint(kEllipsis, e), px, bold, 0, atlas_);
-  const float room = width - (dots ? static_cast<float>(dots->advance) : 0.0f);
-  float w = 0;
+  fonts_.TrimShapes();
+  const sdl::ShapedLine& line = fonts_.Shape(text, px, bold);
+  if (line.width <= width) return text;
+  const float room = width - fonts_.Shape(kEllipsis, px, bold).width;
+  // Cut between whole characters (a letter with its marks stays whole), keeping
+  // the name's logical start: the start of an Arabic name is its right end.
+  line.CutPoints(cutPoints_, text.size());
   size_t cut = 0;
-  for (size_t i = 0; i < text.size();) {
-    const uint32_t cp = sdl::NextCodepoint(text, i);
-    const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, bold, 0, atlas_);
-    w += g ? static_cast<float>(g->advance) : 0.0f;
-    if (w > room || cp == '\n') break;
-    cut = i;
+  for (uint32_t at : cutPoints_) {
+    if (at == 0) continue;
+    if (line.WidthOf(0, at) > room) break;
+    cut = at;
   }
-  // No space before the dots: "Maximili…", not "Maximili …".
-  while (cut > 0 && text[cut - 1] == ' ') --cut;
-  fitted_.assign(text, 0, cut);
-  fitted_.append(kEllipsis);
-  return fitted_;
+  // The dots take the font of the text they follow, and a cut letter may join
+  // differently: measure what is shown, and step back while it is too wide.
+  for (size_t back = cutPoints_.size();;) {
+    // No space before the dots: "Maximili…", not "Maximili …".
+    while (cut > 0 && text[cut - 1] == ' ') --cut;
+    fitted_.assign(text, 0, cut);
+    fitted_.append(kEllipsis);
+    if (cut == 0 || fonts_.Shape(fitted_, px, bold).width <= width) return fitted_;
+    while (back > 0 && cutPoints_[back - 1] >= cut) --back;
+    cut = back > 0 ? cutPoints_[back - 1] : 0;
+  }
 }
 
 void UiRenderer::DrawText(const std::string& text, const UiRect& rect, const TextStyle& style) {
   if (text.empty() || style.color.w <= 0.0f) return;
+  fonts_.TrimShapes();
   const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
-  // Lines: explicit breaks, then word wrap to the rectangle's width.
+  // Lines: explicit breaks, then word wrap to the rectangle's width at spaces.
   lines_.clear();
   const float maxWidth = style.wrap ? rect.size().x : 1e9f;
-  size_t lineBegin = 0, lastSpace = std::string::npos;
-  float width = 0, widthAtSpace = 0;
-  for (size_t i = 0; i < text.size();) {
-    const size_t at = i;
-    const uint32_t cp = sdl::NextCodepoint(text, i);
-    if (cp == '\n') {
-      lines_.push_back({lineBegin, at, width});
-      lineBegin = i;
-      width = 0;
-      lastSpace = std::string::npos;
-      continue;
-    }
-    const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, style.bold, 0, atlas_);
-    const float adv = g ? static_cast<float>(g->advance) : 0.0f;
-    if (cp == ' ') {
-      lastSpace = at;
-      widthAtSpace = width;
-    }
-    if (width + adv > maxWidth && width > 0 && cp != ' ') {
-      if (lastSpace != std::string::npos && lastSpace > lineBegin) {
-        lines_.push_back({lineBegin, lastSpace, widthAtSpace});
-        lineBegin = lastSpace + 1;
-        width = MeasureLine(text.substr(lineBegin, at - lineBegin), px, style.bold);
-      } else {
-        lines_.push_back({lineBegin, at, width});
-        lineBegin = at;
-        width = 0;
+  const std::string_view all(text);
+  for (size_t begin = 0; begin <= text.size();) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    const sdl::ShapedLine& paragraph = fonts_.Shape(all.substr(begin, end - begin), px, style.bold);
+    if (paragraph.width <= maxWidth) {
+      lines_.push_back({begin, end, paragraph.width});
+    } else {
+      // Clusters are bytes from the paragraph's start.
+      size_t lineBegin = begin;
+      while (lineBegin < end) {
+        if (paragraph.WidthOf(lineBegin - begin, end - begin) <= maxWidth) {
+          lines_.push_back({lineBegin, end, 0.0f});
+          break;
+        }
+        size_t best = std::string::npos;
+        for (size_t space = text.find(' ', lineBegin + 1); space < end; space = text.find(' ', space + 1)) {
+          if (paragraph.WidthOf(lineBegin - begin, space - begin) > maxWidth) break;
+          best = space;
+        }
+        // A word wider than the box keeps a line of its own.
+        if (best == std::string::npos) best = std::min(text.find(' ', lineBegin + 1), end);
+        lines_.push_back({lineBegin, best, 0.0f});
+        lineBegin = best < end ? best + 1 : end;
       }
-      lastSpace = std::string::npos;
     }
-    width += adv;
+    if (end >= text.size()) break;
+    begin = end + 1;
   }
-  lines_.push_back({lineBegin, text.size(), width});
+  for (Line& line : lines_)
+    line.width = fonts_.Shape(all.substr(line.begin, line.end - line.begin), px, style.bold).width;
 
   if (style.outline.w > 0.0f) {
     const int outline = std::max(1, static_cast<int>(std::lround(px / 12.0f)));
@@ -281,10 +296,12 @@ void UiRenderer::DrawTextPass(const std::string& text, const UiRect& rect, const
                               int outline, const Vec4& color) {
   const float lineSkip = static_cast<float>(fonts_.LineHeight(px, style.bold));
   const float fontHeight = static_cast<float>(fonts_.FontHeight(px, style.bold));
+  const float ascent = static_cast<float>(fonts_.Ascent(px, style.bold));
   const float total = static_cast<float>(lines_.size() - 1) * lineSkip + fontHeight;
   float top = std::round(rect.center().y + total * 0.5f);
   const uint32_t c = Pack(color);
   const Vec4 shape{0, 0, 0, 0};
+  const std::string_view all(text);
   UseTexture(atlasTexture_);
   for (const Line& line : lines_) {
     float x = rect.min.x;
@@ -293,28 +310,43 @@ void UiRenderer::DrawTextPass(const std::string& text, const UiRect& rect, const
     else if (style.align == TextAlign::Right)
       x = rect.max.x - line.width;
     x = std::round(x);
-    for (size_t i = line.begin; i < line.end;) {
-      const uint32_t cp = sdl::NextCodepoint(text, i);
-      const sdl::GlyphInfo* g = fonts_.Glyph(cp, px, style.bold, outline, atlas_);
-      if (!g) continue;
-      if (g->region.valid()) {
-        const Vec2 p0{x + static_cast<float>(g->offsetX),
-                      top - static_cast<float>(g->region.height) + outline};
-        const Vec2 p1{p0.x + static_cast<float>(g->region.width),
-                      p0.y + static_cast<float>(g->region.height)};
-        const UiVertex a{p0, {g->region.uv0.x, g->region.uv1.y}, c, {0, 0}, shape};
-        const UiVertex b{{p1.x, p0.y}, {g->region.uv1.x, g->region.uv1.y}, c, {0, 0}, shape};
-        const UiVertex d{p1, {g->region.uv1.x, g->region.uv0.y}, c, {0, 0}, shape};
-        const UiVertex e{{p0.x, p1.y}, {g->region.uv0.x, g->region.uv0.y}, c, {0, 0}, shape};
-        Triangle(a, b, d);
-        Triangle(a, d, e);
-      }
-      // The outlined face is wider; pens advance as the plain face does.
-      const sdl::GlyphInfo* plain = outline ? fonts_.Glyph(cp, px, style.bold, 0, atlas_) : g;
-      x += static_cast<float>(plain ? plain->advance : g->advance);
+    const float baseline = top - ascent;
+    const sdl::ShapedLine& shaped =
+        fonts_.Shape(all.substr(line.begin, line.end - line.begin), px, style.bold);
+    if (outline == 0) missingGlyphs_ += shaped.missing;
+    for (const sdl::ShapedGlyph& glyph : shaped.glyphs) {
+      const sdl::GlyphInfo* g = fonts_.Glyph(glyph, px, style.bold, outline, atlas_);
+      if (!g || !g->region.valid()) continue;
+      const Vec2 p0{std::round(x + glyph.x) + static_cast<float>(g->left),
+                    std::round(baseline + glyph.y) + static_cast<float>(g->top - g->region.height)};
+      const Vec2 p1{p0.x + static_cast<float>(g->region.width), p0.y + static_cast<float>(g->region.height)};
+      const UiVertex a{p0, {g->region.uv0.x, g->region.uv1.y}, c, {0, 0}, shape};
+      const UiVertex b{{p1.x, p0.y}, {g->region.uv1.x, g->region.uv1.y}, c, {0, 0}, shape};
+      const UiVertex d{p1, {g->region.uv1.x, g->region.uv0.y}, c, {0, 0}, shape};
+      const UiVertex e{{p0.x, p1.y}, {g->region.uv0.x, g->region.uv0.y}, c, {0, 0}, shape};
+      Triangle(a, b, d);
+      Triangle(a, d, e);
     }
     top -= lineSkip;
   }
+}
+
+const std::string& UiRenderer::FieldText(const InputField& field) {
+  if (field.composition.empty()) return field.text;
+  composed_.assign(field.text);
+  composed_.append(field.composition);
+  return composed_;
+}
+
+void UiRenderer::DrawComposition(const InputField& field, const UiRect& inner, const TextStyle& style) {
+  // An underline under the characters still being composed.
+  const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
+  const float x0 = std::round(inner.min.x + MeasureLine(field.text, px, true));
+  const float x1 = std::round(inner.min.x + MeasureLine(FieldText(field), px, true));
+  const float thickness = std::max(1.0f, std::round(px / 14.0f));
+  const float y = std::round(inner.center().y - static_cast<float>(fonts_.FontHeight(px, true)) * 0.5f);
+  const UiRect line{{x0, y}, {x1, y + thickness}};
+  Rect(line, line, atlas_.whiteUv(), atlas_.whiteUv(), style.color, 0, false);
 }
 
 void UiRenderer::Flush(Vec2 screen, RenderStats& stats) {
@@ -342,8 +374,19 @@ void UiRenderer::Flush(Vec2 screen, RenderStats& stats) {
   glBindVertexArray(0);
 }
 
+// One frame of UI: the layout's nodes in order, the toasts over them, then every
+// batch drawn with blending.
 void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const sdl::ToastOverlay* toasts,
                         RenderStats& stats) {
+  BeginBatches();
+  const uint32_t generation = atlas_.generation();
+  DrawNodes(layout, time);
+  DrawToasts(layout, screen, time, toasts);
+  ResolveAtlasBatches(generation);
+  DrawBatches(screen, stats);
+}
+
+void UiRenderer::BeginBatches() {
   vertices_.clear();
   batches_.clear();
   // The atlas may be cleared while glyphs are added, so its texture is bound (and
@@ -351,8 +394,10 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
   atlasTexture_ = 0xffffffffu;
   currentTexture_ = 0;
   UseTexture(atlasTexture_);
-  const uint32_t generation = atlas_.generation();
+}
 
+// Every shown node's graphics, in layout order; a button without one gets a plain pill.
+void UiRenderer::DrawNodes(const UiLayout& layout, double time) {
   for (const UiNode& node : layout.nodes()) {
     if (!node.layout || node.alpha <= 0.003f) continue;
     GameObject& o = *node.object;
@@ -360,17 +405,14 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
     bool hasGraphic = false;
     Vec3 tint{1, 1, 1};
     float fade = node.alpha;
-    if (button) {
-      if (!button->interactable) {
-        tint = Vec3(0.72f);
-        fade *= 0.85f;
-      } else if (button->pressed) {
-        tint = Vec3(0.82f);
-      } else if (button->hovered) {
-        tint = Vec3(1.08f);
-      }
-    }
+    if (button) TintForButton(*button, tint, fade);
     auto colored = [&](const Vec4& c) { return Vec4(glm::min(Vec3(c) * tint, Vec3(1.0f)), c.w * fade); };
+    if (&node == layout.focusNode()) { // the keyboard or gamepad focus: a bright ring behind the button
+      const float grow = std::max(3.0f, 5.0f * node.scale.y),
+                  r = std::min(node.rect.size().y * 0.5f, 18.0f * node.scale.y);
+      const UiRect ring{node.rect.min - grow, node.rect.max + grow};
+      Rect(ring, ring, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(1, 1, 1, node.alpha), r + grow, true);
+    }
     const int n = o.componentCount();
     for (int i = 0; i < n; ++i) {
       Component* comp = o.componentAt(i);
@@ -402,24 +444,7 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
                  style);
       } else if (auto* field = dynamic_cast<InputField*>(comp)) {
         hasGraphic = true;
-        const float h = node.rect.size().y;
-        Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), colored(field->color), h * 0.3f, true);
-        const float pad = h * 0.3f;
-        UiRect inner{{node.rect.min.x + pad, node.rect.min.y}, {node.rect.max.x - pad, node.rect.max.y}};
-        const bool empty = field->text.empty();
-        TextStyle style{h * 0.46f, TextAlign::Left,
-                        true,      empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade),
-                        Vec4(0),   false};
-        const std::string& shown = empty ? field->placeholder : field->text;
-        if (!field->focused || !empty) DrawText(shown, inner, style);
-        if (field->focused && std::fmod(time, 1.0) < 0.55) {
-          const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
-          const float w = empty ? 0.0f : MeasureLine(field->text, px, true);
-          const float x = std::round(inner.min.x + w + 2.0f);
-          UiRect caret{{x, node.rect.center().y - h * 0.28f},
-                       {x + std::max(2.0f, h * 0.05f), node.rect.center().y + h * 0.28f}};
-          Rect(caret, caret, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.25f, 0.25f, 0.35f, fade), 0, false);
-        }
+        DrawInputField(*field, node, colored(field->color), fade, time);
       }
     }
     if (button && !hasGraphic) {
@@ -427,7 +452,35 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
       Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), colored(button->color), radius, true);
     }
   }
+}
 
+// The text box, its text or placeholder, and the blinking caret while focused.
+void UiRenderer::DrawInputField(const InputField& field, const UiNode& node, const Vec4& color, float fade,
+                                double time) {
+  const float h = node.rect.size().y;
+  Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), color, h * 0.3f, true);
+  const float pad = h * 0.3f;
+  UiRect inner{{node.rect.min.x + pad, node.rect.min.y}, {node.rect.max.x - pad, node.rect.max.y}};
+  const bool empty = field.text.empty() && field.composition.empty();
+  TextStyle style{h * 0.46f, TextAlign::Left,
+                  true,      empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade),
+                  Vec4(0),   false};
+  const std::string& shown = empty ? field.placeholder : FieldText(field);
+  if (!field.focused || !empty) DrawText(shown, inner, style);
+  if (!field.composition.empty()) DrawComposition(field, inner, style);
+  if (field.focused && std::fmod(time, 1.0) < 0.55) {
+    const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
+    const float w = empty ? 0.0f : MeasureLine(FieldText(field), px, true);
+    const float x = std::round(inner.min.x + w + 2.0f);
+    UiRect caret{{x, node.rect.center().y - h * 0.28f},
+                 {x + std::max(2.0f, h * 0.05f), node.rect.center().y + h * 0.28f}};
+    Rect(caret, caret, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.25f, 0.25f, 0.35f, fade), 0, false);
+  }
+}
+
+// Toasts stack up from the bottom centre, clear of the buttons.
+void UiRenderer::DrawToasts(const UiLayout& layout, Vec2 screen, double time,
+                            const sdl::ToastOverlay* toasts) {
   if (toasts && !toasts->empty()) {
     const float k = Canvas::ScaleFor(screen, {960, 540});
     float bottom = std::round(56.0f * k);
@@ -452,7 +505,10 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
       bottom += h + 10.0f * k;
     }
   }
+}
 
+// Now that every glyph is in the page: the atlas bound once, and named in the batches.
+void UiRenderer::ResolveAtlasBatches(uint32_t generation) {
   if (atlas_.generation() != generation) {
     // The page was refilled part way: draw again next frame with fresh regions.
     spdlog::debug("ui: atlas refilled this frame");
@@ -460,7 +516,9 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
   const unsigned atlasId = atlas_.Bind();
   for (Batch& b : batches_)
     if (b.texture == 0xffffffffu) b.texture = atlasId;
+}
 
+void UiRenderer::DrawBatches(Vec2 screen, RenderStats& stats) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);

@@ -17,6 +17,7 @@
 
 class Texture;
 class Image;
+class InputField;
 enum class TextAlign;
 
 namespace sdl {
@@ -58,6 +59,8 @@ public:
   float MeasureLine(const std::string& text, int pixelSize, bool bold);
   // `text` cut to fit `width` pixels on one line, ending in an ellipsis when cut.
   const std::string& FitLine(const std::string& text, float width, int pixelSize, bool bold);
+  // Missing-glyph boxes drawn so far (characters no font of the chain has).
+  long missingGlyphsDrawn() const { return missingGlyphs_; }
 
 private:
   struct UiVertex {
@@ -95,11 +98,23 @@ private:
   std::vector<Batch> batches_;
   std::vector<Line> lines_;
   std::string fitted_;
+  std::string composed_;
+  std::vector<uint32_t> cutPoints_;
+  long missingGlyphs_ = 0;
   std::vector<sdl::ToastOverlay::Box> buttonBoxes_; // scratch: where toasts must not go
   std::unordered_map<const Image*, SpriteSlot> sprites_;
   std::unordered_map<const Texture*, SpriteSlot> atlasSprites_; // region and version only
   unsigned atlasTexture_ = 0;
   unsigned currentTexture_ = 0;
+
+  // Render()'s phases, in the order it runs them.
+  void BeginBatches();
+  void DrawNodes(const UiLayout& layout, double time);
+  void DrawInputField(const InputField& field, const UiNode& node, const Vec4& color, float fade,
+                      double time);
+  void DrawToasts(const UiLayout& layout, Vec2 screen, double time, const sdl::ToastOverlay* toasts);
+  void ResolveAtlasBatches(uint32_t generation);
+  void DrawBatches(Vec2 screen, RenderStats& stats);
 
   void UseTexture(unsigned texture);
   void Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c);
@@ -112,6 +127,9 @@ private:
   void DrawText(const std::string& text, const UiRect& rect, const TextStyle& style);
   void DrawTextPass(const std::string& text, const UiRect& rect, const TextStyle& style, int px, int outline,
                     const Vec4& color);
+  // The field's text with what the input method is composing after it.
+  const std::string& FieldText(const InputField& field);
+  void DrawComposition(const InputField& field, const UiRect& inner, const TextStyle& style);
   const SpriteSlot* Sprite(const Image& image);
   void Flush(Vec2 screen, RenderStats& stats);
 };

@@ -2,150 +2,107 @@
 
 #include "platform/log.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
-#include <filesystem>
+#include <cmath>
 
 namespace sdl {
-
-const char* FontAtlas::kRegularPath = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf";
-const char* FontAtlas::kBoldPath = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
-const char* FontAtlas::kFallbackPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* FontAtlas::kFallbackBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
 namespace {
-uint64_t FaceKey(int pixelSize, bool bold, int outline) {
-  return static_cast<uint64_t>(pixelSize) | (static_cast<uint64_t>(bold) << 12) |
-         (static_cast<uint64_t>(outline) << 13);
+uint64_t GlyphKey(const ShapedGlyph& g, int pixelSize, bool bold, int outline) {
+  return static_cast<uint64_t>(g.glyph) | (static_cast<uint64_t>(g.font & 0xFF) << 32) |
+         (static_cast<uint64_t>(pixelSize & 0x3FF) << 40) | (static_cast<uint64_t>(bold) << 50) |
+         (static_cast<uint64_t>(outline & 0x3F) << 51);
 }
-std::string Existing(const char* path) { return std::filesystem::exists(path) ? path : ""; }
 } // namespace
 
+FontAtlas::FontAtlas() : shaper_(faces_) {}
+
 FontAtlas::~FontAtlas() {
-  for (auto& [key, f] : faces_) {
-    if (f.main) TTF_CloseFont(f.main);
-    if (f.fallback) TTF_CloseFont(f.fallback);
-  }
-  if (ttfStarted_) TTF_Quit();
+  if (stroker_) FT_Stroker_Done(static_cast<FT_Stroker>(stroker_));
 }
 
 bool FontAtlas::Init() {
-  if (TTF_Init() != 0) {
-    spdlog::error("ui: SDL_ttf does not start: {}", TTF_GetError());
-    return false;
-  }
-  ttfStarted_ = true;
-  regular_ = Existing(kRegularPath);
-  bold_ = Existing(kBoldPath);
-  fallback_ = Existing(kFallbackPath);
-  fallbackBold_ = Existing(kFallbackBoldPath);
-  if (bold_.empty()) bold_ = regular_;
-  if (fallbackBold_.empty()) fallbackBold_ = fallback_;
-  if (regular_.empty()) {
-    regular_ = fallback_;
-    bold_ = fallbackBold_;
-  }
-  if (regular_.empty()) {
-    spdlog::error("ui: no font found (install fonts-comfortaa or fonts-dejavu-core)");
-    return false;
-  }
+  if (!faces_.Init()) return false;
+  FT_Stroker stroker = nullptr;
+  if (FT_Stroker_New(faces_.library(), &stroker) == 0) stroker_ = stroker;
   ready_ = true;
   return true;
 }
 
-FontAtlas::Faces& FontAtlas::FacesFor(int pixelSize, bool bold, int outline) {
-  Faces& f = faces_[FaceKey(pixelSize, bold, outline)];
-  if (!f.main && !f.fallback) {
-    f.main = TTF_OpenFont((bold ? bold_ : regular_).c_str(), pixelSize);
-    const std::string& fb = bold ? fallbackBold_ : fallback_;
-    if (!fb.empty()) f.fallback = TTF_OpenFont(fb.c_str(), pixelSize);
-    for (TTF_Font* font : {f.main, f.fallback}) {
-      if (!font) continue;
-      TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-      if (outline > 0) TTF_SetFontOutline(font, outline);
-    }
-    if (!f.main) spdlog::warn("ui: cannot open font at {} px: {}", pixelSize, TTF_GetError());
+const ShapedLine& FontAtlas::Shape(std::string_view text, int pixelSize, bool bold) {
+  static const ShapedLine kNothing;
+  if (!ready_) return kNothing;
+  return shaper_.Shape(text, pixelSize, bold);
+}
+
+const FontAtlas::Metrics& FontAtlas::MetricsFor(int pixelSize, bool bold) {
+  const uint32_t key = static_cast<uint32_t>(pixelSize) | (bold ? 0x10000u : 0u);
+  auto it = metrics_.find(key);
+  if (it != metrics_.end()) return it->second;
+  Metrics m{pixelSize, 0, pixelSize};
+  FT_Face face = nullptr;
+  for (int i = 0; i < faces_.count() && !face; ++i) face = faces_.Drawer(i, bold);
+  if (face && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0) {
+    m.ascent = static_cast<int>(std::lround(face->size->metrics.ascender / 64.0));
+    m.descent = static_cast<int>(std::lround(-face->size->metrics.descender / 64.0));
+    m.lineSkip = static_cast<int>(std::lround(face->size->metrics.height / 64.0));
   }
-  return f;
+  return metrics_.emplace(key, m).first->second;
 }
 
-int FontAtlas::LineHeight(int pixelSize, bool bold) {
-  if (!ready_) return pixelSize;
-  Faces& f = FacesFor(pixelSize, bold, 0);
-  TTF_Font* font = f.main ? f.main : f.fallback;
-  return font ? TTF_FontLineSkip(font) : pixelSize;
-}
-
+int FontAtlas::LineHeight(int pixelSize, bool bold) { return MetricsFor(pixelSize, bold).lineSkip; }
+int FontAtlas::Ascent(int pixelSize, bool bold) { return MetricsFor(pixelSize, bold).ascent; }
 int FontAtlas::FontHeight(int pixelSize, bool bold) {
-  if (!ready_) return pixelSize;
-  Faces& f = FacesFor(pixelSize, bold, 0);
-  TTF_Font* font = f.main ? f.main : f.fallback;
-  return font ? TTF_FontHeight(font) : pixelSize;
+  const Metrics& m = MetricsFor(pixelSize, bold);
+  return m.ascent + m.descent;
 }
 
-const GlyphInfo* FontAtlas::Glyph(uint32_t cp, int pixelSize, bool bold, int outline, gl::UiAtlas& atlas) {
+const GlyphInfo* FontAtlas::Glyph(const ShapedGlyph& glyph, int pixelSize, bool bold, int outline,
+                                  gl::UiAtlas& atlas) {
   if (!ready_) return nullptr;
-  const uint64_t key = static_cast<uint64_t>(cp) | (FaceKey(pixelSize, bold, outline) << 24);
+  const uint64_t key = GlyphKey(glyph, pixelSize, bold, outline);
   auto it = glyphs_.find(key);
   if (it != glyphs_.end() && (!it->second.region.valid() || atlas.Current(it->second.region)))
     return &it->second;
-
-  Faces& f = FacesFor(pixelSize, bold, outline);
-  TTF_Font* font = nullptr;
-  if (f.main && TTF_GlyphIsProvided32(f.main, cp))
-    font = f.main;
-  else if (f.fallback && TTF_GlyphIsProvided32(f.fallback, cp))
-    font = f.fallback;
-  if (!font) {
-    if (cp == '?') return nullptr;
-    return Glyph('?', pixelSize, bold, outline, atlas);
-  }
-  GlyphInfo info;
-  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-  TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance);
-  info.advance = advance;
-  if (cp != ' ' && cp != '\t') {
-    const SDL_Color white{255, 255, 255, 255};
-    if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, white)) {
-      if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0)) {
-        SDL_LockSurface(rgba);
-        info.region =
-            atlas.AddAlpha(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, 4, 3);
-        SDL_UnlockSurface(rgba);
-        SDL_FreeSurface(rgba);
-      }
-      SDL_FreeSurface(s);
-    }
-    info.offsetX = -outline;
-  }
-  auto [slot, inserted] = glyphs_.insert_or_assign(key, info);
-  (void)inserted;
-  return &slot->second;
+  const GlyphInfo info = Draw(glyph, pixelSize, bold, outline, atlas);
+  return &glyphs_.insert_or_assign(key, info).first->second;
 }
 
-uint32_t NextCodepoint(const std::string& text, size_t& i) {
-  const auto c0 = static_cast<unsigned char>(text[i++]);
-  if (c0 < 0x80) return c0;
-  int extra = 0;
-  uint32_t cp = 0;
-  if ((c0 & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = c0 & 0x1F;
-  } else if ((c0 & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = c0 & 0x0F;
-  } else if ((c0 & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = c0 & 0x07;
-  } else {
-    return 0xFFFD;
+GlyphInfo FontAtlas::Draw(const ShapedGlyph& glyph, int pixelSize, bool bold, int outline,
+                          gl::UiAtlas& atlas) {
+  GlyphInfo info;
+  FT_Face face = faces_.Drawer(glyph.font, bold);
+  if (!face || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return info;
+  if (FT_Load_Glyph(face, glyph.glyph, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return info;
+  if (outline > 0 && stroker_ && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Glyph image = nullptr;
+    if (FT_Get_Glyph(face->glyph, &image) != 0) return info;
+    auto* stroker = static_cast<FT_Stroker>(stroker_);
+    FT_Stroker_Set(stroker, outline * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    if (FT_Glyph_StrokeBorder(&image, stroker, 0, 1) == 0 &&
+        FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+      auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(image);
+      const FT_Bitmap& b = bitmap->bitmap;
+      if (b.width > 0 && b.rows > 0 && b.pixel_mode == FT_PIXEL_MODE_GRAY)
+        info.region =
+            atlas.AddAlpha(static_cast<int>(b.width), static_cast<int>(b.rows), b.buffer, b.pitch, 1, 0);
+      info.left = bitmap->left;
+      info.top = bitmap->top;
+    }
+    FT_Done_Glyph(image);
+    return info;
   }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  return cp;
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return info;
+  const FT_Bitmap& b = face->glyph->bitmap;
+  if (b.width > 0 && b.rows > 0 && b.pixel_mode == FT_PIXEL_MODE_GRAY)
+    info.region =
+        atlas.AddAlpha(static_cast<int>(b.width), static_cast<int>(b.rows), b.buffer, b.pitch, 1, 0);
+  info.left = face->glyph->bitmap_left;
+  info.top = face->glyph->bitmap_top;
+  return info;
 }
 
 } // namespace sdl

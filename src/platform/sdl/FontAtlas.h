@@ -1,59 +1,63 @@
 #pragma once
-// Glyphs for the UI: SDL2_ttf renders each (font, pixel size, outline, code
-// point) once into the shared UI atlas. The rounded game font is Comfortaa;
-// glyphs it lacks (names players type) come from DejaVu Sans.
+// Text for the UI: lines shaped by TextShaper over the font chain (UiFontChain),
+// and glyph images drawn by FreeType once per (font, glyph id, pixel size,
+// outline) into the shared UI atlas.
 #include "platform/gl/UiAtlas.h"
+#include "platform/sdl/FontFaces.h"
+#include "platform/sdl/TextShaper.h"
 
 #include <cstdint>
-#include <string>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
-
-typedef struct _TTF_Font TTF_Font;
 
 namespace sdl {
 
 struct GlyphInfo {
   gl::AtlasRegion region; // empty for blanks
-  int advance = 0;        // pixels
-  int offsetX = 0;        // from the pen position to the image's left edge
+  int left = 0;           // from the pen position to the image's left edge
+  int top = 0;            // from the baseline up to the image's top edge
 };
 
 class FontAtlas {
 public:
-  FontAtlas() = default;
+  FontAtlas();
   ~FontAtlas();
   FontAtlas(const FontAtlas&) = delete;
   FontAtlas& operator=(const FontAtlas&) = delete;
 
-  // Starts SDL_ttf and finds the font files; false (logged) when none is usable.
+  // Starts FreeType and opens the first font of the chain; false (logged) when none is usable.
   bool Init();
+  bool ready() const { return ready_; }
 
-  // The glyph's image in `atlas` (added on first use), or null when no font has it.
-  const GlyphInfo* Glyph(uint32_t codepoint, int pixelSize, bool bold, int outline, gl::UiAtlas& atlas);
+  // One line shaped; the reference holds until TrimShapes.
+  const ShapedLine& Shape(std::string_view text, int pixelSize, bool bold);
+  void TrimShapes(size_t keep = 1024) { shaper_.Trim(keep); }
+  // The glyph's image in `atlas` (added on first use), or null when it has none.
+  const GlyphInfo* Glyph(const ShapedGlyph& glyph, int pixelSize, bool bold, int outline, gl::UiAtlas& atlas);
+  // Metrics of the UI font (the chain's first).
   int LineHeight(int pixelSize, bool bold);
-  // Height of the glyph images (ascent + descent).
+  int Ascent(int pixelSize, bool bold);
+  // Height of a line's ink box (ascent + descent).
   int FontHeight(int pixelSize, bool bold);
 
-  static const char* kRegularPath;
-  static const char* kBoldPath;
-  static const char* kFallbackPath;
-  static const char* kFallbackBoldPath;
+  FontFaces& faces() { return faces_; }
+  // Glyph images drawn so far (each once).
+  size_t glyphsDrawn() const { return glyphs_.size(); }
 
 private:
-  struct Faces {
-    TTF_Font* main = nullptr;
-    TTF_Font* fallback = nullptr;
+  struct Metrics {
+    int ascent = 0, descent = 0, lineSkip = 0;
   };
+  FontFaces faces_;
+  TextShaper shaper_;
   bool ready_ = false;
-  bool ttfStarted_ = false;
-  std::string regular_, bold_, fallback_, fallbackBold_;
-  std::unordered_map<uint64_t, Faces> faces_;
+  void* stroker_ = nullptr; // FT_Stroker
   std::unordered_map<uint64_t, GlyphInfo> glyphs_;
+  std::unordered_map<uint32_t, Metrics> metrics_;
 
-  Faces& FacesFor(int pixelSize, bool bold, int outline);
+  const Metrics& MetricsFor(int pixelSize, bool bold);
+  GlyphInfo Draw(const ShapedGlyph& glyph, int pixelSize, bool bold, int outline, gl::UiAtlas& atlas);
 };
-
-// Decodes one UTF-8 code point at `i` and advances it; bad bytes read as U+FFFD.
-uint32_t NextCodepoint(const std::string& text, size_t& i);
 
 } // namespace sdl

@@ -7,6 +7,8 @@
 #include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/ToastOverlay.h"
+#include "platform/sdl/WindowGeometry.h"
+#include "platform/store.h"
 
 #include "platform/gl/GlApi.h"
 #include <SDL.h>
@@ -30,6 +32,7 @@ GameWindow::~GameWindow() {
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   }
   if (window_) SDL_DestroyWindow(window_);
+  if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -43,6 +46,9 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("no display: ") + SDL_GetError());
   sdlStarted_ = true;
+  // Gamepads are welcome but not needed: they arrive as hot-plug events.
+  padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!padsStarted_) spdlog::info("window: no gamepads ({})", SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string driverName = driver ? driver : "";
   if (!config.allowOffscreen && (driverName == "offscreen" || driverName == "dummy"))
@@ -150,6 +156,7 @@ void GameWindow::Poll() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) input_->OnEvent(e, *layout_, win, drawable);
   input_->EndPoll();
+  if (input_->TakeFullscreenToggle()) SetFullscreen(!fullscreen());
   engine_->SetScreenSize(drawable);
 }
 
@@ -168,6 +175,7 @@ void GameWindow::Render() {
   const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
   scene_->Render(*engine_, w, h, cost_.scene);
   layout_->Build(*engine_, size);
+  layout_->MarkFocus(input_->focusedButton(*layout_, size));
   const double now = engine_->time().unscaledTime();
   toasts_->Update(now);
   gl::RenderStats ui;
@@ -177,6 +185,62 @@ void GameWindow::Render() {
   cost_.renderCpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (++frames_ % 600 == 0) resources_->Sweep();
+}
+
+bool GameWindow::fullscreen() const {
+  return window_ &&
+         (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void GameWindow::SetFullscreen(bool on) {
+  if (!window_ || on == fullscreen()) return;
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_[0], &windowed_[1]);
+    SDL_GetWindowSize(window_, &windowed_[2], &windowed_[3]);
+  }
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    spdlog::warn("window: fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
+}
+
+void GameWindow::RestoreGeometry(Store& store) {
+  if (!window_) return;
+  const std::optional<WindowGeometry> saved = ParseWindowGeometry(store.GetString(kWindowGeometryKey));
+  if (!saved) return;
+  std::vector<WindowRect> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  int minW = 0, minH = 0;
+  SDL_GetWindowMinimumSize(window_, &minW, &minH);
+  const std::optional<WindowRect> fit = FitToDisplays(saved->rect(), displays, minW, minH);
+  if (!fit) return;
+  SetFullscreen(false);
+  SDL_SetWindowSize(window_, fit->w, fit->h);
+  SDL_SetWindowPosition(window_, fit->x, fit->y);
+  windowed_[0] = fit->x;
+  windowed_[1] = fit->y;
+  windowed_[2] = fit->w;
+  windowed_[3] = fit->h;
+  if (saved->fullscreen) SetFullscreen(true);
+}
+
+void GameWindow::SaveGeometry(Store& store) {
+  if (!window_) return;
+  WindowGeometry g;
+  g.fullscreen = fullscreen();
+  if (g.fullscreen) {
+    g.x = windowed_[0];
+    g.y = windowed_[1];
+    g.width = windowed_[2];
+    g.height = windowed_[3];
+  } else {
+    SDL_GetWindowPosition(window_, &g.x, &g.y);
+    SDL_GetWindowSize(window_, &g.width, &g.height);
+  }
+  if (g.width <= 0 || g.height <= 0) return;
+  const std::string text = WriteWindowGeometry(g);
+  if (store.GetString(kWindowGeometryKey) != text) store.SetString(kWindowGeometryKey, text);
 }
 
 void GameWindow::Present() { SDL_GL_SwapWindow(window_); }

@@ -14,6 +14,7 @@
 
 struct SDL_Window;
 class Engine;
+class Store;
 class Material;
 class Mesh;
 
@@ -73,9 +74,19 @@ public:
   // Reads the last drawn frame into RGBA rows, top row first.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
+  // F11 and Alt+Enter: fullscreen on the desktop's own mode, or back to the window.
+  void SetFullscreen(bool fullscreen);
+  bool fullscreen() const;
+  // The window's rectangle and fullscreen state from the store (fitted to the displays
+  // there are now), and back into it.
+  void RestoreGeometry(Store& store);
+  void SaveGeometry(Store& store);
+
   Vec2 drawableSize() const;
   ToastOverlay& toasts() { return *toasts_; }
   const FrameCost& lastFrame() const { return cost_; }
+  // The UI renderer (text measuring and fitting for tests and tools); null before Open.
+  gl::UiRenderer* ui() { return ui_.get(); }
   // What the context has created so far (programs, meshes, textures): a replay adds none.
   const gl::GpuObjectCounts& gpuObjects() const;
   int msaaSamples() const;
@@ -94,6 +105,8 @@ private:
   FrameCost cost_;
   bool sdlStarted_ = false;
   int frames_ = 0;
+  bool padsStarted_ = false;
+  int windowed_[4] = {0, 0, 0, 0}; // x, y, w, h before fullscreen
 
   void Poll();
   void Render();

@@ -2,11 +2,18 @@
 
 #include "platform/engine.h"
 #include "platform/gl/UiLayout.h"
+#include "platform/sdl/TextShaper.h"
 #include "platform/ui.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace sdl {
+
+SdlInput::~SdlInput() {
+  for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+}
 
 void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 windowSize, Vec2 drawable) {
   const Vec2 k = windowSize.x > 0 && windowSize.y > 0 ? drawable / windowSize : Vec2(1.0f);
@@ -25,6 +32,8 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
     SetMinimized(false);
     break;
   case SDL_WINDOWEVENT:
+    // Keys let go in another window never come back up here.
+    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.Release(engine_.input());
     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
       SetMinimized(true);
     else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -59,7 +68,12 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
     }
     break;
   case SDL_TEXTINPUT:
+    if (InputField* field = focused_.get()) field->composition.clear();
     if (focused_) EditFocused(e.text.text, false);
+    break;
+  case SDL_TEXTEDITING:
+    // An input method's text before it commits: shown in the field, not yet typed.
+    if (InputField* field = focused_.get()) field->composition = e.edit.text;
     break;
   case SDL_KEYDOWN: {
     const SDL_Keycode key = e.key.keysym.sym;
@@ -71,8 +85,18 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
       break;
     }
     if ((key == SDLK_ESCAPE || key == SDLK_AC_BACK) && !e.key.repeat) engine_.input().PressBack();
+    OnKey(e, layout, drawable);
     break;
   }
+  case SDL_KEYUP:
+    OnKey(e, layout, drawable);
+    break;
+  case SDL_CONTROLLERDEVICEADDED:
+  case SDL_CONTROLLERDEVICEREMOVED:
+  case SDL_CONTROLLERAXISMOTION:
+  case SDL_CONTROLLERBUTTONDOWN:
+    OnPad(e, layout, drawable);
+    break;
   default:
     break;
   }
@@ -86,6 +110,7 @@ void SdlInput::EndPoll() {
 
 void SdlInput::PointerDown(Vec2 p, const gl::UiLayout& layout) {
   pointerDown_ = true;
+  buttonFocus_.Clear(); // the pointer is in use: no focus ring in its way
   InputField* field = layout.InputFieldAt(p);
   if (focused_.get() != field) Focus(field);
   if (field) return;
@@ -126,7 +151,10 @@ void SdlInput::PointerUp(Vec2 p, const gl::UiLayout& layout) {
 
 void SdlInput::Focus(InputField* field) {
   if (pendingEdit_) EndPoll();
-  if (InputField* old = focused_.get()) old->focused = false;
+  if (InputField* old = focused_.get()) {
+    old->focused = false;
+    old->composition.clear();
+  }
   focused_ = field;
   if (field) {
     field->focused = true;
@@ -150,8 +178,9 @@ void SdlInput::EditFocused(const std::string& appended, bool backspace) {
     return;
   }
   pendingText_ += appended;
+  // Cut between whole characters: a letter keeps its marks, an emoji its sequence.
   if (field->characterLimit > 0 && Utf8Length(pendingText_) > field->characterLimit)
-    pendingText_ = Utf8Prefix(pendingText_, field->characterLimit);
+    pendingText_.resize(GraphemePrefix(pendingText_, field->characterLimit));
 }
 
 void SdlInput::SetMinimized(bool minimized) {
@@ -161,12 +190,122 @@ void SdlInput::SetMinimized(bool minimized) {
     // A drag or press in progress ends with the focus.
     if (dragging_) engine_.input().EndDrag();
     dragging_ = false;
+    held_.Release(engine_.input());
     if (Button* b = pressed_.get()) b->pressed = false;
     pressed_.reset();
     pointerDown_ = false;
     finger_ = -1;
   }
   engine_.PauseApp(minimized);
+}
+
+void SdlInput::OnKey(const SDL_Event& e, const gl::UiLayout& layout, Vec2 drawable) {
+  const bool down = e.type == SDL_KEYDOWN;
+  switch (e.key.keysym.sym) {
+  case SDLK_UP:
+  case SDLK_w:
+    held_.SetKey(HeldSteering::Up, down);
+    break;
+  case SDLK_DOWN:
+  case SDLK_s:
+    held_.SetKey(HeldSteering::Down, down);
+    break;
+  case SDLK_LEFT:
+  case SDLK_a:
+    held_.SetKey(HeldSteering::Left, down);
+    break;
+  case SDLK_RIGHT:
+  case SDLK_d:
+    held_.SetKey(HeldSteering::Right, down);
+    break;
+  case SDLK_F11:
+    if (down && !e.key.repeat) fullscreenAsked_ = true;
+    return;
+  case SDLK_RETURN:
+  case SDLK_KP_ENTER:
+    if (!down || e.key.repeat) return;
+    if (e.key.keysym.mod & KMOD_ALT)
+      fullscreenAsked_ = true;
+    else
+      PressButton(ButtonShortcut::Play, true, layout, drawable);
+    return;
+  case SDLK_SPACE:
+    if (down && !e.key.repeat) PressButton(ButtonShortcut::Skill, false, layout, drawable);
+    return;
+  default:
+    return;
+  }
+  held_.Apply(engine_.input(), drawable, dragging_);
+}
+
+void SdlInput::OnPad(const SDL_Event& e, const gl::UiLayout& layout, Vec2 drawable) {
+  switch (e.type) {
+  case SDL_CONTROLLERDEVICEADDED:
+    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+      // SDL repeats the event for a controller it already opened: keep one handle.
+      const bool known = std::find(pads_.begin(), pads_.end(), pad) != pads_.end();
+      if (known)
+        SDL_GameControllerClose(pad);
+      else
+        pads_.push_back(pad);
+    }
+    return;
+  case SDL_CONTROLLERDEVICEREMOVED:
+    for (auto it = pads_.begin(); it != pads_.end(); ++it)
+      if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+        SDL_GameControllerClose(*it);
+        pads_.erase(it);
+        held_.SetStick(0, 0);
+        held_.Apply(engine_.input(), drawable, dragging_);
+        break;
+      }
+    return;
+  case SDL_CONTROLLERAXISMOTION: {
+    if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+    SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.caxis.which);
+    if (!pad) return;
+    held_.SetStick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                   SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+    held_.Apply(engine_.input(), drawable, dragging_);
+    return;
+  }
+  case SDL_CONTROLLERBUTTONDOWN:
+    switch (e.cbutton.button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      PressButton(ButtonShortcut::Skill, true, layout, drawable);
+      break;
+    case SDL_CONTROLLER_BUTTON_B:
+      engine_.input().PressBack();
+      break;
+    case SDL_CONTROLLER_BUTTON_START:
+      PressButton(ButtonShortcut::Play, false, layout, drawable);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      buttonFocus_.Move({0, 1}, layout, drawable);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      buttonFocus_.Move({0, -1}, layout, drawable);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      buttonFocus_.Move({-1, 0}, layout, drawable);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      buttonFocus_.Move({1, 0}, layout, drawable);
+      break;
+    default:
+      break;
+    }
+    return;
+  default:
+    return;
+  }
+}
+
+void SdlInput::PressButton(ButtonShortcut shortcut, bool focusFirst, const gl::UiLayout& layout,
+                           Vec2 drawable) {
+  Button* b = focusFirst ? buttonFocus_.focused(layout, drawable) : nullptr;
+  if (!b) b = ButtonFocus::WithShortcut(shortcut, layout, drawable);
+  if (b) engine_.QueueClick(b);
 }
 
 } // namespace sdl

@@ -1,0 +1,168 @@
+#include "app/WebTestHook.h"
+
+#include "combatants/EnemyPool.h"
+#include "hud/UIManager.h"
+#include "match/GameManager.h"
+#include "match/Infomation.h"
+#include "match/SceneController.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/sdl/GameWindow.h"
+#include "platform/ui.h"
+#include "platform/video.h"
+#include "promo/StreamVideo.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+
+namespace {
+
+WebTestHook* installed = nullptr;
+char nameBuffer[256];
+
+int BotsInPlay(const SceneController& sc) {
+  return sc.gameManager && sc.gameManager->enemyPool
+             ? static_cast<int>(sc.gameManager->enemyPool->listUsed.size())
+             : 0;
+}
+
+bool PlayerAlive(const SceneController& sc) { return sc.playerInfor && !sc.playerInfor->isDead; }
+
+// The place the player holds: first on a win, else behind every bot still in play.
+int Rank(const SceneController& sc) { return sc.isWin ? 1 : BotsInPlay(sc) + 1; }
+
+const char* SceneName(const SceneController* sc) {
+  if (!sc) return "lobby";
+  if (sc->isWin) return "won";
+  if (sc->isGameOver) return "lost";
+  if (sc->isPLay) return "playing";
+  if (sc->isDemo) return sc->guideCanvas && sc->guideCanvas->activeInHierarchy() ? "guide" : "lobby";
+  return "countdown";
+}
+
+EM_JS(void, SetPageHook, (), {
+  window.catarenaTest = {state : function(){return JSON.parse(UTF8ToString(_catarena_test_state())); },
+    click : function(name) {
+  stringToUTF8(String(name), _catarena_test_name_buffer(), 256);
+  return _catarena_test_click() != 0;
+    },
+};
+});
+
+} // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* catarena_test_state() {
+  static std::string copy;
+  copy = installed ? installed->StateJson() : std::string("null");
+  return copy.c_str();
+}
+EMSCRIPTEN_KEEPALIVE char* catarena_test_name_buffer() { return nameBuffer; }
+EMSCRIPTEN_KEEPALIVE int catarena_test_click() {
+  nameBuffer[sizeof nameBuffer - 1] = '\0';
+  return installed && installed->Click(nameBuffer) ? 1 : 0;
+}
+}
+
+SceneController* WebTestHook::Controller() {
+  // Found again only when the game scene was replaced (play again loads a new one).
+  if (!controller_)
+    if (GameObject* o = engine_.scenes().FindObject("SceneController"))
+      controller_ = o->GetComponent<SceneController>();
+  return controller_.get();
+}
+
+bool WebTestHook::AfterFrame() {
+  SceneController* sc = Controller();
+  if (sc && sc->streamVideo) {
+    StreamVideo& promo = *sc->streamVideo;
+    const GameObject& panel = promo.gameObject();
+    const bool visible =
+        panel.activeInHierarchy() && panel.childCount() > 0 && panel.GetChild(0)->activeSelf();
+    if (visible && promo.videoPlayer && promo.videoPlayer->isPlaying()) ++promoFramesShown_;
+  }
+  const bool ended = sc && (sc->isWin || sc->isGameOver);
+  const bool justEnded = ended && !ended_;
+  ended_ = ended;
+  if (!justEnded) return false;
+  WebMatchRecord r;
+  r.result = sc->isWin ? "win" : "loss";
+  r.kills = sc->playerInfor ? sc->playerInfor->countKill : 0;
+  r.coins = UIManager::Reward(Rank(*sc), r.kills);
+  endRank_ = Rank(*sc);
+  lastMatch_ = r;
+  ++matchesEnded_;
+  return true;
+}
+
+bool WebTestHook::Click(const std::string& name) {
+  GameObject* o = engine_.scenes().FindObject(name);
+  Button* b = o && o->activeInHierarchy() ? o->GetComponent<Button>() : nullptr;
+  if (!b || !b->isActiveAndEnabled() || !b->interactable) return false;
+  engine_.QueueClick(b);
+  return true;
+}
+
+std::string WebTestHook::StateJson() {
+  SceneController* sc = Controller();
+  const Vec2 drawable = window_.drawableSize();
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  const float kx = cssW > 0 ? static_cast<float>(cssW) / drawable.x : 1.0f;
+  const float ky = cssH > 0 ? static_cast<float>(cssH) / drawable.y : 1.0f;
+  const double dpr = emscripten_get_device_pixel_ratio();
+
+  // A world point through the game camera, in CSS pixels from the canvas's top left.
+  const Camera* camera = sc && sc->cameraObj ? sc->cameraObj->GetComponent<Camera>() : nullptr;
+  auto project = [&](const Vec3& world, float& x, float& y) {
+    if (!camera || drawable.x <= 0 || drawable.y <= 0) {
+      x = y = 0;
+      return false;
+    }
+    const Vec3 s = camera->WorldToScreenPoint(world, drawable);
+    x = s.x * kx;
+    y = (drawable.y - s.y) * ky;
+    return s.z > 0 && x >= 0 && y >= 0 && x <= cssW && y <= cssH;
+  };
+  float px = 0, py = 0, cx = 0, cy = 0;
+  const bool playerOn =
+      sc && sc->Player && sc->Player->activeInHierarchy() && project(sc->Player->position(), px, py);
+  const bool centreOn = project(Vec3(0.0f), cx, cy);
+
+  bool promoVisible = false, promoPlaying = false;
+  if (sc && sc->streamVideo) {
+    StreamVideo& promo = *sc->streamVideo;
+    const GameObject& panel = promo.gameObject();
+    promoVisible = panel.activeInHierarchy() && panel.childCount() > 0 && panel.GetChild(0)->activeSelf();
+    promoPlaying = promo.videoPlayer && promo.videoPlayer->isPlaying();
+  }
+
+  char last[128] = "null";
+  if (lastMatch_)
+    std::snprintf(last, sizeof last, R"({"result":"%s","kills":%d,"coins":%d})", lastMatch_->result.c_str(),
+                  lastMatch_->kills, lastMatch_->coins);
+  char out[1024];
+  std::snprintf(
+      out, sizeof out,
+      R"({"frame":%lld,"gameTime":%.4f,"paused":%s,"scene":"%s","coins":%d,"kills":%d,"rank":%d,"alive":%d,)"
+      R"("matchesEnded":%d,"lastMatch":%s,"player":{"x":%.2f,"y":%.2f,"onScreen":%s},)"
+      R"("arenaCentre":{"x":%.2f,"y":%.2f,"onScreen":%s},)"
+      R"("canvas":{"width":%.2f,"height":%.2f,"dpr":%.4f,"drawableWidth":%d,"drawableHeight":%d},)"
+      R"("promo":{"visible":%s,"playing":%s,"framesShown":%d}})",
+      static_cast<long long>(engine_.time().frameCount()), engine_.time().time(),
+      engine_.paused() ? "true" : "false", SceneName(sc), engine_.store().GetInt("key_coin"),
+      sc && sc->playerInfor ? sc->playerInfor->countKill : 0, sc ? (ended_ ? endRank_ : Rank(*sc)) : 0,
+      sc ? BotsInPlay(*sc) + (PlayerAlive(*sc) ? 1 : 0) : 0, matchesEnded_, last, px, py,
+      playerOn ? "true" : "false", cx, cy, centreOn ? "true" : "false", cssW, cssH, dpr,
+      static_cast<int>(drawable.x), static_cast<int>(drawable.y), promoVisible ? "true" : "false",
+      promoPlaying ? "true" : "false", promoFramesShown_);
+  json_ = out;
+  return json_;
+}
+
+void WebTestHook::InstallInPage() {
+  installed = this;
+  SetPageHook();
+}

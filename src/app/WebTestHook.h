@@ -1,0 +1,52 @@
+#pragma once
+// The page's view of the running game: follows each match to its end (the result,
+// kills and coins of the last one, how many have ended) and, for the page's tests,
+// answers window.catarenaTest.state() with a snapshot of what the player sees and
+// click(name) with a press through the engine's click path. Reading changes nothing.
+#include "platform/scene.h"
+
+#include <optional>
+#include <string>
+
+class Engine;
+class SceneController;
+namespace sdl {
+class GameWindow;
+}
+
+struct WebMatchRecord {
+  std::string result; // "win" or "loss"
+  int kills = 0;
+  int coins = 0; // what the match paid
+};
+
+class WebTestHook {
+public:
+  WebTestHook(Engine& engine, sdl::GameWindow& window) : engine_(engine), window_(window) {}
+
+  // Call after every frame; true on the frame a match ended.
+  bool AfterFrame();
+  const std::optional<WebMatchRecord>& lastMatch() const { return lastMatch_; }
+  int matchesEnded() const { return matchesEnded_; }
+
+  // The snapshot as a JSON object (see index.html's contract).
+  std::string StateJson();
+  // Queues a click on the active, interactable button of that object name.
+  bool Click(const std::string& name);
+
+  // Sets window.catarenaTest; the hook must live as long as the page.
+  void InstallInPage();
+
+private:
+  Engine& engine_;
+  sdl::GameWindow& window_;
+  Handle<SceneController> controller_;
+  bool ended_ = false;
+  int matchesEnded_ = 0;
+  int endRank_ = 0; // the place when the current match ended, kept while its end shows
+  std::optional<WebMatchRecord> lastMatch_;
+  int promoFramesShown_ = 0;
+  std::string json_;
+
+  SceneController* Controller();
+};
