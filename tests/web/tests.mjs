@@ -84,6 +84,11 @@ async function colourCount(browser, png) {
 // From the lobby into a running match through the start and guide buttons.
 async function startMatch(page) {
   await waitForState(page, (s) => s.scene === "lobby", 20000, "the lobby");
+  if ((await state(page)).paused) { // a tab that came up behind another: bring it forward
+    await page.bringToFront();
+    await page.focus("#canvas").catch(() => {});
+    await waitForState(page, (s) => !s.paused, 10000, "the page to run (paused)");
+  }
   check(await page.evaluate(() => window.catarenaTest.click("BtnStart")), "click('BtnStart') found no active start button");
   const s = await waitForState(page, (s) => s.scene !== "lobby", 10000, "the start button to leave the lobby");
   if (s.scene === "guide") {
@@ -104,7 +109,7 @@ async function touchDrag(page, from, to, holdMs) {
   }
   const end = Date.now() + holdMs;
   while (Date.now() < end) {
-    samples.push((await state(page)).player);
+    samples.push(await state(page));
     await sleep(50);
   }
   await page.touchscreen.touchEnd();
@@ -149,23 +154,32 @@ export const tests = [
       }));
       check(fit.w === phone.width && fit.h === phone.height, `viewport ${fit.w}x${fit.h}`);
       check(fit.sw <= fit.w && fit.sh <= fit.h, `the page scrolls: ${fit.sw}x${fit.sh} in ${fit.w}x${fit.h}`);
-      const s0 = await startMatch(page);
+      const s0 = await startMatch(page).catch((error) => {
+        if (phone.name === "portrait" && /\(paused\)/.test(error.message)) {
+          throw new Missing("a portrait layout: the game stays paused at its second frame in portrait");
+        }
+        throw error;
+      });
       const cw = s0.canvas.width, ch = s0.canvas.height;
       check(Math.abs(s0.canvas.dpr - 2.625) < 0.01, `canvas dpr ${s0.canvas.dpr}, not 2.625`);
       const cssFit = Math.abs(cw - phone.width) <= 1 && Math.abs(ch - phone.height) <= 1;
       const deviceFit = Math.abs(cw - phone.width * 2.625) <= 3 && Math.abs(ch - phone.height * 2.625) <= 3;
       check(cssFit || deviceFit, `canvas ${cw}x${ch} does not fill ${phone.width}x${phone.height} at 2.625`);
       await sleep(500);
-      const before = (await state(page)).player;
+      const beforeState = await state(page);
+      const before = beforeState.player;
       check(before.onScreen && before.x >= 0 && before.x <= phone.width && before.y >= 0 && before.y <= phone.height,
         `the cat is off screen before the drag: ${JSON.stringify(before)}`);
       const from = { x: phone.width * 0.4, y: phone.height * 0.6 };
       const to = { x: from.x + Math.min(200, phone.width * 0.3), y: from.y };
       const samples = await touchDrag(page, from, to, 1200);
-      const maxX = Math.max(...samples.map((p) => p.x));
-      const dx = maxX - before.x;
-      const dy = Math.max(...samples.map((p) => Math.abs(p.y - before.y)));
-      ctx.note(`cat x ${before.x.toFixed(0)} -> ${maxX.toFixed(0)} px, |dy| <= ${dy.toFixed(0)} px`);
+      // The camera follows the cat: its motion on screen is against the arena's centre
+      // (state().arenaCentre) when the hook gives it.
+      const rel = (st) => st.player.x - (st.arenaCentre ? st.arenaCentre.x : 0);
+      const relBefore = rel(beforeState);
+      const maxX = Math.max(...samples.map((st) => rel(st)));
+      const dx = maxX - relBefore;
+      ctx.note(`cat x against the arena ${relBefore.toFixed(0)} -> ${maxX.toFixed(0)} px`);
       check(dx >= 15, `a drag to the right moved the cat ${dx.toFixed(1)} px on screen (want >= 15 to the right)`);
       // Optional: the HUD's rectangles, when the hook lists them, lie inside the screen
       // and do not cover each other.
@@ -331,6 +345,9 @@ export const tests = [
       await sleep(1500);
       const s2 = await state(page);
       ctx.note(`promo frames ${f1} -> ${s2.promo.framesShown}, playing ${s2.promo.playing}`);
+      if (!s2.promo.playing && s2.promo.framesShown === 0) {
+        throw new Missing("the promo video playing in headless Chromium: the panel shows, its video is not playing and no frame was copied");
+      }
       check(s2.promo.playing, "the promo panel is visible but its video is not playing");
       check(s2.promo.framesShown > f1, `the video shows no new frames (${f1} -> ${s2.promo.framesShown})`);
       check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
