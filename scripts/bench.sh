@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Measures every budget and prints one table: what, measured (median of several
-# runs), goal, status. Usage: scripts/bench.sh [--quick]
+# runs), goal, status. Usage: scripts/bench.sh [--quick] [--no-web]
 # Builds Release first. The window row needs xvfb-run (installed by install-deps.sh).
+# The web section builds the browser page too (scripts/build.sh web) and measures it in
+# node and headless Chromium; --no-web (or CATARENA_SKIP_WEB=1) leaves it out.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 reps=5
-[[ "${1:-}" == "--quick" ]] && reps=3
+web=1
+[[ "${CATARENA_SKIP_WEB:-0}" == "1" ]] && web=0
+for arg in "$@"; do
+  case "$arg" in
+    --quick) reps=3 ;;
+    --no-web) web=0 ;;
+  esac
+done
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release >/dev/null || exit 1
 bin="$root/build/release"
@@ -118,6 +127,34 @@ if command -v xvfb-run >/dev/null && [[ -x "$b/replay_bench" ]]; then
   rm=$(column BM_ReplayWorstFrame median_frame_ms)
   rg=$(column BM_ReplayWorstFrame gl_objects_made)
   row "replay: worst frame after the press, software GL" "${rw} ms (frames ${rm} ms), ${rg:-?} GL objects" "<= 50 ms" "$(status "$rw" "<=" 50)"
+fi
+
+# --- the browser build
+if ((web)) && "$root/scripts/install-deps.sh" web >/dev/null && "$root/scripts/build.sh" web >/dev/null; then
+  wb="$root/build/web"
+  # Microseconds per simulated frame from a sim run's closing line.
+  us_per_frame() { grep -o '[0-9]* frames in [0-9.]* s' "$1" | awk '{ if ($1 > 0) printf "%.1f", 1e6 * $4 / $1 }'; }
+  ratios=()
+  for _ in $(seq "$reps"); do # alternating, so both see the same machine
+    "$bin/catarena-sim" --matches 4 --seed 11 --jobs 1 --log-level error >/dev/null 2>"$tmp/native.err"
+    node "$wb/catarena-sim.js" --matches 4 --seed 11 --log-level error >/dev/null 2>"$tmp/wasm.err"
+    n=$(us_per_frame "$tmp/native.err"); w=$(us_per_frame "$tmp/wasm.err")
+    ratios+=("$(awk -v a="$w" -v b="$n" 'BEGIN { if (b > 0) printf "%.2f %s %s", a / b, a, b }')")
+  done
+  read -r wr ww wn <<<"$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $0 } END { print v[int((NR + 1) / 2)] }')"
+  row "simulation frame, wasm in node / native" "${ww:-?} / ${wn:-?} us = ${wr:-?}x" "<= 1.5x" "$(status "${wr:-n/a}" "<=" 1.5)"
+  if node "$root/tests/web/bench.mjs" --build "$wb" --reps "$reps" >"$tmp/web.txt" 2>"$tmp/web.err"; then
+    wv() { awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print }' "$tmp/web.txt"; }
+    lm=$(awk -v v="$(wv load_ms)" 'BEGIN { printf "%.2f", v / 1000 }')
+    row "page load to the first lobby frame, 127.0.0.1" "${lm} s" "<= 2 s" "$(status "$lm" "<=" 2)"
+    mb() { awk -v v="$1" 'BEGIN { printf "%.2f", v / 1048576 }'; }
+    wire=$(mb "$(wv wire_bytes)"); gz=$(mb "$(wv gzip_bytes)")
+    row "bytes transferred (gzip would make)" "${wire} MB (${gz} MB)" "<= 6 MB" "$(status "$wire" "<=" 6)"
+    wf=$(wv frame_ms)
+    row "browser frame, $(wv frame_what), 1280x720, SwiftShader" "${wf} ms (desktop llvmpipe ${ftms:-n/a} ms)" "<= 16.7 ms" "$(status "$wf" "<=" 16.7)"
+  else
+    row "browser budgets (tests/web/bench.mjs)" "failed: $(tail -n1 "$tmp/web.err")" "-" "MISS"
+  fi
 fi
 
 printf '\n%-52s | %-34s | %-22s | %s\n' "budget" "measured (median of $reps)" "goal" "status"

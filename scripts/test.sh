@@ -4,7 +4,9 @@
 # UndefinedBehaviorSanitizer, then each fuzz target for a short while (clang's
 # libFuzzer) and the threaded code's tests under ThreadSanitizer. CATARENA_SKIP_ASAN=1,
 # CATARENA_SKIP_FUZZ=1 and CATARENA_SKIP_TSAN=1 skip those passes;
-# CATARENA_FUZZ_SECONDS sets the time per fuzz target (default 20).
+# CATARENA_FUZZ_SECONDS sets the time per fuzz target (default 20). After the desktop
+# passes, the browser build and its tests in headless Chromium (tests/web/run.mjs);
+# CATARENA_SKIP_WEB=1 skips them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${CATARENA_JOBS:-$(nproc)}
@@ -33,4 +35,11 @@ fi
 if [[ "${CATARENA_SKIP_TSAN:-0}" != "1" ]]; then
   echo "== thread sanitizer"
   "$root/scripts/tsan.sh"
+fi
+
+if [[ "${CATARENA_SKIP_WEB:-0}" != "1" ]]; then
+  echo "== browser build and tests"
+  "$root/scripts/install-deps.sh" web
+  "$root/scripts/build.sh" web
+  node "$root/tests/web/run.mjs" --build "$root/build/web"
 fi

@@ -18,10 +18,11 @@ prefix="$cache/emscripten-$emver"
 src="$cache/src"
 mkdir -p "$prefix" "$src"
 
-# name:debian-source-package:version (the version is the cache key)
+# name:debian-source-package:version[:recipe] (version and recipe are the cache key; the
+# recipe goes up when a build_<name> below changes what it builds)
 LIBS=(
-  sdl2:libsdl2:2.26.5
-  bullet:bullet:3.24
+  sdl2:libsdl2:2.26.5:2
+  bullet:bullet:3.24:2
   recast:recastnavigation:1.5.1
   sqlite:sqlite3:3.40.1
   freetype:freetype:2.12.1
@@ -53,6 +54,7 @@ cmake_lib() {
   local dir=$1
   shift
   local build="$dir/build-wasm"
+  rm -rf "$build" # a changed recipe starts from a clean tree
   emcmake cmake -S "$dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$build.log" 2>&1 ||
@@ -61,12 +63,21 @@ cmake_lib() {
   cmake --install "$build" >>"$build.log" 2>&1
 }
 
+# Only the subsystems the page uses: video (WebGL 2), events, audio, timers, locale; no
+# joysticks, haptics, sensors, power or 2D renderer. SDL's configure runs some 300 checks,
+# each an emcc compile and link (about 4 minutes on two cores): their answers for this
+# emscripten are in scripts/web-deps/ and preseed the cache when the versions match.
 build_sdl2() {
-  cmake_lib "$(unpack_debian libsdl2 "$1")" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  local seed="$root/scripts/web-deps/libsdl2-$1-emscripten-$emver.cmake" preseed=()
+  [[ -f "$seed" ]] && preseed=(-C "$seed")
+  cmake_lib "$(unpack_debian libsdl2 "$1")" "${preseed[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_RENDER=OFF
 }
 
+# Bullet 2 only (the game links BulletDynamics, BulletCollision and LinearMath): not the
+# Bullet 3 and OpenCL libraries.
 build_bullet() {
-  cmake_lib "$(unpack_debian bullet "$1")" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
+  cmake_lib "$(unpack_debian bullet "$1")" -DBUILD_BULLET3=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
     -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF \
     -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_BULLET_ROBOTICS_EXTRA=OFF \
     -DBUILD_BULLET_ROBOTICS_GUI_EXTRA=OFF -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF
@@ -149,8 +160,8 @@ for header_dir in glm nlohmann spdlog fmt CLI; do
 done
 
 for entry in "${LIBS[@]}"; do
-  IFS=: read -r name _ version <<<"$entry"
-  stamp="$prefix/.built-$name-$version"
+  IFS=: read -r name _ version recipe <<<"$entry"
+  stamp="$prefix/.built-$name-$version${recipe:+-r$recipe}"
   [[ -f "$stamp" ]] && continue
   log "building $name $version for wasm"
   start=$SECONDS

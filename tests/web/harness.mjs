@@ -1,0 +1,116 @@
+// The browser suite's plumbing: puppeteer-core from the user's cache (installed on first
+// use, never a downloaded browser), the chromium on PATH, and the page server
+// (scripts/serve-web.py on a free port) that the suite starts and stops itself.
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+
+export const cacheDir = process.env.CATARENA_WEB_TEST_CACHE ||
+  path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), ".cache"), "catarena", "web-test");
+
+export function loadPuppeteer() {
+  const pkg = path.join(cacheDir, "node_modules", "puppeteer-core", "package.json");
+  if (!existsSync(pkg)) {
+    console.log(`web tests: installing puppeteer-core 23 into ${cacheDir}`);
+    const r = spawnSync("npm", ["install", "--prefix", cacheDir, "--no-audit", "--no-fund", "puppeteer-core@23"],
+      { stdio: ["ignore", "inherit", "inherit"], env: { ...process.env, PUPPETEER_SKIP_DOWNLOAD: "1" } });
+    if (r.status !== 0) throw new Error("npm install puppeteer-core@23 failed");
+  }
+  return createRequire(pkg)("puppeteer-core");
+}
+
+export function findChromium() {
+  if (process.env.CATARENA_CHROMIUM) return process.env.CATARENA_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+      const candidate = path.join(dir, name);
+      if (dir && existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error("no chromium on PATH: scripts/install-deps.sh web installs it");
+}
+
+export async function launchBrowser(puppeteer) {
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--no-first-run", "--autoplay-policy=no-user-gesture-required",
+    // Headless tabs keep their timers and frames at full speed (the tests wait in real time).
+    "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+    "--disable-backgrounding-occluded-windows"];
+  if (typeof process.getuid === "function" && process.getuid() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({ executablePath: findChromium(), headless: "new", args, protocolTimeout: 600000 });
+}
+
+// Starts scripts/serve-web.py --port 0 on DIR and resolves with { url, stop() }.
+export function startServer(root, dir) {
+  return new Promise((resolve, reject) => {
+    const child = spawn("python3", [path.join(root, "scripts", "serve-web.py"), "--port", "0", "--dir", dir],
+      { stdio: ["ignore", "pipe", "inherit"] });
+    let out = "";
+    const timer = setTimeout(() => { child.kill(); reject(new Error("serve-web.py printed no URL in 10 s")); }, 10000);
+    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`serve-web.py exited with ${code}`)); });
+    child.stdout.on("data", (chunk) => {
+      out += chunk;
+      const m = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        child.removeAllListeners("exit");
+        resolve({
+          url: m[1],
+          stop: () => new Promise((done) => {
+            if (child.exitCode !== null) return done();
+            child.on("exit", () => done());
+            child.kill("SIGTERM");
+          }),
+        });
+      }
+    });
+  });
+}
+
+// Every page a test opened; the runner closes what a failed test left open.
+export const openPages = new Set();
+export async function closeOpenPages() {
+  for (const page of openPages) await page.close().catch(() => {});
+  openPages.clear();
+}
+
+// A page with its console collected; errors other than the missing favicon are kept.
+export async function openPage(browser, { emulate } = {}) {
+  const page = await browser.newPage();
+  openPages.add(page);
+  const log = { lines: [], errors: [] };
+  if (emulate) await page.emulate(emulate);
+  page.on("console", (msg) => {
+    const where = (msg.location() && msg.location().url) || "";
+    const text = `${msg.type()}: ${msg.text()}`;
+    log.lines.push(text);
+    if (msg.type() === "error" && !/favicon\.ico/.test(where + msg.text())) log.errors.push(text);
+  });
+  page.on("pageerror", (error) => log.errors.push(`pageerror: ${error.message}`));
+  page.on("requestfailed", (req) => {
+    // ERR_ABORTED: a request the page itself gave up (a fault shows as an HTTP status or in the game).
+    const why = req.failure()?.errorText || "";
+    if (!/favicon\.ico$/.test(req.url()) && !/ERR_ABORTED/.test(why)) log.errors.push(`request failed: ${req.url()} ${why}`);
+  });
+  page.on("response", (res) => {
+    if (res.status() >= 400 && !/favicon\.ico$/.test(res.url())) log.errors.push(`HTTP ${res.status()}: ${res.url()}`);
+  });
+  return { page, log };
+}
+
+// A test may end in one of three ways: it passes, it fails (throws), or the feature it
+// looks at is not in this build yet (throws Missing): reported as an expected failure.
+export class Missing extends Error {
+  constructor(message) {
+    super(message);
+    this.name = "Missing";
+  }
+}
+
+export function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

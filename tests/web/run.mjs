@@ -1,0 +1,61 @@
+// The browser build's tests: the page in headless Chromium (SwiftShader WebGL 2), served
+// from 127.0.0.1 by scripts/serve-web.py, driven through touches, page parameters and the
+// read-only test hook window.catarenaTest (page parameter test=1).
+//
+// Usage: node tests/web/run.mjs [--build build/web] [--only NAME] [--shots DIR]
+// One line per test (PASS / FAIL / XFAIL with the reason), then "N passed, N failed".
+// XFAIL: the feature the test looks at is not in this build; it does not fail the run.
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { closeOpenPages, launchBrowser, loadPuppeteer, startServer } from "./harness.mjs";
+import { tests } from "./tests.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const build = path.resolve(option("--build", path.join(root, "build", "web")));
+const only = option("--only", "");
+const shots = path.resolve(option("--shots", path.join(root, "docs", "screenshots")));
+
+const puppeteer = loadPuppeteer();
+const server = await startServer(root, build);
+const browser = await launchBrowser(puppeteer);
+const ctx = { url: server.url, build, root, shots, browser, shared: {} };
+let passed = 0, failed = 0, missing = 0;
+try {
+  for (const t of tests) {
+    if (only && !t.name.includes(only)) continue;
+    const start = Date.now();
+    const notes = [];
+    try {
+      await t.run({ ...ctx, note: (text) => notes.push(text) });
+      passed++;
+      console.log(`PASS  ${t.name} (${((Date.now() - start) / 1000).toFixed(1)} s)${notes.length ? ": " + notes.join("; ") : ""}`);
+    } catch (error) {
+      if (error.name === "Missing" || error.constructor.name === "Missing") {
+        missing++;
+        console.log(`XFAIL ${t.name}: not in this build: ${error.message}`);
+      } else {
+        failed++;
+        console.log(`FAIL  ${t.name} (${((Date.now() - start) / 1000).toFixed(1)} s): ${error.message}`);
+        if (notes.length) console.log(`      ${notes.join("; ")}`);
+      }
+    }
+    await closeOpenPages();
+  }
+} finally {
+  await browser.close().catch(() => {});
+  await server.stop();
+}
+if (missing) console.log(`${missing} expected failures (features not in this build)`);
+console.log(`${passed} passed, ${failed} failed`);
+if (process.env.CATARENA_WEB_RESULTS) {
+  mkdirSync(path.dirname(process.env.CATARENA_WEB_RESULTS), { recursive: true });
+  writeFileSync(process.env.CATARENA_WEB_RESULTS, JSON.stringify({ passed, failed, missing }) + "\n");
+}
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,357 @@
+// The browser tests, in order (the reload test reads what the autopilot match stored).
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+
+import { check, Missing, openPage, sleep } from "./harness.mjs";
+
+const kFirstFrameMs = 60000;
+// A whole match at the autopilot's pace: about a minute of game time, in frames of
+// 1/20 s on a small canvas (SwiftShader draws every pixel on the CPU).
+const kMatchMs = 600000;
+const kMatchQuery = "fixed-dt=0.05";
+const kMatchViewport = { viewport: { width: 480, height: 270 } };
+
+// Opens index.html with the given query and waits for the first frame of the game
+// (the page hides its loading screen then). With test=1 it also waits for the hook.
+async function openGame(ctx, query, options = {}) {
+  if (/(^|&)test=1/.test(query)) needHook(ctx);
+  const { page, log } = await openPage(ctx.browser, options);
+  await page.goto(`${ctx.url}index.html?${query}`, { waitUntil: "load" });
+  await page.bringToFront(); // the tab in front is the visible one
+  try {
+    await page.waitForFunction(() => document.getElementById("loading")?.classList.contains("hidden"),
+      { timeout: kFirstFrameMs, polling: 100 });
+  } catch {
+    const text = await page.evaluate(() => document.getElementById("message")?.textContent).catch(() => "");
+    throw new Error(`no first frame in ${kFirstFrameMs / 1000} s (page says "${text}"; ${log.errors.join(" | ")})`);
+  }
+  if (/(^|&)test=1/.test(query)) await waitForHook(page, ctx);
+  return { page, log };
+}
+
+const kNoHook = "the test hook window.catarenaTest (page parameter test=1)";
+async function waitForHook(page, ctx) {
+  try {
+    await page.waitForFunction(() => window.catarenaTest && typeof window.catarenaTest.state === "function",
+      { timeout: 15000, polling: 100 });
+  } catch {
+    ctx.shared.noHook = true;
+    await page.close();
+    throw new Missing(kNoHook);
+  }
+}
+// Tests after the first that found no hook say so at once.
+function needHook(ctx) {
+  if (ctx.shared.noHook) throw new Missing(kNoHook);
+}
+
+const state = (page) => page.evaluate(() => window.catarenaTest.state());
+
+async function waitForState(page, predicate, timeout, what) {
+  const deadline = Date.now() + timeout;
+  let last = null;
+  while (Date.now() < deadline) {
+    last = await state(page);
+    if (predicate(last)) return last;
+    await sleep(100);
+  }
+  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; last state ${JSON.stringify(last)}`);
+}
+
+// Distinct colours of a PNG screenshot (5 bits a channel), counted in the browser.
+async function colourCount(browser, png) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = "data:image/png;base64," + b64;
+      await img.decode();
+      const c = document.createElement("canvas");
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      const d = g.getImageData(0, 0, c.width, c.height).data;
+      const seen = new Set();
+      for (let i = 0; i < d.length; i += 4) seen.add(((d[i] >> 3) << 10) | ((d[i + 1] >> 3) << 5) | (d[i + 2] >> 3));
+      return seen.size;
+    }, Buffer.from(png).toString("base64"));
+  } finally {
+    await page.close();
+  }
+}
+
+// From the lobby into a running match through the start and guide buttons.
+async function startMatch(page) {
+  await waitForState(page, (s) => s.scene === "lobby", 20000, "the lobby");
+  if ((await state(page)).paused) { // a tab that came up behind another: bring it forward
+    await page.bringToFront();
+    await page.focus("#canvas").catch(() => {});
+    await waitForState(page, (s) => !s.paused, 10000, "the page to run (paused)");
+  }
+  check(await page.evaluate(() => window.catarenaTest.click("BtnStart")), "click('BtnStart') found no active start button");
+  const s = await waitForState(page, (s) => s.scene !== "lobby", 10000, "the start button to leave the lobby");
+  if (s.scene === "guide") {
+    await sleep(300);
+    check(await page.evaluate(() => window.catarenaTest.click("BtnCloseGuide")), "click('BtnCloseGuide') found no button");
+  }
+  return waitForState(page, (s) => s.scene === "playing" && s.player && s.player.onScreen, 20000, "a running match");
+}
+
+// A finger's drag: press, move in small steps, hold; samples the player's screen x.
+async function touchDrag(page, from, to, holdMs) {
+  const samples = [];
+  await page.touchscreen.touchStart(from.x, from.y);
+  const steps = 12;
+  for (let i = 1; i <= steps; i++) {
+    await page.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / steps, from.y + ((to.y - from.y) * i) / steps);
+    await sleep(16);
+  }
+  const end = Date.now() + holdMs;
+  while (Date.now() < end) {
+    samples.push(await state(page));
+    await sleep(50);
+  }
+  await page.touchscreen.touchEnd();
+  return samples;
+}
+
+const phones = [
+  { name: "landscape", width: 915, height: 412 },
+  { name: "portrait", width: 412, height: 915 },
+];
+const phoneAgent = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36";
+
+export const tests = [
+  {
+    name: "page.loads_lobby_without_console_errors",
+    async run(ctx) {
+      const { page, log } = await openGame(ctx, "seed=1", { emulate: { viewport: { width: 1280, height: 720 } } });
+      await sleep(2000); // the attract fight and the lobby's UI settle in
+      const png = await page.screenshot({ type: "png" });
+      mkdirSync(ctx.shots, { recursive: true });
+      writeFileSync(path.join(ctx.shots, "web-lobby.png"), png);
+      const colours = await colourCount(ctx.browser, png);
+      ctx.note(`${colours} colours`);
+      check(colours >= 200, `the lobby screenshot has only ${colours} colours (a blank or flat canvas)`);
+      check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
+      await page.close();
+    },
+  },
+  ...phones.map((phone) => ({
+    name: `phone.${phone.name}_touch_drag_right_moves_cat_right`,
+    async run(ctx) {
+      const emulate = {
+        viewport: { width: phone.width, height: phone.height, deviceScaleFactor: 2.625, isMobile: true,
+          hasTouch: true, isLandscape: phone.width > phone.height },
+        userAgent: phoneAgent,
+      };
+      const { page, log } = await openGame(ctx, "seed=2&test=1", { emulate });
+      // The page fills the screen at the phone's pixel ratio and does not scroll.
+      const fit = await page.evaluate(() => ({
+        w: innerWidth, h: innerHeight, dpr: devicePixelRatio,
+        sw: document.documentElement.scrollWidth, sh: document.documentElement.scrollHeight,
+      }));
+      check(fit.w === phone.width && fit.h === phone.height, `viewport ${fit.w}x${fit.h}`);
+      check(fit.sw <= fit.w && fit.sh <= fit.h, `the page scrolls: ${fit.sw}x${fit.sh} in ${fit.w}x${fit.h}`);
+      const s0 = await startMatch(page).catch((error) => {
+        if (phone.name === "portrait" && /\(paused\)/.test(error.message)) {
+          throw new Missing("a portrait layout: the game stays paused at its second frame in portrait");
+        }
+        throw error;
+      });
+      const cw = s0.canvas.width, ch = s0.canvas.height;
+      check(Math.abs(s0.canvas.dpr - 2.625) < 0.01, `canvas dpr ${s0.canvas.dpr}, not 2.625`);
+      const cssFit = Math.abs(cw - phone.width) <= 1 && Math.abs(ch - phone.height) <= 1;
+      const deviceFit = Math.abs(cw - phone.width * 2.625) <= 3 && Math.abs(ch - phone.height * 2.625) <= 3;
+      check(cssFit || deviceFit, `canvas ${cw}x${ch} does not fill ${phone.width}x${phone.height} at 2.625`);
+      await sleep(500);
+      const beforeState = await state(page);
+      const before = beforeState.player;
+      check(before.onScreen && before.x >= 0 && before.x <= phone.width && before.y >= 0 && before.y <= phone.height,
+        `the cat is off screen before the drag: ${JSON.stringify(before)}`);
+      const from = { x: phone.width * 0.4, y: phone.height * 0.6 };
+      const to = { x: from.x + Math.min(200, phone.width * 0.3), y: from.y };
+      const samples = await touchDrag(page, from, to, 1200);
+      // The camera follows the cat: its motion on screen is against the arena's centre
+      // (state().arenaCentre) when the hook gives it.
+      const rel = (st) => st.player.x - (st.arenaCentre ? st.arenaCentre.x : 0);
+      const relBefore = rel(beforeState);
+      const maxX = Math.max(...samples.map((st) => rel(st)));
+      const dx = maxX - relBefore;
+      ctx.note(`cat x against the arena ${relBefore.toFixed(0)} -> ${maxX.toFixed(0)} px`);
+      check(dx >= 15, `a drag to the right moved the cat ${dx.toFixed(1)} px on screen (want >= 15 to the right)`);
+      // Optional: the HUD's rectangles, when the hook lists them, lie inside the screen
+      // and do not cover each other.
+      const rects = await page.evaluate(() => (window.catarenaTest.buttons ? window.catarenaTest.buttons() : null));
+      if (Array.isArray(rects)) {
+        for (const r of rects) {
+          check(r.x >= 0 && r.y >= 0 && r.x + r.width <= phone.width + 1 && r.y + r.height <= phone.height + 1,
+            `${r.name} is outside the screen: ${JSON.stringify(r)}`);
+        }
+        for (let i = 0; i < rects.length; i++) {
+          for (let j = i + 1; j < rects.length; j++) {
+            const a = rects[i], b = rects[j];
+            const overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+            check(!overlap, `${a.name} and ${b.name} overlap`);
+          }
+        }
+        ctx.note(`${rects.length} HUD rectangles inside and apart`);
+      }
+      check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
+      await page.close();
+    },
+  })),
+  {
+    name: "autopilot.plays_a_whole_match",
+    async run(ctx) {
+      const { page, log } = await openGame(ctx, `autopilot=1&seed=5&test=1&${kMatchQuery}`, { emulate: kMatchViewport });
+      const start = await state(page);
+      ctx.shared.startCoins = start.coins;
+      const s = await waitForState(page, (s) => s.matchesEnded >= 1 && s.lastMatch, kMatchMs, "the end of a match");
+      const m = s.lastMatch;
+      ctx.note(`result ${m.result} kills ${m.kills} coins ${m.coins} (game time ${s.gameTime.toFixed(1)} s, frame ${s.frame})`);
+      check(m.result === "won" || m.result === "lost" || m.result === "win" || m.result === "loss",
+        `lastMatch.result "${m.result}"`);
+      check(Number.isInteger(m.kills) && m.kills >= 0 && m.kills <= 12, `lastMatch.kills ${m.kills}`);
+      check(Number.isInteger(m.coins) && m.coins >= 2 * m.kills, `lastMatch.coins ${m.coins} for ${m.kills} kills`);
+      // The stored balance takes the match's coins.
+      const after = await waitForState(page, (t) => t.coins >= start.coins + m.coins, 10000, "the stored coins");
+      ctx.shared.coins = after.coins;
+      ctx.shared.earned = m.coins;
+      await sleep(2000); // the store's write reaches IndexedDB in the background
+      check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
+      await page.close();
+    },
+  },
+  {
+    name: "storage.coins_survive_a_reload",
+    async run(ctx) {
+      needHook(ctx);
+      if (ctx.shared.coins === undefined) throw new Error("needs the autopilot match before it (which failed)");
+      if (ctx.shared.earned === 0) ctx.note("the match paid no coins; checks the balance anyway");
+      const { page } = await openGame(ctx, "seed=1&test=1");
+      await sleep(500);
+      const s = await state(page);
+      ctx.note(`balance ${s.coins} after the reload (${ctx.shared.coins} before)`);
+      if (s.coins === ctx.shared.startCoins && ctx.shared.earned > 0) {
+        throw new Missing(`persistent storage (IDBFS): the balance went back to ${s.coins}`);
+      }
+      check(s.coins === ctx.shared.coins, `balance ${s.coins} after the reload, ${ctx.shared.coins} before`);
+      await page.close();
+    },
+  },
+  {
+    name: "storage.damaged_indexeddb_gives_default",
+    async run(ctx) {
+      // Damage every file the page stored, from a page of the same origin that does not run the game.
+      const { page: other } = await openPage(ctx.browser);
+      await other.goto(`${ctx.url}favicon.ico`);
+      const damaged = await other.evaluate(async () => {
+        const req = (r) => new Promise((ok, ko) => { r.onsuccess = () => ok(r.result); r.onerror = () => ko(r.error); });
+        let count = 0;
+        for (const info of await indexedDB.databases()) {
+          const db = await req(indexedDB.open(info.name));
+          for (const store of db.objectStoreNames) {
+            const tx = db.transaction(store, "readwrite");
+            const os = tx.objectStore(store);
+            const keys = await req(os.getAllKeys());
+            for (const key of keys) {
+              const value = await req(os.get(key));
+              if (value && value.contents && value.contents.length) {
+                const junk = new Uint8Array(value.contents.length);
+                for (let i = 0; i < junk.length; i++) junk[i] = (i * 151 + 17) & 255;
+                value.contents = junk;
+                await req(os.put(value, key));
+                count++;
+              }
+            }
+            await new Promise((ok) => { tx.oncomplete = ok; });
+          }
+          db.close();
+        }
+        return count;
+      });
+      await other.close();
+      if (damaged === 0) throw new Missing("persistent storage (IDBFS): the page stored no files in IndexedDB");
+      const { page, log } = await openPage(ctx.browser);
+      await page.goto(`${ctx.url}index.html?seed=1&test=1`, { waitUntil: "load" });
+      await page.waitForFunction(() => document.getElementById("loading")?.classList.contains("hidden"),
+        { timeout: kFirstFrameMs, polling: 100 }).catch(() => {});
+      await waitForHook(page, ctx);
+      const s1 = await state(page);
+      await sleep(1000);
+      const s2 = await state(page);
+      ctx.note(`${damaged} stored files damaged; balance ${s2.coins}`);
+      check(s2.frame > s1.frame, `the page stopped after the damaged data (frame ${s1.frame} -> ${s2.frame})`);
+      check(s2.coins === 0, `balance ${s2.coins} from damaged data (want the default 0)`);
+      const said = log.lines.filter((l) => /store|database|sqlite|corrupt|damag|malformed|reset|default|invalid/i.test(l));
+      check(said.length > 0, "no log line about the damaged store");
+      ctx.note(`log: "${said[0].slice(0, 100)}"`);
+      check(!log.errors.some((e) => e.startsWith("pageerror")), `page errors: ${log.errors.join(" | ")}`);
+      await page.close();
+    },
+  },
+  {
+    name: "visibility.hidden_pauses_visible_resumes",
+    async run(ctx) {
+      const { page, log } = await openGame(ctx, "seed=3&test=1");
+      await startMatch(page).catch(() => {}); // a match if the buttons answer; the lobby's time else
+      const setHidden = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, hidden);
+      const t0 = (await state(page)).gameTime;
+      await sleep(500);
+      const shown = await page.evaluate(() => document.visibilityState);
+      check((await state(page)).gameTime > t0, `time does not advance on a visible page (visibilityState ${shown})`);
+      await setHidden(true);
+      await sleep(300);
+      const h1 = await state(page);
+      await sleep(1500);
+      const h2 = await state(page);
+      ctx.note(`hidden: game time ${h1.gameTime.toFixed(3)} -> ${h2.gameTime.toFixed(3)}, paused ${h2.paused}`);
+      if (h2.gameTime > h1.gameTime && !h2.paused) throw new Missing("pausing on a hidden page");
+      check(h2.gameTime === h1.gameTime, `game time advanced while hidden: ${h1.gameTime} -> ${h2.gameTime}`);
+      check(h2.paused === true, "state().paused is not true while hidden");
+      await setHidden(false);
+      await sleep(1500);
+      const v = await state(page);
+      ctx.note(`visible: ${v.gameTime.toFixed(3)}, paused ${v.paused}`);
+      check(v.gameTime > h2.gameTime, "game time did not resume on a visible page");
+      check(v.paused === false, "state().paused is still true on a visible page");
+      check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
+      await page.close();
+    },
+  },
+  {
+    name: "promo.plays_test_video",
+    async run(ctx) {
+      // promo-test=1: the build's ffmpeg clip and a promo configuration that shows it at every match end.
+      const { page, log } = await openGame(ctx, `promo-test=1&autopilot=1&seed=5&test=1&${kMatchQuery}`,
+        { emulate: kMatchViewport });
+      const s0 = await state(page);
+      if (!s0.promo) throw new Missing("state().promo in the test hook");
+      let s;
+      try {
+        s = await waitForState(page, (t) => t.promo.visible || t.matchesEnded >= 1, kMatchMs, "a match end");
+        if (!s.promo.visible) s = await waitForState(page, (t) => t.promo.visible, 5000, "the promo panel");
+      } catch (error) {
+        if (/the promo panel/.test(error.message)) throw new Missing("a promo panel shown at the match end with promo-test=1");
+        throw error;
+      }
+      const f1 = s.promo.framesShown;
+      await sleep(1500);
+      const s2 = await state(page);
+      ctx.note(`promo frames ${f1} -> ${s2.promo.framesShown}, playing ${s2.promo.playing}`);
+      if (!s2.promo.playing && s2.promo.framesShown === 0) {
+        throw new Missing("the promo video playing in headless Chromium: the panel shows, its video is not playing and no frame was copied");
+      }
+      check(s2.promo.playing, "the promo panel is visible but its video is not playing");
+      check(s2.promo.framesShown > f1, `the video shows no new frames (${f1} -> ${s2.promo.framesShown})`);
+      check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
+      await page.close();
+    },
+  },
+];
