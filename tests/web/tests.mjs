@@ -118,8 +118,9 @@ async function touchDrag(page, from, to, holdMs) {
 
 const phones = [
   { name: "landscape", width: 915, height: 412 },
-  { name: "portrait", width: 412, height: 915 },
 ];
+// Held upright, the page covers the game with a "turn your phone" card and pauses it.
+const portrait = { width: 412, height: 915 };
 const phoneAgent = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36";
 
 export const tests = [
@@ -135,6 +136,29 @@ export const tests = [
       ctx.note(`${colours} colours`);
       check(colours >= 200, `the lobby screenshot has only ${colours} colours (a blank or flat canvas)`);
       check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
+      await page.close();
+    },
+  },
+  {
+    name: "phone.portrait_asks_to_turn_the_phone_and_pauses",
+    async run(ctx) {
+      const phone = (width, height) => ({
+        viewport: { width, height, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true,
+          isLandscape: width > height },
+        userAgent: phoneAgent,
+      });
+      const { page } = await openGame(ctx, "seed=2&test=1", { emulate: phone(portrait.width, portrait.height) });
+      const turnShown = () => page.evaluate(() => !document.getElementById("turn").classList.contains("hidden"));
+      check(await turnShown(), "no \"turn your phone\" card in portrait");
+      const a = await state(page);
+      await sleep(800);
+      const b = await state(page);
+      check(b.paused && b.frame === a.frame, `portrait: paused ${b.paused}, frames ${a.frame} -> ${b.frame}`);
+      await page.setViewport(phone(portrait.height, portrait.width).viewport);
+      const c = await waitForState(page, (st) => !st.paused && st.frame > b.frame + 5, 20000,
+        "the game running again in landscape");
+      check(!(await turnShown()), "the card stays in landscape");
+      ctx.note(`portrait: frame held at ${b.frame}; landscape: frame ${c.frame}`);
       await page.close();
     },
   },
@@ -154,12 +178,7 @@ export const tests = [
       }));
       check(fit.w === phone.width && fit.h === phone.height, `viewport ${fit.w}x${fit.h}`);
       check(fit.sw <= fit.w && fit.sh <= fit.h, `the page scrolls: ${fit.sw}x${fit.sh} in ${fit.w}x${fit.h}`);
-      const s0 = await startMatch(page).catch((error) => {
-        if (phone.name === "portrait" && /\(paused\)/.test(error.message)) {
-          throw new Missing("a portrait layout: the game stays paused at its second frame in portrait");
-        }
-        throw error;
-      });
+      const s0 = await startMatch(page);
       const cw = s0.canvas.width, ch = s0.canvas.height;
       check(Math.abs(s0.canvas.dpr - 2.625) < 0.01, `canvas dpr ${s0.canvas.dpr}, not 2.625`);
       const cssFit = Math.abs(cw - phone.width) <= 1 && Math.abs(ch - phone.height) <= 1;
