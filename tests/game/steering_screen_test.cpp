@@ -111,25 +111,10 @@ TEST_F(SteeringOnScreen, TheCatRunsTheWayTheFingerDrags) {
     Mouse(SDL_MOUSEBUTTONDOWN, press);
     Mouse(SDL_MOUSEMOTION, press + c.drag);
     Step(); // the heading turns at once
-    // A bump from a bot sends the cat reeling off its heading: only the frames it
-    // runs on its own count.
-    Vec2 run{0, 0};
     int runFrames = 0;
-    for (int frame = 0; frame < 120 && runFrames < 20; ++frame) {
-      const Vec3 from = player().position();
-      const bool wasFree = movement().playerState == PlayerState::NORMAL;
-      Step();
-      if (!wasFree || movement().playerState != PlayerState::NORMAL) continue;
-      // Both ends through the same camera: the run's direction in the picture.
-      run += OnScreen(player().position()) - OnScreen(from);
-      ++runFrames;
-    }
+    const Vec2 run = RunOnScreen(runFrames); // both ends through the same camera
     Mouse(SDL_MOUSEBUTTONUP, press + c.drag);
-    ASSERT_EQ(runFrames, 20) << "the cat was bumped all along";
-    const float along = glm::dot(run, c.expected);
-    const float across = std::abs(glm::dot(run, Vec2(-c.expected.y, c.expected.x)));
-    EXPECT_GT(along, 10.0f) << "screen run (" << run.x << ", " << run.y << ")";
-    EXPECT_LT(across, along * 0.5f) << "screen run (" << run.x << ", " << run.y << ")";
+    ExpectAlong(run, runFrames, c.expected);
   }
 }
 

@@ -6,47 +6,14 @@
 
 #include <cmath>
 
+using rendertest::Centroid;
+using rendertest::DiffCentroid;
+using rendertest::MagentaCentroid;
 using rendertest::Shot;
 using rendertest::TakeShot;
+using rendertest::WhitePixels;
 
 namespace {
-
-int WhitePixels(const Shot& s, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint8_t* p = s.at(x, y);
-      if (p[0] > 240 && p[1] > 240 && p[2] > 240) ++n;
-    }
-  return n;
-}
-
-// Where two pictures differ strongly (the cat between two skins).
-struct Spot {
-  double x = 0, y = 0;
-  int count = 0;
-};
-Spot Where(const Shot& a, const Shot& b, bool (*keep)(const uint8_t*, const uint8_t*)) {
-  Spot c;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      if (!keep(a.at(x, y), b.at(x, y))) continue;
-      c.x += x;
-      c.y += y;
-      ++c.count;
-    }
-  if (c.count) {
-    c.x /= c.count;
-    c.y /= c.count;
-  }
-  return c;
-}
-bool Differs(const uint8_t* a, const uint8_t* b) {
-  int d = 0;
-  for (int k = 0; k < 3; ++k) d += std::abs(int(a[k]) - int(b[k]));
-  return d >= 60;
-}
-bool Magenta(const uint8_t* a, const uint8_t*) { return a[0] > 230 && a[1] < 40 && a[2] > 230; }
 
 class RenderControls : public ::testing::Test {
 protected:
@@ -62,11 +29,11 @@ TEST_F(RenderControls, TheDpadFocusIsARingRoundThePlayButton) {
   // PLAY (220 x 70 reference at the bottom centre, 4/3 scale): 147 px either side of
   // x 640, its middle 93 px above the bottom. The ring is a few pixels outside it.
   const int left = 640 - 147, right = 640 + 147, mid = 720 - 93;
-  EXPECT_GT(WhitePixels(focused, left - 6, mid - 20, left - 1, mid + 20), 60);
-  EXPECT_GT(WhitePixels(focused, right + 1, mid - 20, right + 6, mid + 20), 60);
-  EXPECT_LT(WhitePixels(plain, left - 6, mid - 20, left - 1, mid + 20), 10);
+  EXPECT_GT(WhitePixels(focused, left - 6, mid - 20, left - 1, mid + 20, 240), 60);
+  EXPECT_GT(WhitePixels(focused, right + 1, mid - 20, right + 6, mid + 20, 240), 60);
+  EXPECT_LT(WhitePixels(plain, left - 6, mid - 20, left - 1, mid + 20, 240), 10);
   // Nowhere else: the top band, where only the title and the demo fight are, is the same.
-  EXPECT_EQ(WhitePixels(focused, 0, 0, 1280, 200), WhitePixels(plain, 0, 0, 1280, 200));
+  EXPECT_EQ(WhitePixels(focused, 0, 0, 1280, 200, 240), WhitePixels(plain, 0, 0, 1280, 200, 240));
 }
 
 TEST_F(RenderControls, HoldingRightRunsThePlayerRightInThePicture) {
@@ -78,8 +45,8 @@ TEST_F(RenderControls, HoldingRightRunsThePlayerRightInThePicture) {
   const Shot a = TakeShot("keys_a", "match", 105, actions, /*keepData=*/true);
   const Shot b = TakeShot("keys_b", "match", 105, actions, /*keepData=*/true);
   ASSERT_TRUE(a.ok() && b.ok());
-  const Spot cat = Where(a, b, Differs);
-  const Spot landmark = Where(a, a, Magenta);
+  const Centroid cat = DiffCentroid(a, b, 60);
+  const Centroid landmark = MagentaCentroid(a);
   ASSERT_GT(cat.count, 300) << "no cat found";
   ASSERT_GT(landmark.count, 300) << "no landmark found";
   EXPECT_GT(cat.x - landmark.x, 40.0);

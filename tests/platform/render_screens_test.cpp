@@ -8,67 +8,19 @@
 
 #include <cmath>
 
+using rendertest::Centroid;
+using rendertest::DiffCentroid;
+using rendertest::IsMagenta;
+using rendertest::MagentaCentroid;
 using rendertest::RegionDiff;
 using rendertest::Shot;
 using rendertest::TakeShot;
+using rendertest::WhitePixels;
 
 namespace {
 
-// Pixels that are nearly white: text and icons over the scene.
-int BrightPixels(const Shot& s, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint8_t* p = s.at(x, y);
-      if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++n;
-    }
-  return n;
-}
-
-struct Centroid {
-  double x = 0, y = 0;
-  int count = 0;
-};
-
-// Where two pictures differ strongly.
-Centroid DiffCentroid(const Shot& a, const Shot& b, int threshold) {
-  Centroid c;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      int d = 0;
-      for (int k = 0; k < 3; ++k) d += std::abs(int(a.at(x, y)[k]) - int(b.at(x, y)[k]));
-      if (d < threshold) continue;
-      c.x += x;
-      c.y += y;
-      ++c.count;
-    }
-  if (c.count) {
-    c.x /= c.count;
-    c.y /= c.count;
-  }
-  return c;
-}
-
-// The unlit magenta of the screenshot markers.
-bool IsMagenta(const uint8_t* p) { return p[0] > 230 && p[1] < 40 && p[2] > 230; }
 // The markers' faces that turn away from the camera.
 bool IsGreen(const uint8_t* p) { return p[0] < 40 && p[1] > 230 && p[2] < 40; }
-
-Centroid MagentaCentroid(const Shot& s) {
-  Centroid c;
-  for (int y = 0; y < s.height; ++y)
-    for (int x = 0; x < s.width; ++x) {
-      if (!IsMagenta(s.at(x, y))) continue;
-      c.x += x;
-      c.y += y;
-      ++c.count;
-    }
-  if (c.count) {
-    c.x /= c.count;
-    c.y /= c.count;
-  }
-  return c;
-}
 
 class RenderScreens : public ::testing::Test {
 protected:
@@ -85,8 +37,8 @@ TEST_F(RenderScreens, LobbyShowsTextAndThePreviewCatTakesTheChosenSkin) {
   EXPECT_EQ(first.height, 720);
   // Title, buttons and counter are drawn text (white with outlines) in the top
   // band and the bottom band.
-  EXPECT_GT(BrightPixels(first, 0, 0, 1280, 200), 400);
-  EXPECT_GT(BrightPixels(first, 0, 450, 1280, 720), 400);
+  EXPECT_GT(WhitePixels(first, 0, 0, 1280, 200, 235), 400);
+  EXPECT_GT(WhitePixels(first, 0, 450, 1280, 720, 235), 400);
   // The next skin changes the preview cat (and the counter) in the lower middle,
   // and nothing in the top band where only the demo fight and the title are.
   EXPECT_GT(RegionDiff(first, next, 320, 360, 960, 720), 0.5);

@@ -71,4 +71,53 @@ inline double RegionDiff(const Shot& a, const Shot& b, int x0, int y0, int x1, i
   return n ? sum / static_cast<double>(n) : 0.0;
 }
 
+// Pixels of a rectangle whose red, green and blue all exceed `floor`: white text and icons.
+inline int WhitePixels(const Shot& s, int x0, int y0, int x1, int y1, int floor) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = s.at(x, y);
+      if (p[0] > floor && p[1] > floor && p[2] > floor) ++n;
+    }
+  return n;
+}
+
+struct Centroid {
+  double x = 0, y = 0;
+  int count = 0;
+};
+
+// The centre of the pixels where `keep(pixel of a, pixel of b)` holds.
+template <class Keep> Centroid CentroidWhere(const Shot& a, const Shot& b, Keep keep) {
+  Centroid c;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (!keep(a.at(x, y), b.at(x, y))) continue;
+      c.x += x;
+      c.y += y;
+      ++c.count;
+    }
+  if (c.count) {
+    c.x /= c.count;
+    c.y /= c.count;
+  }
+  return c;
+}
+
+// Where two pictures differ strongly: the channels' differences add up to `threshold`.
+inline Centroid DiffCentroid(const Shot& a, const Shot& b, int threshold) {
+  return CentroidWhere(a, b, [threshold](const uint8_t* p, const uint8_t* q) {
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d += std::abs(int(p[k]) - int(q[k]));
+    return d >= threshold;
+  });
+}
+
+// The unlit magenta of the screenshot markers.
+inline bool IsMagenta(const uint8_t* p) { return p[0] > 230 && p[1] < 40 && p[2] > 230; }
+
+inline Centroid MagentaCentroid(const Shot& s) {
+  return CentroidWhere(s, s, [](const uint8_t* p, const uint8_t*) { return IsMagenta(p); });
+}
+
 } // namespace rendertest

@@ -8,14 +8,9 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 
-import { launchBrowser, loadPuppeteer, sleep, startServer } from "./harness.mjs";
+import { launchBrowser, loadPuppeteer, option, sleep, startServer } from "./harness.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
 const build = path.resolve(option("--build", path.join(root, "build", "web")));
 const reps = Number(option("--reps", "5"));
 const median = (v) => {

@@ -9,15 +9,10 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { closeOpenPages, launchBrowser, loadPuppeteer, startServer } from "./harness.mjs";
+import { closeOpenPages, launchBrowser, loadPuppeteer, option, startServer } from "./harness.mjs";
 import { tests } from "./tests.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
 const build = path.resolve(option("--build", path.join(root, "build", "web")));
 const only = option("--only", "");
 const shots = path.resolve(option("--shots", path.join(root, "docs", "screenshots")));
