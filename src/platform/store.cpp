@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -233,6 +234,16 @@ bool Prepare(sqlite3* db, const char* sql, Stmt& out) {
   return true;
 }
 
+// Byte 18 of an SQLite file's header: the file format write version (1 legacy, 2 WAL).
+int HeaderWriteVersion(const std::filesystem::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return 0;
+  unsigned char header[19] = {};
+  const size_t n = std::fread(header, 1, sizeof header, f);
+  std::fclose(f);
+  return n == sizeof header ? header[18] : 0;
+}
+
 bool IsCorruption(int code) {
   code &= 0xff;
   return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
@@ -319,7 +330,12 @@ OpenOutcome TryOpen(const std::filesystem::path& file, Opened& out, Values& valu
     values.clear();
   }
   read = true;
-  if (sqlite3_db_readonly(raw, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+  if (sqlite3_db_readonly(raw, "main") == 1) {
+    // SQLite opens a file read-only when its header's write version is over 2: the bytes
+    // say so, not the disk, and such a file never takes a write.
+    if (HeaderWriteVersion(file) > 2) return fail(SQLITE_CORRUPT, "unsupported file format write version");
+    return fail(SQLITE_READONLY, "the file is read-only");
+  }
 
   std::string mode;
   if (!QueryText(raw, "PRAGMA journal_mode=WAL", mode)) return failed();
