@@ -6,10 +6,12 @@
 #include "match/Infomation.h"
 #include "match/SceneController.h"
 #include "platform/engine.h"
+#include "platform/gl/UiLayout.h"
 #include "platform/render.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/ui.h"
 #include "platform/video.h"
+#include "platform/web/WebVideo.h"
 #include "promo/StreamVideo.h"
 
 #include <emscripten.h>
@@ -48,6 +50,8 @@ EM_JS(void, SetPageHook, (), {
   stringToUTF8(String(name), _catarena_test_name_buffer(), 256);
   return _catarena_test_click() != 0;
     },
+    buttons : function(){
+  return JSON.parse(UTF8ToString(_catarena_test_buttons())); },
 };
 });
 
@@ -57,6 +61,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* catarena_test_state() {
   static std::string copy;
   copy = installed ? installed->StateJson() : std::string("null");
+  return copy.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* catarena_test_buttons() {
+  static std::string copy;
+  copy = installed ? installed->ButtonsJson() : std::string("[]");
   return copy.c_str();
 }
 EMSCRIPTEN_KEEPALIVE char* catarena_test_name_buffer() { return nameBuffer; }
@@ -76,13 +85,6 @@ SceneController* WebTestHook::Controller() {
 
 bool WebTestHook::AfterFrame() {
   SceneController* sc = Controller();
-  if (sc && sc->streamVideo) {
-    StreamVideo& promo = *sc->streamVideo;
-    const GameObject& panel = promo.gameObject();
-    const bool visible =
-        panel.activeInHierarchy() && panel.childCount() > 0 && panel.GetChild(0)->activeSelf();
-    if (visible && promo.videoPlayer && promo.videoPlayer->isPlaying()) ++promoFramesShown_;
-  }
   const bool ended = sc && (sc->isWin || sc->isGameOver);
   const bool justEnded = ended && !ended_;
   ended_ = ended;
@@ -131,12 +133,17 @@ std::string WebTestHook::StateJson() {
       sc && sc->Player && sc->Player->activeInHierarchy() && project(sc->Player->position(), px, py);
   const bool centreOn = project(Vec3(0.0f), cx, cy);
 
+  // The panel waits parked far off screen; in view it stands at the right edge.
   bool promoVisible = false, promoPlaying = false;
+  CssRect picture;
   if (sc && sc->streamVideo) {
     StreamVideo& promo = *sc->streamVideo;
     const GameObject& panel = promo.gameObject();
-    promoVisible = panel.activeInHierarchy() && panel.childCount() > 0 && panel.GetChild(0)->activeSelf();
+    const auto* place = panel.GetComponent<UiElement>();
+    promoVisible = panel.activeInHierarchy() && panel.childCount() > 0 && panel.GetChild(0)->activeSelf() &&
+                   place && place->position.x == promo.screenRefResolution - 260;
     promoPlaying = promo.videoPlayer && promo.videoPlayer->isPlaying();
+    if (promo.image) picture = RectOnPage(&promo.image->gameObject());
   }
 
   char last[128] = "null";
@@ -150,16 +157,59 @@ std::string WebTestHook::StateJson() {
       R"("matchesEnded":%d,"lastMatch":%s,"player":{"x":%.2f,"y":%.2f,"onScreen":%s},)"
       R"("arenaCentre":{"x":%.2f,"y":%.2f,"onScreen":%s},)"
       R"("canvas":{"width":%.2f,"height":%.2f,"dpr":%.4f,"drawableWidth":%d,"drawableHeight":%d},)"
-      R"("promo":{"visible":%s,"playing":%s,"framesShown":%d}})",
+      R"("promo":{"visible":%s,"playing":%s,"framesShown":%lld,)"
+      R"("picture":{"x":%.1f,"y":%.1f,"width":%.1f,"height":%.1f}}})",
       static_cast<long long>(engine_.time().frameCount()), engine_.time().time(),
       engine_.paused() ? "true" : "false", SceneName(sc), engine_.store().GetInt("key_coin"),
       sc && sc->playerInfor ? sc->playerInfor->countKill : 0, sc ? (ended_ ? endRank_ : Rank(*sc)) : 0,
       sc ? BotsInPlay(*sc) + (PlayerAlive(*sc) ? 1 : 0) : 0, matchesEnded_, last, px, py,
       playerOn ? "true" : "false", cx, cy, centreOn ? "true" : "false", cssW, cssH, dpr,
       static_cast<int>(drawable.x), static_cast<int>(drawable.y), promoVisible ? "true" : "false",
-      promoPlaying ? "true" : "false", promoFramesShown_);
+      promoPlaying ? "true" : "false", WebVideoFramesCopied(), picture.x, picture.y, picture.width,
+      picture.height);
   json_ = out;
   return json_;
+}
+
+WebTestHook::CssRect WebTestHook::ToPage(const gl::UiRect& rect) const {
+  const Vec2 drawable = window_.drawableSize();
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  if (drawable.x <= 0 || drawable.y <= 0) return {};
+  const float kx = static_cast<float>(cssW) / drawable.x, ky = static_cast<float>(cssH) / drawable.y;
+  // Layout pixels have their origin bottom left; the page's top left.
+  return {rect.min.x * kx, (drawable.y - rect.max.y) * ky, rect.size().x * kx, rect.size().y * ky};
+}
+
+WebTestHook::CssRect WebTestHook::RectOnPage(const GameObject* object) const {
+  if (const gl::UiLayout* layout = window_.layout(); layout && object)
+    for (const gl::UiNode& node : layout->nodes())
+      if (node.object == object) return ToPage(node.rect);
+  return {};
+}
+
+std::string WebTestHook::ButtonsJson() const {
+  // Every button the last frame drew on the screen and a press would reach (a panel
+  // slid out of view parks its buttons wholly off the screen).
+  std::string out = "[";
+  const Vec2 screen = window_.drawableSize();
+  if (const gl::UiLayout* layout = window_.layout())
+    for (const gl::UiNode& node : layout->nodes()) {
+      auto* button = node.object ? node.object->GetComponent<Button>() : nullptr;
+      if (!button || node.label || node.alpha <= 0 || !button->isActiveAndEnabled() || !button->interactable)
+        continue;
+      const bool onScreen = node.rect.max.x > 0 && node.rect.max.y > 0 && node.rect.min.x < screen.x &&
+                            node.rect.min.y < screen.y;
+      if (!onScreen) continue;
+      const CssRect r = ToPage(node.rect);
+      if (r.width <= 0 || r.height <= 0) continue;
+      char item[256];
+      std::snprintf(item, sizeof item, R"(%s{"name":"%s","x":%.1f,"y":%.1f,"width":%.1f,"height":%.1f})",
+                    out.size() > 1 ? "," : "", node.object->name().c_str(), r.x, r.y, r.width, r.height);
+      out += item;
+    }
+  out += "]";
+  return out;
 }
 
 void WebTestHook::InstallInPage() {

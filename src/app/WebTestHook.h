@@ -10,6 +10,9 @@
 
 class Engine;
 class SceneController;
+namespace gl {
+struct UiRect;
+}
 namespace sdl {
 class GameWindow;
 }
@@ -31,6 +34,9 @@ public:
 
   // The snapshot as a JSON object (see index.html's contract).
   std::string StateJson();
+  // The active, interactable buttons the last frame drew: [{name, x, y, width, height}]
+  // in CSS pixels from the canvas's top left.
+  std::string ButtonsJson() const;
   // Queues a click on the active, interactable button of that object name.
   bool Click(const std::string& name);
 
@@ -45,8 +51,13 @@ private:
   int matchesEnded_ = 0;
   int endRank_ = 0; // the place when the current match ended, kept while its end shows
   std::optional<WebMatchRecord> lastMatch_;
-  int promoFramesShown_ = 0;
   std::string json_;
 
+  struct CssRect {
+    float x = 0, y = 0, width = 0, height = 0;
+  };
+  CssRect ToPage(const gl::UiRect& rect) const;
+  // Where the last frame drew an object of the interface, in CSS pixels (empty: nowhere).
+  CssRect RectOnPage(const GameObject* object) const;
   SceneController* Controller();
 };

@@ -100,15 +100,6 @@ export async function openPage(browser, { emulate } = {}) {
   return { page, log };
 }
 
-// A test may end in one of three ways: it passes, it fails (throws), or the feature it
-// looks at is not in this build yet (throws Missing): reported as an expected failure.
-export class Missing extends Error {
-  constructor(message) {
-    super(message);
-    this.name = "Missing";
-  }
-}
-
 export function check(condition, message) {
   if (!condition) throw new Error(message);
 }

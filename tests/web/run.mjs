@@ -3,8 +3,7 @@
 // read-only test hook window.catarenaTest (page parameter test=1).
 //
 // Usage: node tests/web/run.mjs [--build build/web] [--only NAME] [--shots DIR]
-// One line per test (PASS / FAIL / XFAIL with the reason), then "N passed, N failed".
-// XFAIL: the feature the test looks at is not in this build; it does not fail the run.
+// One line per test (PASS, or FAIL with the reason), then "N passed, N failed".
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -21,7 +20,7 @@ const puppeteer = loadPuppeteer();
 const server = await startServer(root, build);
 const browser = await launchBrowser(puppeteer);
 const ctx = { url: server.url, build, root, shots, browser, shared: {} };
-let passed = 0, failed = 0, missing = 0;
+let passed = 0, failed = 0;
 try {
   for (const t of tests) {
     if (only && !t.name.includes(only)) continue;
@@ -32,14 +31,9 @@ try {
       passed++;
       console.log(`PASS  ${t.name} (${((Date.now() - start) / 1000).toFixed(1)} s)${notes.length ? ": " + notes.join("; ") : ""}`);
     } catch (error) {
-      if (error.name === "Missing" || error.constructor.name === "Missing") {
-        missing++;
-        console.log(`XFAIL ${t.name}: not in this build: ${error.message}`);
-      } else {
-        failed++;
-        console.log(`FAIL  ${t.name} (${((Date.now() - start) / 1000).toFixed(1)} s): ${error.message}`);
-        if (notes.length) console.log(`      ${notes.join("; ")}`);
-      }
+      failed++;
+      console.log(`FAIL  ${t.name} (${((Date.now() - start) / 1000).toFixed(1)} s): ${error.message}`);
+      if (notes.length) console.log(`      ${notes.join("; ")}`);
     }
     await closeOpenPages();
   }
@@ -47,10 +41,9 @@ try {
   await browser.close().catch(() => {});
   await server.stop();
 }
-if (missing) console.log(`${missing} expected failures (features not in this build)`);
 console.log(`${passed} passed, ${failed} failed`);
 if (process.env.CATARENA_WEB_RESULTS) {
   mkdirSync(path.dirname(process.env.CATARENA_WEB_RESULTS), { recursive: true });
-  writeFileSync(process.env.CATARENA_WEB_RESULTS, JSON.stringify({ passed, failed, missing }) + "\n");
+  writeFileSync(process.env.CATARENA_WEB_RESULTS, JSON.stringify({ passed, failed }) + "\n");
 }
 process.exit(failed ? 1 : 0);

@@ -2,7 +2,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
-import { check, Missing, openPage, sleep } from "./harness.mjs";
+import { check, openPage, sleep } from "./harness.mjs";
 
 const kFirstFrameMs = 60000;
 // A whole match at the autopilot's pace: about a minute of game time, in frames of
@@ -37,12 +37,12 @@ async function waitForHook(page, ctx) {
   } catch {
     ctx.shared.noHook = true;
     await page.close();
-    throw new Missing(kNoHook);
+    throw new Error(kNoHook);
   }
 }
 // Tests after the first that found no hook say so at once.
 function needHook(ctx) {
-  if (ctx.shared.noHook) throw new Missing(kNoHook);
+  if (ctx.shared.noHook) throw new Error(kNoHook);
 }
 
 const state = (page) => page.evaluate(() => window.catarenaTest.state());
@@ -58,11 +58,11 @@ async function waitForState(page, predicate, timeout, what) {
   throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; last state ${JSON.stringify(last)}`);
 }
 
-// Distinct colours of a PNG screenshot (5 bits a channel), counted in the browser.
-async function colourCount(browser, png) {
+// Runs `analyse(data, width, height)` in the browser on a PNG screenshot's RGBA pixels.
+async function analysePng(browser, png, analyse) {
   const page = await browser.newPage();
   try {
-    return await page.evaluate(async (b64) => {
+    return await page.evaluate(async (b64, source) => {
       const img = new Image();
       img.src = "data:image/png;base64," + b64;
       await img.decode();
@@ -71,14 +71,50 @@ async function colourCount(browser, png) {
       c.height = img.height;
       const g = c.getContext("2d");
       g.drawImage(img, 0, 0);
-      const d = g.getImageData(0, 0, c.width, c.height).data;
-      const seen = new Set();
-      for (let i = 0; i < d.length; i += 4) seen.add(((d[i] >> 3) << 10) | ((d[i + 1] >> 3) << 5) | (d[i + 2] >> 3));
-      return seen.size;
-    }, Buffer.from(png).toString("base64"));
+      return (0, eval)(source)(g.getImageData(0, 0, c.width, c.height).data, c.width, c.height);
+    }, Buffer.from(png).toString("base64"), analyse.toString());
   } finally {
     await page.close();
   }
+}
+
+// Distinct colours of a PNG screenshot (5 bits a channel).
+function colourCount(browser, png) {
+  return analysePng(browser, png, (d) => {
+    const seen = new Set();
+    for (let i = 0; i < d.length; i += 4) seen.add(((d[i] >> 3) << 10) | ((d[i + 1] >> 3) << 5) | (d[i + 2] >> 3));
+    return seen.size;
+  });
+}
+
+// Pixels of two same-sized PNG screenshots that differ by more than a little in some channel.
+async function changedPixels(browser, a, b) {
+  const pixels = (png) => analysePng(browser, png, (d) => Array.from(d));
+  const [da, db] = [await pixels(a), await pixels(b)];
+  let changed = 0;
+  for (let i = 0; i + 3 < Math.min(da.length, db.length); i += 4) {
+    if (Math.abs(da[i] - db[i]) + Math.abs(da[i + 1] - db[i + 1]) + Math.abs(da[i + 2] - db[i + 2]) > 48) changed++;
+  }
+  return changed;
+}
+
+// The buttons the last frame drew (catarenaTest.buttons()) lie inside the screen and do
+// not cover each other; answers their names.
+async function buttonsFit(page, screen) {
+  const rects = await page.evaluate(() => window.catarenaTest.buttons());
+  check(rects.length >= 1, "no button drawn");
+  for (const r of rects) {
+    check(r.x >= 0 && r.y >= 0 && r.x + r.width <= screen.width + 1 && r.y + r.height <= screen.height + 1,
+      `${r.name} is outside the screen: ${JSON.stringify(r)}`);
+  }
+  for (let i = 0; i < rects.length; i++) {
+    for (let j = i + 1; j < rects.length; j++) {
+      const a = rects[i], b = rects[j];
+      const overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+      check(!overlap, `${a.name} and ${b.name} overlap: ${JSON.stringify(a)} ${JSON.stringify(b)}`);
+    }
+  }
+  return rects.map((r) => r.name).join(", ");
 }
 
 // From the lobby into a running match through the start and guide buttons.
@@ -178,6 +214,8 @@ export const tests = [
       }));
       check(fit.w === phone.width && fit.h === phone.height, `viewport ${fit.w}x${fit.h}`);
       check(fit.sw <= fit.w && fit.sh <= fit.h, `the page scrolls: ${fit.sw}x${fit.sh} in ${fit.w}x${fit.h}`);
+      await sleep(300); // the lobby's first frames have drawn
+      ctx.note(`lobby: ${await buttonsFit(page, phone)}`);
       const s0 = await startMatch(page);
       const cw = s0.canvas.width, ch = s0.canvas.height;
       check(Math.abs(s0.canvas.dpr - 2.625) < 0.01, `canvas dpr ${s0.canvas.dpr}, not 2.625`);
@@ -200,23 +238,7 @@ export const tests = [
       const dx = maxX - relBefore;
       ctx.note(`cat x against the arena ${relBefore.toFixed(0)} -> ${maxX.toFixed(0)} px`);
       check(dx >= 15, `a drag to the right moved the cat ${dx.toFixed(1)} px on screen (want >= 15 to the right)`);
-      // Optional: the HUD's rectangles, when the hook lists them, lie inside the screen
-      // and do not cover each other.
-      const rects = await page.evaluate(() => (window.catarenaTest.buttons ? window.catarenaTest.buttons() : null));
-      if (Array.isArray(rects)) {
-        for (const r of rects) {
-          check(r.x >= 0 && r.y >= 0 && r.x + r.width <= phone.width + 1 && r.y + r.height <= phone.height + 1,
-            `${r.name} is outside the screen: ${JSON.stringify(r)}`);
-        }
-        for (let i = 0; i < rects.length; i++) {
-          for (let j = i + 1; j < rects.length; j++) {
-            const a = rects[i], b = rects[j];
-            const overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-            check(!overlap, `${a.name} and ${b.name} overlap`);
-          }
-        }
-        ctx.note(`${rects.length} HUD rectangles inside and apart`);
-      }
+      ctx.note(`match: ${await buttonsFit(page, phone)}`);
       check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
       await page.close();
     },
@@ -254,7 +276,7 @@ export const tests = [
       const s = await state(page);
       ctx.note(`balance ${s.coins} after the reload (${ctx.shared.coins} before)`);
       if (s.coins === ctx.shared.startCoins && ctx.shared.earned > 0) {
-        throw new Missing(`persistent storage (IDBFS): the balance went back to ${s.coins}`);
+        throw new Error(`persistent storage (IDBFS): the balance went back to ${s.coins}`);
       }
       check(s.coins === ctx.shared.coins, `balance ${s.coins} after the reload, ${ctx.shared.coins} before`);
       await page.close();
@@ -292,7 +314,7 @@ export const tests = [
         return count;
       });
       await other.close();
-      if (damaged === 0) throw new Missing("persistent storage (IDBFS): the page stored no files in IndexedDB");
+      if (damaged === 0) throw new Error("persistent storage (IDBFS): the page stored no files in IndexedDB");
       const { page, log } = await openPage(ctx.browser);
       await page.goto(`${ctx.url}index.html?seed=1&test=1`, { waitUntil: "load" });
       await page.waitForFunction(() => document.getElementById("loading")?.classList.contains("hidden"),
@@ -331,7 +353,7 @@ export const tests = [
       await sleep(1500);
       const h2 = await state(page);
       ctx.note(`hidden: game time ${h1.gameTime.toFixed(3)} -> ${h2.gameTime.toFixed(3)}, paused ${h2.paused}`);
-      if (h2.gameTime > h1.gameTime && !h2.paused) throw new Missing("pausing on a hidden page");
+      if (h2.gameTime > h1.gameTime && !h2.paused) throw new Error("pausing on a hidden page");
       check(h2.gameTime === h1.gameTime, `game time advanced while hidden: ${h1.gameTime} -> ${h2.gameTime}`);
       check(h2.paused === true, "state().paused is not true while hidden");
       await setHidden(false);
@@ -347,28 +369,33 @@ export const tests = [
   {
     name: "promo.plays_test_video",
     async run(ctx) {
-      // promo-test=1: the build's ffmpeg clip and a promo configuration that shows it at every match end.
+      // promo-test=1: the build's ffmpeg clip (colour bars, a white square moving along the
+      // bottom) and a promo configuration that shows it at every match end.
       const { page, log } = await openGame(ctx, `promo-test=1&autopilot=1&seed=5&test=1&${kMatchQuery}`,
         { emulate: kMatchViewport });
       const s0 = await state(page);
-      if (!s0.promo) throw new Missing("state().promo in the test hook");
-      let s;
-      try {
-        s = await waitForState(page, (t) => t.promo.visible || t.matchesEnded >= 1, kMatchMs, "a match end");
-        if (!s.promo.visible) s = await waitForState(page, (t) => t.promo.visible, 5000, "the promo panel");
-      } catch (error) {
-        if (/the promo panel/.test(error.message)) throw new Missing("a promo panel shown at the match end with promo-test=1");
-        throw error;
-      }
-      const f1 = s.promo.framesShown;
-      await sleep(1500);
+      check(!s0.promo.visible, "the promo panel is in view in the lobby");
+      const s1 = await waitForState(page, (t) => t.promo.visible && t.promo.playing, kMatchMs,
+        "the promo panel playing at the match end");
+      const r = s1.promo.picture;
+      check(r.width >= 40 && r.height >= 40 && r.x >= 0 && r.y >= 0 && r.x + r.width <= s1.canvas.width + 1 &&
+        r.y + r.height <= s1.canvas.height + 1, `the promo picture is not on the page: ${JSON.stringify(r)}`);
+      const clip = { x: r.x, y: r.y, width: r.width, height: r.height };
+      // The autopilot looks at the end screen for three seconds of game time: the
+      // two looks fall inside that.
+      const shotA = await page.screenshot({ type: "png", clip });
+      await sleep(400);
+      const shotB = await page.screenshot({ type: "png", clip });
       const s2 = await state(page);
-      ctx.note(`promo frames ${f1} -> ${s2.promo.framesShown}, playing ${s2.promo.playing}`);
-      if (!s2.promo.playing && s2.promo.framesShown === 0) {
-        throw new Missing("the promo video playing in headless Chromium: the panel shows, its video is not playing and no frame was copied");
-      }
-      check(s2.promo.playing, "the promo panel is visible but its video is not playing");
-      check(s2.promo.framesShown > f1, `the video shows no new frames (${f1} -> ${s2.promo.framesShown})`);
+      const colours = await colourCount(ctx.browser, shotB);
+      const changed = await changedPixels(ctx.browser, shotA, shotB);
+      ctx.note(`promo frames ${s1.promo.framesShown} -> ${s2.promo.framesShown}, ${colours} colours, ` +
+        `${changed} pixels changed between two looks`);
+      check(s2.promo.visible, "the promo panel left the view before it could be looked at twice");
+      check(s2.promo.framesShown > s1.promo.framesShown,
+        `no video frame reached the panel (${s1.promo.framesShown} -> ${s2.promo.framesShown})`);
+      check(colours >= 8, `the promo picture has ${colours} colours: not the colour bars`);
+      check(changed >= 50, `the promo picture did not move (${changed} pixels changed)`);
       check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
       await page.close();
     },

@@ -87,6 +87,8 @@ public:
   const FrameCost& lastFrame() const { return cost_; }
   // The UI renderer (text measuring and fitting for tests and tools); null before Open.
   gl::UiRenderer* ui() { return ui_.get(); }
+  // The interface as the last frame laid it out (what a press lands on); null before Open.
+  const gl::UiLayout* layout() const { return layout_.get(); }
   // What the context has created so far (programs, meshes, textures): a replay adds none.
   const gl::GpuObjectCounts& gpuObjects() const;
   int msaaSamples() const;
