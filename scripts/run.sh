@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Release and runs the game. Extra arguments go to catarena.
-# `scripts/run.sh --web [--port N]` builds the browser page instead and serves it on
-# 127.0.0.1 (scripts/serve-web.py) until Ctrl+C; it prints the address to open.
+# `scripts/run.sh --web [--port N] [--host 0.0.0.0]` builds the browser page instead and
+# serves it on 127.0.0.1 (or, with --host, where a phone on the network reaches it) with
+# scripts/serve-web.py until Ctrl+C; it prints the address to open.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ "${1:-}" == "--web" ]]; then
