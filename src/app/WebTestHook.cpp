@@ -165,7 +165,7 @@ std::string WebTestHook::StateJson() {
       sc ? BotsInPlay(*sc) + (PlayerAlive(*sc) ? 1 : 0) : 0, matchesEnded_, last, px, py,
       playerOn ? "true" : "false", cx, cy, centreOn ? "true" : "false", cssW, cssH, dpr,
       static_cast<int>(drawable.x), static_cast<int>(drawable.y), promoVisible ? "true" : "false",
-      promoPlaying ? "true" : "false", WebVideoFramesCopied(), picture.x, picture.y, picture.width,
+      promoPlaying ? "true" : "false", WebVideoFramesUploaded(), picture.x, picture.y, picture.width,
       picture.height);
   json_ = out;
   return json_;

@@ -7,6 +7,7 @@
 #include "platform/scene.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ public:
   int height = 0;
   std::vector<uint8_t> rgba;
   uint64_t version = 0;
+  // Pixels that live outside memory (a browser's <video> element): when set, the GPU
+  // copy is filled by this call, with the texture bound, instead of from `rgba` (which
+  // may stay empty). `resized`: the GPU copy has not yet got this width and height.
+  std::function<void(bool resized, bool srgb)> gpuSource;
   void Resize(int w, int h);
   void Touch() { ++version; }
 };

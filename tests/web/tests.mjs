@@ -371,8 +371,9 @@ export const tests = [
     async run(ctx) {
       // promo-test=1: the build's ffmpeg clip (colour bars, a white square moving along the
       // bottom) and a promo configuration that shows it at every match end.
-      const { page, log } = await openGame(ctx, `promo-test=1&autopilot=1&seed=5&test=1&${kMatchQuery}`,
-        { emulate: kMatchViewport });
+      // Real frame times: the autopilot then looks at the end screen for three real
+      // seconds, long enough to look at the panel twice.
+      const { page, log } = await openGame(ctx, "promo-test=1&autopilot=1&seed=5&test=1", { emulate: kMatchViewport });
       const s0 = await state(page);
       check(!s0.promo.visible, "the promo panel is in view in the lobby");
       const s1 = await waitForState(page, (t) => t.promo.visible && t.promo.playing, kMatchMs,
@@ -381,8 +382,6 @@ export const tests = [
       check(r.width >= 40 && r.height >= 40 && r.x >= 0 && r.y >= 0 && r.x + r.width <= s1.canvas.width + 1 &&
         r.y + r.height <= s1.canvas.height + 1, `the promo picture is not on the page: ${JSON.stringify(r)}`);
       const clip = { x: r.x, y: r.y, width: r.width, height: r.height };
-      // The autopilot looks at the end screen for three seconds of game time: the
-      // two looks fall inside that.
       const shotA = await page.screenshot({ type: "png", clip });
       await sleep(400);
       const shotB = await page.screenshot({ type: "png", clip });

@@ -183,13 +183,21 @@ bool GlResources::AdoptTexture(std::unordered_map<const Texture*, TextureEntry>&
 }
 
 unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool srgb) {
-  if (!texture || texture->width <= 0 || texture->height <= 0 ||
+  if (!texture || texture->width <= 0 || texture->height <= 0) return white_;
+  const bool external = static_cast<bool>(texture->gpuSource);
+  if (!external &&
       texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4u)
     return white_;
   auto& map = textures_[srgb ? 1 : 0];
   auto& e = map[texture.get()];
   bool filled = false; // the GL texture holds pixels of this size (sub-image updates suffice)
-  if (e.asset.lock() != texture) {
+  if (e.asset.lock() != texture && external) {
+    // Pixels from outside memory have no fingerprint to match a freed copy by.
+    e.asset = texture;
+    e.condemned = false;
+    e.content = 0;
+    filled = e.id && e.width == texture->width && e.height == texture->height;
+  } else if (e.asset.lock() != texture) {
     e.asset = texture;
     e.condemned = false;
     const uint64_t content = ContentFingerprint(*texture);
@@ -213,7 +221,9 @@ unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool s
   }
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (filled) {
+  if (external) {
+    texture->gpuSource(!filled, srgb);
+  } else if (filled) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
                     texture->rgba.data());
   } else {

@@ -6,8 +6,8 @@
 #include <emscripten.h>
 
 // The page side. Each open video is a record in Module.catarenaVideos keyed by a
-// handle: the element, its Blob URL, a 2D canvas to read pixels back through, the
-// serial of the newest frame shown and of the one last taken, and the loop count.
+// handle: the element, its Blob URL, the serial of the newest frame shown and of the
+// one last taken, and the loop count.
 // New frames come from requestVideoFrameCallback where the browser has it, else from
 // currentTime moving between polls.
 // clang-format off
@@ -16,7 +16,7 @@ EM_JS(int, catarena_video_open, (const char* pathText, int looping), {
   const path = UTF8ToString(pathText);
   const handle = videos.next++;
   const r = { state: 0, serial: 0, taken: 0, media: 0, offset: 0, loops: 0, ended: false,
-              heldSince: 0, heldPause: false, lastTime: -1, canvas: null, ctx: null, url: "" };
+              heldSince: 0, heldPause: false, lastTime: -1, url: "" };
   videos.all[handle] = r;
   let bytes;
   try {
@@ -121,22 +121,26 @@ EM_JS(int, catarena_video_height, (int handle), {
   return r && r.video ? r.video.videoHeight : 0;
 });
 
-// Draws the element's current frame and reads its RGBA rows (top first) into `into`.
-EM_JS(int, catarena_video_copy, (int handle, unsigned char* into, int width, int height), {
+// The newest frame shown is taken: the element may play on.
+EM_JS(void, catarena_video_take, (int handle), {
   const r = Module.catarenaVideos && Module.catarenaVideos.all[handle];
-  if (!r || r.state !== 1) return 0;
-  r.taken = r.serial; // taken even when it cannot be read, so the player moves on
-  if (width <= 0 || height <= 0) return 0;
-  if (!r.canvas || r.canvas.width !== width || r.canvas.height !== height) {
-    r.canvas = document.createElement("canvas");
-    r.canvas.width = width;
-    r.canvas.height = height;
-    r.ctx = r.canvas.getContext("2d", { willReadFrequently: true, alpha: false });
-  }
+  if (r && r.state === 1) r.taken = r.serial;
+});
+
+// Fills the bound WebGL texture from the element's current frame, on the GPU (no read
+// back through the CPU); `resized`: allocate it at the video's size first. 1 when filled.
+EM_JS(int, catarena_video_upload, (int handle, int resized, int srgb), {
+  const r = Module.catarenaVideos && Module.catarenaVideos.all[handle];
+  if (!r || r.state !== 1 || !r.video || r.video.readyState < 2) return 0;
+  const gl = GLctx;
   try {
-    r.ctx.drawImage(r.video, 0, 0, width, height);
-    HEAPU8.set(r.ctx.getImageData(0, 0, width, height).data, into);
+    if (resized)
+      gl.texImage2D(gl.TEXTURE_2D, 0, srgb ? gl.SRGB8_ALPHA8 : gl.RGBA8, gl.RGBA, gl.UNSIGNED_BYTE, r.video);
+    else
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, r.video);
   } catch (e) {
+    if (!r.uploadWarned) console.warn("video: the frame cannot go to the GPU: " + e);
+    r.uploadWarned = true;
     return 0;
   }
   return 1;
@@ -168,7 +172,7 @@ EM_JS(void, catarena_video_close, (int handle), {
 
 namespace {
 
-long long framesCopied = 0;
+long long framesUploaded = 0;
 
 class WebVideoFrames : public VideoFrames {
 public:
@@ -202,13 +206,19 @@ public:
   void PopInto(Texture& texture) override {
     const int w = catarena_video_width(handle_);
     const int h = catarena_video_height(handle_);
-    const bool sized = w > 0 && h > 0;
-    if (sized && (texture.width != w || texture.height != h)) texture.Resize(w, h);
-    if (catarena_video_copy(handle_, sized ? texture.rgba.data() : nullptr, sized ? w : 0, sized ? h : 0)) {
-      texture.Touch();
-      ++framesCopied;
+    catarena_video_take(handle_);
+    if (w <= 0 || h <= 0) return;
+    // The picture goes from the element to the GPU when the renderer next draws it.
+    texture.width = w;
+    texture.height = h;
+    if (sourced_ != &texture) {
+      sourced_ = &texture;
+      const int handle = handle_;
+      texture.gpuSource = [handle](bool resized, bool srgb) {
+        if (catarena_video_upload(handle, resized ? 1 : 0, srgb ? 1 : 0)) ++framesUploaded;
+      };
     }
-    catarena_video_poll(handle_); // taken: the element may play on
+    texture.Touch();
   }
 
   bool Finished() const override { return catarena_video_finished(handle_) != 0; }
@@ -218,6 +228,7 @@ private:
   std::string path_;
   int handle_;
   bool looping_;
+  const Texture* sourced_ = nullptr; // the texture whose GPU copy this element fills
   mutable bool failureLogged_ = false;
 };
 
@@ -227,4 +238,4 @@ std::unique_ptr<VideoFrames> OpenWebVideo(const std::string& path, bool looping,
   return std::make_unique<WebVideoFrames>(path, looping);
 }
 
-long long WebVideoFramesCopied() { return framesCopied; }
+long long WebVideoFramesUploaded() { return framesUploaded; }
