@@ -9,7 +9,10 @@ kind=${1:-release}
 jobs=${CATARENA_JOBS:-$(nproc)}
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
-  asan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATARENA_SANITIZE=ON -DCATARENA_BENCH=OFF) ;;
+  # -O1 and line tables only: what the sanitizers' reports need, built in about half
+  # the time of -O2 -g.
+  asan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCATARENA_SANITIZE=ON -DCATARENA_BENCH=OFF) ;;
   web) ;;
   *) echo "build.sh: unknown build kind '$kind' (release, asan or web)" >&2; exit 2 ;;
 esac

@@ -10,14 +10,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${CATARENA_JOBS:-$(nproc)}
+# Each pass's heading says how far into the run it starts, for the CI's time budget.
+section() { echo "== $1 (at $((SECONDS / 60)) min $((SECONDS % 60)) s)"; }
+trap 'echo "== finished in $((SECONDS / 60)) min $((SECONDS % 60)) s"' EXIT
 "$root/scripts/install-deps.sh"
 
-echo "== release build"
+section "release build"
 "$root/scripts/build.sh" release
 (cd "$root/build/release" && ctest --output-on-failure -j "$jobs" --timeout 900)
 
 if [[ "${CATARENA_SKIP_ASAN:-0}" != "1" ]]; then
-  echo "== address + undefined sanitizer build"
+  section "address + undefined sanitizer build"
   "$root/scripts/build.sh" asan
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -28,17 +31,17 @@ if [[ "${CATARENA_SKIP_ASAN:-0}" != "1" ]]; then
 fi
 
 if [[ "${CATARENA_SKIP_FUZZ:-0}" != "1" ]]; then
-  echo "== fuzzing, ${CATARENA_FUZZ_SECONDS:-20} s a target"
+  section "fuzzing, ${CATARENA_FUZZ_SECONDS:-20} s a target"
   "$root/scripts/fuzz.sh" "${CATARENA_FUZZ_SECONDS:-20}"
 fi
 
 if [[ "${CATARENA_SKIP_TSAN:-0}" != "1" ]]; then
-  echo "== thread sanitizer"
+  section "thread sanitizer"
   "$root/scripts/tsan.sh"
 fi
 
 if [[ "${CATARENA_SKIP_WEB:-0}" != "1" ]]; then
-  echo "== browser build and tests"
+  section "browser build and tests"
   "$root/scripts/install-deps.sh" web
   "$root/scripts/build.sh" web
   node "$root/tests/web/run.mjs" --build "$root/build/web"

@@ -3,7 +3,8 @@
 # packages (the same versions as the desktop build links), into a cache folder keyed by
 # the emscripten version and each library's version, so a second build reuses them.
 # Nothing here downloads at build time: `apt-get source` reads Debian's own archive and
-# Recast/Detour comes from the shared third-party folder beside the project.
+# Recast/Detour comes from the shared third-party folder beside the project (or beside
+# the checkout this one was cloned from; CATARENA_THIRD_PARTY=DIR names it).
 #
 # Usage: scripts/web-deps.sh            build what is missing, print the prefix last
 #        CATARENA_WEB_DEPS=DIR          cache folder (default ~/.cache/catarena/web-deps)
@@ -83,10 +84,26 @@ build_bullet() {
     -DBUILD_BULLET_ROBOTICS_GUI_EXTRA=OFF -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF
 }
 
+# Recast/Detour's source package cannot be fetched here: its release tarball lies in the
+# shared third-party folder beside the project (CATARENA_THIRD_PARTY overrides). A clone
+# made elsewhere looks beside the checkout it was cloned from.
+third_party_dirs() {
+  [[ -n "${CATARENA_THIRD_PARTY:-}" ]] && echo "$CATARENA_THIRD_PARTY"
+  echo "$root/../shared/third-party"
+  local origin
+  origin=$(git -C "$root" config --get remote.origin.url 2>/dev/null || true)
+  origin=${origin#file://}
+  [[ -n "$origin" && -d "$origin" ]] && echo "$origin/../shared/third-party"
+  return 0
+}
+
 build_recast() {
-  local tarball
-  tarball=$(ls "$root"/../shared/third-party/recastnavigation-"$1"*.tar.gz 2>/dev/null | head -n1)
-  [[ -n "$tarball" ]] || { log "Recast/Detour $1 source not found in shared/third-party"; return 1; }
+  local tarball="" dir
+  while read -r dir; do
+    tarball=$(ls "$dir"/recastnavigation-"$1"*.tar.gz 2>/dev/null | head -n1)
+    [[ -n "$tarball" ]] && break
+  done < <(third_party_dirs)
+  [[ -n "$tarball" ]] || { log "Recast/Detour $1 source not found in $(third_party_dirs | tr '\n' ' ')"; return 1; }
   tar -xzf "$tarball" -C "$src"
   cmake_lib "$(find "$src" -maxdepth 1 -type d -name "recastnavigation-$1*" | head -n1)" \
     -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF
