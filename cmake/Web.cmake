@@ -35,6 +35,8 @@ list(FILTER _engine_sources EXCLUDE REGEX ".*/src/platform/(video_decoder|deskto
 file(GLOB _web_backend_sources CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/platform/gl/*.cpp
   src/platform/web/*.cpp)
 list(FILTER _web_backend_sources EXCLUDE REGEX ".*/src/platform/sdl/(DataFolder|DesktopDevice|Notifier[A-Za-z]*)\\.cpp$")
+# The node simulator's navigation builder thread is the simulator's alone.
+list(FILTER _web_backend_sources EXCLUDE REGEX ".*/src/platform/web/NodeNavBuilder\\.cpp$")
 set(_game_sources "")
 foreach(dir arena camera combatants content hud match promo reengage shop)
   file(GLOB_RECURSE _dir_sources CONFIGURE_DEPENDS src/${dir}/*.cpp)
@@ -101,11 +103,17 @@ add_custom_command(TARGET catarena POST_BUILD
 # The headless simulator for node, on the engine and the game alone (no SDL, no GL),
 # as catarena-sim is on the desktop: one file with the wasm inside (node 20's fetch
 # cannot load a .wasm by path), the host's files through NODERAWFS.
-add_executable(catarena-sim src/app/sim_main.cpp)
+# Navigation meshes build on a worker thread running a second instance of the same file
+# (src/platform/web/NodeNavBuilder.h).
+add_executable(catarena-sim src/app/sim_main.cpp src/platform/web/NodeNavBuilder.cpp)
 target_compile_options(catarena-sim PRIVATE ${CATARENA_WARNINGS})
 target_link_libraries(catarena-sim PRIVATE catarena_sim ${_engine_libs})
 target_link_options(catarena-sim PRIVATE ${_link} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
-  -sEXIT_RUNTIME=1)
+  -sEXIT_RUNTIME=1
+  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder.js
+  --pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder_pre.js)
+set_property(TARGET catarena-sim APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder.js ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder_pre.js)
 set_target_properties(catarena-sim PROPERTIES SUFFIX ".js")
 
 # A promo test set for the page's ?promo-test=1 (index.html: --data-dir /promo-test): a
