@@ -83,8 +83,12 @@ BuilderJob job;
 
 bool StartNodeNavBuilder() {
   static NodeNavBuilder builder;
-  if (!catarena_nav_start()) return false;
+  if (!catarena_nav_start()) {
+    spdlog::info("navmesh: meshes build in place (no worker thread)");
+    return false;
+  }
   NavBuildService::Install(&builder);
+  spdlog::info("navmesh: meshes build on a worker thread");
   return true;
 }
 

@@ -8,7 +8,8 @@
 namespace web {
 
 // Starts the builder thread and installs it as the engine's build service; false (and
-// the engine keeps building in place) outside node or without worker threads.
+// the engine keeps building in place) outside node, without worker threads, or with
+// CATARENA_NAV_IN_PLACE=1 in the environment.
 bool StartNodeNavBuilder();
 
 } // namespace web

@@ -9,6 +9,7 @@ mergeInto(LibraryManager.library, {
   catarena_nav_start__deps: ['$catarenaNav'],
   catarena_nav_start: function () {
     if (typeof process !== 'object' || typeof require !== 'function') return 0;
+    if (process.env.CATARENA_NAV_IN_PLACE === '1') return 0; // tests compare the two ways
     try {
       var threads = require('worker_threads');
       var channel = new threads.MessageChannel();
