@@ -20,6 +20,10 @@ endif()
 
 include(cmake/Flags.cmake)
 
+# Our own code is optimised across files at the link: the game's many small calls
+# between layers (transforms, behaviours, physics glue) inline as they would in one file.
+set(CATARENA_WEB_LTO -flto)
+
 set(CATARENA_DEFINITIONS
   CATARENA_VERSION="${PROJECT_VERSION}"
   CATARENA_PACKAGE_ID="${CATARENA_PACKAGE_ID}"
@@ -35,6 +39,8 @@ list(FILTER _engine_sources EXCLUDE REGEX ".*/src/platform/(video_decoder|deskto
 file(GLOB _web_backend_sources CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/platform/gl/*.cpp
   src/platform/web/*.cpp)
 list(FILTER _web_backend_sources EXCLUDE REGEX ".*/src/platform/sdl/(DataFolder|DesktopDevice|Notifier[A-Za-z]*)\\.cpp$")
+# The node simulator's navigation builder thread is the simulator's alone.
+list(FILTER _web_backend_sources EXCLUDE REGEX ".*/src/platform/web/NodeNavBuilder\\.cpp$")
 set(_game_sources "")
 foreach(dir arena camera combatants content hud match promo reengage shop)
   file(GLOB_RECURSE _dir_sources CONFIGURE_DEPENDS src/${dir}/*.cpp)
@@ -58,7 +64,7 @@ target_link_libraries(catarena_game PUBLIC catarena_engine)
 add_library(catarena_sim STATIC ${_sim_sources})
 target_link_libraries(catarena_sim PUBLIC catarena_game)
 foreach(layer catarena_engine catarena_web catarena_game catarena_sim)
-  target_compile_options(${layer} PRIVATE ${CATARENA_WARNINGS})
+  target_compile_options(${layer} PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 endforeach()
 add_dependencies(catarena_game catarena_flags)
 
@@ -66,7 +72,7 @@ set(_engine_libs ${_web_lib}/libBulletDynamics.a ${_web_lib}/libBulletCollision.
   ${_web_lib}/libDetour.a ${_web_lib}/libRecast.a ${_web_lib}/libsqlite3.a)
 set(_web_libs ${_web_lib}/libSDL2_ttf.a ${_web_lib}/libharfbuzz.a ${_web_lib}/libfribidi.a ${_web_lib}/libfreetype.a ${_web_lib}/libSDL2_mixer.a
   ${_web_lib}/libSDL2_image.a ${_web_lib}/libSDL2.a)
-set(_link -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap)
+set(_link ${CATARENA_WEB_LTO} -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap)
 
 # The page: catarena.js + .wasm + .data (fonts and flags), next to our own index.html.
 # The UI's font chain, as src/platform/sdl/FontFiles.cpp names it.
@@ -84,7 +90,7 @@ foreach(_font IN LISTS _fonts)
 endforeach()
 add_executable(catarena src/app/web_main.cpp src/app/WebRunner.cpp src/app/WebSession.cpp src/app/WebTestHook.cpp)
 target_include_directories(catarena SYSTEM PRIVATE ${_web_inc}/SDL2)
-target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS})
+target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 target_link_libraries(catarena PRIVATE catarena_sim catarena_web ${_web_libs} ${_engine_libs})
 target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload}
@@ -101,11 +107,17 @@ add_custom_command(TARGET catarena POST_BUILD
 # The headless simulator for node, on the engine and the game alone (no SDL, no GL),
 # as catarena-sim is on the desktop: one file with the wasm inside (node 20's fetch
 # cannot load a .wasm by path), the host's files through NODERAWFS.
-add_executable(catarena-sim src/app/sim_main.cpp)
-target_compile_options(catarena-sim PRIVATE ${CATARENA_WARNINGS})
+# Navigation meshes build on a worker thread running a second instance of the same file
+# (src/platform/web/NodeNavBuilder.h).
+add_executable(catarena-sim src/app/sim_main.cpp src/platform/web/NodeNavBuilder.cpp)
+target_compile_options(catarena-sim PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 target_link_libraries(catarena-sim PRIVATE catarena_sim ${_engine_libs})
 target_link_options(catarena-sim PRIVATE ${_link} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
-  -sEXIT_RUNTIME=1)
+  -sEXIT_RUNTIME=1
+  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder.js
+  --pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder_pre.js)
+set_property(TARGET catarena-sim APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder.js ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder_pre.js)
 set_target_properties(catarena-sim PROPERTIES SUFFIX ".js")
 
 # A promo test set for the page's ?promo-test=1 (index.html: --data-dir /promo-test): a

@@ -5,7 +5,8 @@
 # libFuzzer) and the threaded code's tests under ThreadSanitizer. CATARENA_SKIP_ASAN=1,
 # CATARENA_SKIP_FUZZ=1 and CATARENA_SKIP_TSAN=1 skip those passes;
 # CATARENA_FUZZ_SECONDS sets the time per fuzz target (default 20). After the desktop
-# passes, the browser build and its tests in headless Chromium (tests/web/run.mjs);
+# passes, the browser build and its tests in headless Chromium (tests/web/run.mjs) and
+# the node simulator's (tests/web/sim.mjs);
 # CATARENA_SKIP_WEB=1 skips them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,4 +46,5 @@ if [[ "${CATARENA_SKIP_WEB:-0}" != "1" ]]; then
   "$root/scripts/install-deps.sh" web
   "$root/scripts/build.sh" web
   node "$root/tests/web/run.mjs" --build "$root/build/web"
+  node "$root/tests/web/sim.mjs" --build "$root/build/web"
 fi

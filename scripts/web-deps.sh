@@ -23,8 +23,8 @@ mkdir -p "$prefix" "$src"
 # recipe goes up when a build_<name> below changes what it builds)
 LIBS=(
   sdl2:libsdl2:2.26.5:2
-  bullet:bullet:3.24:2
-  recast:recastnavigation:1.5.1
+  bullet:bullet:3.24:3
+  recast:recastnavigation:1.5.1:2
   sqlite:sqlite3:3.40.1
   freetype:freetype:2.12.1
   harfbuzz:harfbuzz:6.0.0
@@ -75,10 +75,14 @@ build_sdl2() {
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_RENDER=OFF
 }
 
+# The physics and navigation libraries run every step: built as LLVM bitcode (-flto), so
+# the game's link optimises them together with the calls into them.
+lto=(-DCMAKE_C_FLAGS=-flto -DCMAKE_CXX_FLAGS=-flto)
+
 # Bullet 2 only (the game links BulletDynamics, BulletCollision and LinearMath): not the
 # Bullet 3 and OpenCL libraries.
 build_bullet() {
-  cmake_lib "$(unpack_debian bullet "$1")" -DBUILD_BULLET3=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
+  cmake_lib "$(unpack_debian bullet "$1")" "${lto[@]}" -DBUILD_BULLET3=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
     -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF \
     -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_BULLET_ROBOTICS_EXTRA=OFF \
     -DBUILD_BULLET_ROBOTICS_GUI_EXTRA=OFF -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF
@@ -105,7 +109,7 @@ build_recast() {
   done < <(third_party_dirs)
   [[ -n "$tarball" ]] || { log "Recast/Detour $1 source not found in $(third_party_dirs | tr '\n' ' ')"; return 1; }
   tar -xzf "$tarball" -C "$src"
-  cmake_lib "$(find "$src" -maxdepth 1 -type d -name "recastnavigation-$1*" | head -n1)" \
+  cmake_lib "$(find "$src" -maxdepth 1 -type d -name "recastnavigation-$1*" | head -n1)" "${lto[@]}" \
     -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF
 }
 

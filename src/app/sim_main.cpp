@@ -4,6 +4,9 @@
 #include "app/AppOptions.h"
 #include "app/Simulator.h"
 #include "platform/log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/NodeNavBuilder.h"
+#endif
 
 #include <cstring>
 #include <vector>
@@ -18,5 +21,8 @@ int main(int argc, char** argv) {
   if (!ParseCommandLine(static_cast<int>(args.size()), args.data(), options, exitCode)) return exitCode;
   SetLogLevel(options.logLevel);
   options.mode = AppOptions::Mode::Sim;
+#ifdef __EMSCRIPTEN__
+  web::StartNodeNavBuilder(); // without it the meshes are built in place, on this thread
+#endif
   return RunSimulator(options);
 }

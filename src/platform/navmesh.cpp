@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -153,15 +154,19 @@ dtNavMeshCreateParams MakeDetourParams(const NavBuildSettings& s, const rcConfig
   return params;
 }
 
-// The Detour mesh and its query object over Recast's polygons.
-std::shared_ptr<NavMeshData> CreateDetourMesh(const NavBuildSettings& s, const rcConfig& cfg,
-                                              const RecastScratch& r) {
+// Recast's polygons into Detour's tile data (dtAlloc'd; null when Detour refuses them).
+unsigned char* CreateDetourData(const NavBuildSettings& s, const rcConfig& cfg, const RecastScratch& r,
+                                int& size) {
   dtNavMeshCreateParams params = MakeDetourParams(s, cfg, r);
-
   unsigned char* navData = nullptr;
-  int navDataSize = 0;
-  if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) return nullptr;
+  size = 0;
+  if (!dtCreateNavMeshData(&params, &navData, &size)) return nullptr;
+  return navData;
+}
 
+// The Detour mesh and its query object over tile data (dtAlloc'd, owned from here on).
+std::shared_ptr<NavMeshData> MeshFromDetourData(const NavBuildSettings& s, unsigned char* navData,
+                                                int navDataSize) {
   auto out = std::make_shared<NavMeshData>();
   out->settings = s;
   out->mesh = dtAllocNavMesh();
@@ -173,15 +178,19 @@ std::shared_ptr<NavMeshData> CreateDetourMesh(const NavBuildSettings& s, const r
   if (!out->query || dtStatusFailed(out->query->init(out->mesh, kQueryNodes))) return nullptr;
   out->filter.setIncludeFlags(kWalkFlag);
   out->filter.setExcludeFlags(0);
-  out->polygons = r.pmesh->npolys;
-  out->boundsMin = Vec3(r.pmesh->bmin[0], r.pmesh->bmin[1], r.pmesh->bmin[2]);
-  out->boundsMax = Vec3(r.pmesh->bmax[0], r.pmesh->bmax[1], r.pmesh->bmax[2]);
+  // The tile's header repeats the polygon mesh's count and bounds (no off-mesh links).
+  const dtMeshHeader& header = *reinterpret_cast<const dtMeshHeader*>(navData);
+  out->polygons = header.polyCount;
+  out->boundsMin = Vec3(header.bmin[0], header.bmin[1], header.bmin[2]);
+  out->boundsMax = Vec3(header.bmax[0], header.bmax[1], header.bmax[2]);
   return out;
 }
 
-// Recast's pipeline, one phase a step; any failing step means no mesh.
-std::shared_ptr<NavMeshData> BuildMesh(const NavBuildSettings& s, const std::vector<float>& verts,
-                                       const std::vector<int>& tris) {
+// Recast's pipeline, one phase a step, up to Detour's tile data; any failing step
+// means none.
+unsigned char* BuildDetourData(const NavBuildSettings& s, const std::vector<float>& verts,
+                               const std::vector<int>& tris, int& size) {
+  size = 0;
   const int nv = static_cast<int>(verts.size() / 3);
   const int nt = static_cast<int>(tris.size() / 3);
   if (nv == 0 || nt == 0) return nullptr;
@@ -192,8 +201,17 @@ std::shared_ptr<NavMeshData> BuildMesh(const NavBuildSettings& s, const std::vec
   if (!RasterizeWalkableSpans(ctx, cfg, verts, nv, tris, nt, r)) return nullptr;
   if (!BuildWalkableRegions(ctx, cfg, r)) return nullptr;
   if (!BuildPolygons(ctx, cfg, r)) return nullptr;
-  return CreateDetourMesh(s, cfg, r);
+  return CreateDetourData(s, cfg, r, size);
 }
+
+std::shared_ptr<NavMeshData> BuildMesh(const NavBuildSettings& s, const std::vector<float>& verts,
+                                       const std::vector<int>& tris) {
+  int size = 0;
+  unsigned char* navData = BuildDetourData(s, verts, tris, size);
+  return navData ? MeshFromDetourData(s, navData, size) : nullptr;
+}
+
+NavBuildService* gBuildService = nullptr;
 
 // Shared by every query on the main thread: no allocation per query.
 struct QueryScratch {
@@ -234,18 +252,67 @@ public:
 
 // One thread per surface that builds the jobs handed to it, one at a time.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+namespace {
+// A mesh over tile data a build service handed back (empty: nothing walkable).
+std::shared_ptr<NavMeshData> MeshFromBytes(const NavBuildSettings& s,
+                                           const std::vector<unsigned char>& bytes) {
+  if (bytes.empty()) return nullptr;
+  auto* navData = static_cast<unsigned char*>(dtAlloc(static_cast<int>(bytes.size()), DT_ALLOC_PERM));
+  if (!navData) return nullptr;
+  std::memcpy(navData, bytes.data(), bytes.size());
+  return MeshFromDetourData(s, navData, static_cast<int>(bytes.size()));
+}
+} // namespace
+
 // Without threads (a browser page that is not cross-origin isolated, or node) the job
-// runs on the main thread when it is submitted. It still lands on the job's swap frame,
-// so a seeded run follows the same frames as one with a real worker.
+// goes to the installed build service, or else runs on the main thread when it is
+// submitted. Either way it lands on the job's swap frame, so a seeded run follows the
+// same frames as one with a real worker.
 class NavBuildWorker {
 public:
+  ~NavBuildWorker() {
+    if (!job_) return;
+    std::vector<unsigned char> dropped;
+    double ms = 0;
+    service_->Take(ticket_, dropped, ms); // the surface is going: its build is not wanted
+  }
   void Submit(NavBuildJob* job) {
+    service_ = NavBuildService::installed();
+    ticket_ = service_ ? service_->Submit(job->settings, job->verts, job->tris) : 0;
+    if (ticket_ != 0) {
+      job_ = job;
+      return;
+    }
+    BuildInPlace(job);
+  }
+  bool Done() {
+    if (job_ && !service_->Ready(ticket_)) return false;
+    Wait();
+    return true;
+  }
+  void Wait() {
+    if (!job_) return;
+    NavBuildJob* job = job_;
+    job_ = nullptr;
+    std::vector<unsigned char> bytes;
+    double ms = 0;
+    if (!service_->Take(ticket_, bytes, ms)) {
+      BuildInPlace(job);
+      return;
+    }
+    job->result = MeshFromBytes(job->settings, bytes);
+    job->ms = ms;
+  }
+
+private:
+  static void BuildInPlace(NavBuildJob* job) {
     const auto t0 = std::chrono::steady_clock::now();
     job->result = BuildMesh(job->settings, job->verts, job->tris);
     job->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
-  bool Done() { return true; }
-  void Wait() {}
+  NavBuildService* service_ = nullptr;
+  NavBuildJob* job_ = nullptr; // handed to the service, not taken back yet
+  int ticket_ = 0;
 };
 #else
 class NavBuildWorker {
@@ -301,6 +368,20 @@ private:
   std::thread thread_; // last: starts once the rest is ready
 };
 #endif
+
+// ------------------------------------------------------------------ build service
+
+void NavBuildService::Install(NavBuildService* service) { gBuildService = service; }
+NavBuildService* NavBuildService::installed() { return gBuildService; }
+
+std::vector<unsigned char> BuildNavMeshData(const NavBuildSettings& settings, const std::vector<float>& verts,
+                                            const std::vector<int>& tris) {
+  int size = 0;
+  unsigned char* navData = BuildDetourData(settings, verts, tris, size);
+  std::vector<unsigned char> bytes(navData, navData + (navData ? size : 0));
+  dtFree(navData);
+  return bytes;
+}
 
 // ------------------------------------------------------------------ surface
 

@@ -63,6 +63,30 @@ struct NavBuildSettings {
   float detailSampleDistance = 6.0f; // in cells; 0 for a flat detail mesh
 };
 
+// Builds background meshes where the engine has no threads of its own (node's
+// simulator hands them to a worker instance of itself): Submit takes a snapshot and
+// returns a ticket (0: not taken, the engine builds in place); Take waits for that
+// build's Detour data (BuildNavMeshData's bytes) and its time on the builder, false
+// when the builder failed (the engine then builds in place). One per process, as the
+// engine's own worker threads would be; used on the main thread only.
+class NavBuildService {
+public:
+  virtual ~NavBuildService() = default;
+  virtual int Submit(const NavBuildSettings& settings, const std::vector<float>& verts,
+                     const std::vector<int>& tris) = 0;
+  virtual bool Ready(int ticket) = 0;
+  virtual bool Take(int ticket, std::vector<unsigned char>& data, double& ms) = 0;
+
+  // The service background builds use from now on (null: none).
+  static void Install(NavBuildService* service);
+  static NavBuildService* installed();
+};
+
+// Recast's pipeline up to Detour's tile data, as a service hands it back: empty when
+// nothing walkable was built.
+std::vector<unsigned char> BuildNavMeshData(const NavBuildSettings& settings, const std::vector<float>& verts,
+                                            const std::vector<int>& tris);
+
 class NavMeshSurface : public Behaviour {
 public:
   // Frames from a background request to its swap in deterministic mode: long enough
