@@ -29,7 +29,6 @@ LIBS=(
   freetype:freetype:2.12.1
   harfbuzz:harfbuzz:6.0.0
   fribidi:fribidi:1.0.8
-  sdl2ttf:libsdl2-ttf:2.20.1
   sdl2mixer:libsdl2-mixer:2.6.2
   sdl2image:libsdl2-image:2.6.3
 )
@@ -150,11 +149,6 @@ build_fribidi() {
   (cd "$dir" && emconfigure ./configure --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared --enable-static >"$dir.log" 2>&1 &&
     emmake make -C lib -j "$jobs" >>"$dir.log" 2>&1 && emmake make -C lib install >>"$dir.log" 2>&1) ||
     { tail -n 30 "$dir.log" >&2; return 1; }
-}
-
-build_sdl2ttf() {
-  cmake_lib "$(unpack_debian libsdl2-ttf "$1")" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF \
-    -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_INSTALL=ON
 }
 
 build_sdl2mixer() {
