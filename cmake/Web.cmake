@@ -83,11 +83,33 @@ foreach(_line IN LISTS _font_lines)
   list(APPEND _fonts ${_paths})
 endforeach()
 list(REMOVE_DUPLICATES _fonts)
+# The game's own text needs only the UI font and DejaVu (Latin, Greek, Cyrillic, signs):
+# those come with the page. The other scripts' fonts (some 9 MB, for names a player
+# types) are a second package the page fetches after its first frame
+# (catarena-scripts.data, its file list in catarena-scripts.json).
+set(_core_fonts ${_fonts})
+list(FILTER _core_fonts INCLUDE REGEX "/(comfortaa|dejavu)/")
+set(_script_fonts ${_fonts})
+list(FILTER _script_fonts EXCLUDE REGEX "/(comfortaa|dejavu)/")
 # SHELL: keeps CMake from folding the repeated flag into one.
 set(_preload "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets@/assets")
-foreach(_font IN LISTS _fonts)
+foreach(_font IN LISTS _core_fonts)
   list(APPEND _preload "SHELL:--preload-file ${_font}@${_font}")
 endforeach()
+set(_script_args "")
+foreach(_font IN LISTS _script_fonts)
+  list(APPEND _script_args "${_font}@${_font}")
+endforeach()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/catarena-scripts.data" "${CMAKE_BINARY_DIR}/catarena-scripts.json"
+  COMMAND ${Python3_EXECUTABLE} "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" catarena-scripts.data
+    --preload ${_script_args} --separate-metadata --js-output=catarena-scripts-loader.js
+  # Only the data and its file list are used: the page writes the files itself.
+  COMMAND ${CMAKE_COMMAND} -E rename catarena-scripts-loader.js.metadata catarena-scripts.json
+  COMMAND ${CMAKE_COMMAND} -E remove catarena-scripts-loader.js
+  DEPENDS ${_script_fonts} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+  COMMENT "Script fonts package (file_packager)" VERBATIM)
+add_custom_target(catarena_script_fonts ALL DEPENDS "${CMAKE_BINARY_DIR}/catarena-scripts.data")
 add_executable(catarena src/app/web_main.cpp src/app/WebRunner.cpp src/app/WebSession.cpp src/app/WebTestHook.cpp)
 target_include_directories(catarena SYSTEM PRIVATE ${_web_inc}/SDL2)
 target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})

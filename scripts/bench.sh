@@ -149,7 +149,9 @@ if ((web)) && "$root/scripts/install-deps.sh" web >/dev/null && "$root/scripts/b
     row "page load to the first lobby frame, 127.0.0.1" "${lm} s" "<= 2 s" "$(status "$lm" "<=" 2)"
     mb() { awk -v v="$1" 'BEGIN { printf "%.2f", v / 1048576 }'; }
     wire=$(mb "$(wv wire_bytes)"); gz=$(mb "$(wv gzip_bytes)")
-    row "bytes transferred (gzip would make)" "${wire} MB (${gz} MB)" "<= 6 MB" "$(status "$wire" "<=" 6)"
+    # The goal is on gzip's bytes: any real host compresses (serve-web.py does not).
+    row "bytes to the first frame: served (gzip)" "${wire} MB (${gz} MB)" "<= 6 MB gzip" "$(status "$gz" "<=" 6)"
+    row "bytes after it: other scripts' fonts (gzip)" "$(mb "$(wv later_raw_bytes)") MB ($(mb "$(wv later_gzip_bytes)") MB)" "-" "info"
     wf=$(wv frame_ms)
     row "browser frame, $(wv frame_what), 1280x720, SwiftShader" "${wf} ms (desktop llvmpipe ${ftms:-n/a} ms)" "<= 16.7 ms" "$(status "$wf" "<=" 16.7)"
   else

@@ -21,12 +21,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
         ".mjs": "text/javascript",
         ".html": "text/html; charset=utf-8",
+        ".json": "application/json",
         ".mp4": "video/mp4",
     }
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
+
+    def copyfile(self, source, outputfile):
+        try:
+            super().copyfile(source, outputfile)
+        except (ConnectionResetError, BrokenPipeError):
+            pass  # the page went away mid-download (a closed tab, a test moving on)
 
     def log_message(self, fmt, *args):
         if os.environ.get("CATARENA_SERVE_LOG"):

@@ -115,6 +115,11 @@ void Frame(void* arg) {
 
 } // namespace
 
+// Called by the page once the other scripts' fonts are in its file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void catarena_fonts_added() {
+  if (running) running->window.FontsAdded();
+}
+
 // Called by the page: 1 while it covers the game (e.g. "turn your phone"), 0 after.
 extern "C" EMSCRIPTEN_KEEPALIVE void catarena_page_pause(int paused) {
   if (!running) return;

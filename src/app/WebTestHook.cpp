@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/gl/UiLayout.h"
 #include "platform/render.h"
+#include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/ui.h"
 #include "platform/video.h"
@@ -44,16 +45,17 @@ const char* SceneName(const SceneController* sc) {
   return "countdown";
 }
 
+// clang-format off
 EM_JS(void, SetPageHook, (), {
-  window.catarenaTest = {state : function(){return JSON.parse(UTF8ToString(_catarena_test_state())); },
-    click : function(name) {
-  stringToUTF8(String(name), _catarena_test_name_buffer(), 256);
-  return _catarena_test_click() != 0;
-    },
-    buttons : function(){
-  return JSON.parse(UTF8ToString(_catarena_test_buttons())); },
-};
+  const withName = (text) => stringToUTF8(String(text), _catarena_test_name_buffer(), 256);
+  window.catarenaTest = {
+    state: () => JSON.parse(UTF8ToString(_catarena_test_state())),
+    click: (name) => { withName(name); return _catarena_test_click() != 0; },
+    buttons: () => JSON.parse(UTF8ToString(_catarena_test_buttons())),
+    missingGlyphs: (text) => { withName(text); return _catarena_test_missing_glyphs(); },
+  };
 });
+// clang-format on
 
 } // namespace
 
@@ -67,6 +69,10 @@ EMSCRIPTEN_KEEPALIVE const char* catarena_test_buttons() {
   static std::string copy;
   copy = installed ? installed->ButtonsJson() : std::string("[]");
   return copy.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int catarena_test_missing_glyphs() {
+  nameBuffer[sizeof nameBuffer - 1] = '\0';
+  return installed ? installed->MissingGlyphs(nameBuffer) : -1;
 }
 EMSCRIPTEN_KEEPALIVE char* catarena_test_name_buffer() { return nameBuffer; }
 EMSCRIPTEN_KEEPALIVE int catarena_test_click() {
@@ -186,6 +192,13 @@ WebTestHook::CssRect WebTestHook::RectOnPage(const GameObject* object) const {
     for (const gl::UiNode& node : layout->nodes())
       if (node.object == object) return ToPage(node.rect);
   return {};
+}
+
+int WebTestHook::MissingGlyphs(const std::string& text) {
+  sdl::FontAtlas* fonts = window_.fonts();
+  if (!fonts || !fonts->ready()) return -1;
+  fonts->TrimShapes();
+  return fonts->Shape(text, 24, false).missing;
 }
 
 std::string WebTestHook::ButtonsJson() const {

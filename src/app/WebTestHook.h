@@ -37,6 +37,8 @@ public:
   // The active, interactable buttons the last frame drew: [{name, x, y, width, height}]
   // in CSS pixels from the canvas's top left.
   std::string ButtonsJson() const;
+  // Glyphs of `text` that no loaded font has (drawn as boxes); -1 without fonts.
+  int MissingGlyphs(const std::string& text);
   // Queues a click on the active, interactable button of that object name.
   bool Click(const std::string& name);
 

@@ -2,7 +2,9 @@
 // 127.0.0.1, bytes on the wire (and what gzip would make of them), and the frame time
 // of a match at 1280x720, in headless Chromium on SwiftShader.
 // Usage: node tests/web/bench.mjs [--build build/web] [--reps N]
-// Prints "name value" lines: load_ms, wire_bytes, raw_bytes, gzip_bytes, frame_ms, frame_what.
+// Prints "name value" lines: load_ms, wire_bytes, raw_bytes, gzip_bytes (all to the first
+// frame), later_raw_bytes, later_gzip_bytes (the other scripts' fonts, fetched after it),
+// frame_ms, frame_what.
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -18,13 +20,18 @@ const median = (v) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-const files = ["index.html", "catarena.js", "catarena.wasm", "catarena.data"];
-let raw = 0, gzip = 0;
-for (const f of files) {
-  const bytes = readFileSync(path.join(build, f));
-  raw += bytes.length;
-  gzip += zlib.gzipSync(bytes, { level: 9 }).length;
-}
+// What the first frame waits for, and what the page fetches after it.
+const sizes = (files) => {
+  let raw = 0, gzip = 0;
+  for (const f of files) {
+    const bytes = readFileSync(path.join(build, f));
+    raw += bytes.length;
+    gzip += zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  return { raw, gzip };
+};
+const { raw, gzip } = sizes(["index.html", "catarena.js", "catarena.wasm", "catarena.data"]);
+const later = sizes(["catarena-scripts.json", "catarena-scripts.data"]);
 
 const server = await startServer(root, build);
 const browser = await launchBrowser(loadPuppeteer());
@@ -51,6 +58,8 @@ try {
   console.log(`wire_bytes ${median(wires)}`);
   console.log(`raw_bytes ${raw}`);
   console.log(`gzip_bytes ${gzip}`);
+  console.log(`later_raw_bytes ${later.raw}`);
+  console.log(`later_gzip_bytes ${later.gzip}`);
 
   // Frame time: a match played by the autopilot when the page has it, else the
   // lobby's attract fight (bots only, the same arena and renderer).

@@ -244,6 +244,44 @@ export const tests = [
     },
   })),
   {
+    name: "page.other_scripts_fonts_arrive_after_the_first_frame",
+    async run(ctx) {
+      // The first frame comes with the UI's fonts only; the other scripts' package is
+      // held back here until the game has drawn their text as boxes once, then let go:
+      // the same text must then find every glyph.
+      needHook(ctx);
+      const { page, log } = await openPage(ctx.browser);
+      let release;
+      const released = new Promise((r) => { release = r; });
+      await page.setRequestInterception(true);
+      page.on("request", async (req) => {
+        if (/catarena-scripts\.data$/.test(req.url())) await released;
+        req.continue();
+      });
+      await page.goto(`${ctx.url}index.html?seed=1&test=1`, { waitUntil: "load" });
+      await page.waitForFunction(() => document.getElementById("loading")?.classList.contains("hidden"),
+        { timeout: kFirstFrameMs, polling: 100 });
+      await waitForHook(page, ctx);
+      const samples = { latin: "Kitty Cat", thai: "แมวน้อย", arabic: "قطة", hindi: "बिल्ली", cjk: "小猫" };
+      const missing = () => page.evaluate((s) => Object.fromEntries(Object.entries(s).map(([k, t]) =>
+        [k, window.catarenaTest.missingGlyphs(t)])), samples);
+      const before = await missing();
+      check(before.latin === 0, `Latin text misses ${before.latin} glyphs with the page's own fonts`);
+      check(before.thai > 0 && before.cjk > 0, `the other scripts were drawable before their fonts came: ${JSON.stringify(before)}`);
+      release();
+      const deadline = Date.now() + 30000;
+      let after = before;
+      while (Date.now() < deadline && !Object.values(after).every((n) => n === 0)) {
+        await sleep(200);
+        after = await missing();
+      }
+      ctx.note(`missing glyphs before the package ${JSON.stringify(before)}, after ${JSON.stringify(after)}`);
+      for (const [k, n] of Object.entries(after)) check(n === 0, `${k} text "${samples[k]}" still misses ${n} glyphs`);
+      check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
+      await page.close();
+    },
+  },
+  {
     name: "autopilot.plays_a_whole_match",
     async run(ctx) {
       const { page, log } = await openGame(ctx, `autopilot=1&seed=5&test=1&${kMatchQuery}`, { emulate: kMatchViewport });

@@ -72,6 +72,14 @@ FontFaces::Face* FontFaces::Open(int index, bool bold) {
   return &f;
 }
 
+void FontFaces::ForgetMissing() {
+  for (Face& f : faces_)
+    if (f.tried && !f.shaper) {
+      f.tried = false;
+      f.bytes.clear();
+    }
+}
+
 hb_font_t* FontFaces::Shaper(int index, bool bold) {
   Face* f = Open(index, bold);
   return f ? f->shaper : nullptr;

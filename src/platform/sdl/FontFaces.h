@@ -33,6 +33,8 @@ public:
   int FirstCovering(uint32_t codepoint, bool bold);
   bool Covers(int index, bool bold, uint32_t codepoint);
   FT_Library library() const { return library_; }
+  // Faces whose file was missing are tried again at their next need.
+  void ForgetMissing();
 
 private:
   struct Face {

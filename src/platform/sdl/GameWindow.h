@@ -85,8 +85,13 @@ public:
   Vec2 drawableSize() const;
   ToastOverlay& toasts() { return *toasts_; }
   const FrameCost& lastFrame() const { return cost_; }
+  // Font files that were missing may be there now (the browser fetches some later):
+  // text is shaped again with them.
+  void FontsAdded();
   // The UI renderer (text measuring and fitting for tests and tools); null before Open.
   gl::UiRenderer* ui() { return ui_.get(); }
+  // The UI's fonts and shaped lines; null before Open.
+  FontAtlas* fonts() { return fonts_.get(); }
   // The interface as the last frame laid it out (what a press lands on); null before Open.
   const gl::UiLayout* layout() const { return layout_.get(); }
   // What the context has created so far (programs, meshes, textures): a replay adds none.
