@@ -22,7 +22,8 @@ public:
   // Pixels that live outside memory (a browser's <video> element): when set, the GPU
   // copy is filled by this call, with the texture bound, instead of from `rgba` (which
   // may stay empty). `resized`: the GPU copy has not yet got this width and height.
-  std::function<void(bool resized, bool srgb)> gpuSource;
+  // False when it had nothing to give.
+  std::function<bool(bool resized, bool srgb)> gpuSource;
   void Resize(int w, int h);
   void Touch() { ++version; }
 };

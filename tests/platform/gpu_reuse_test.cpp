@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,4 +179,67 @@ TEST_F(GpuReuse, RebuiltAssetsTakeOverFreedCopies) {
   EXPECT_EQ(res.Program("lit"), lit);
   EXPECT_EQ(res.counts().programsMade, 1);
   glDeleteBuffers(1, &instances);
+}
+
+// A texture whose pixels come from outside memory (the browser's video element) is
+// filled by its source: allocated on first sight, updated in place on each change,
+// never matched to a freed copy; a source with nothing yet leaves it unused and is
+// asked again at the next draw.
+TEST_F(GpuReuse, ATextureFromAGpuSourceIsFilledByTheSource) {
+  if (testsupport::RanUnderXvfb()) return;
+  ASSERT_TRUE(OpenWindow());
+  gl::GlResources res;
+  const unsigned white = res.TextureFor(nullptr, false);
+  std::vector<std::string> calls;
+  bool hasFrame = false;
+  uint8_t grey = 0;
+  auto t = std::make_shared<Texture>();
+  t->width = 4;
+  t->height = 2; // no rgba at all
+  t->gpuSource = [&](bool resized, bool) {
+    calls.push_back(resized ? "allocate" : "update");
+    if (!hasFrame) return false;
+    const std::vector<uint8_t> pixels(4 * 2 * 4, grey);
+    if (resized)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    else
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return true;
+  };
+  auto readBack = [](unsigned id) {
+    std::vector<uint8_t> out(4 * 2 * 4, 0);
+    unsigned fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+    glReadPixels(0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    return out[0];
+  };
+
+  EXPECT_EQ(res.TextureFor(t, false), white) << "no frame yet: nothing to draw with";
+  hasFrame = true;
+  grey = 90;
+  const unsigned id = res.TextureFor(t, false); // asked again though the version is the same
+  EXPECT_NE(id, white);
+  EXPECT_EQ(readBack(id), 90);
+  EXPECT_EQ(res.TextureFor(t, false), id);
+  grey = 160;
+  t->Touch();
+  EXPECT_EQ(res.TextureFor(t, false), id);
+  EXPECT_EQ(readBack(id), 160);
+  EXPECT_EQ(calls, (std::vector<std::string>{"allocate", "allocate", "update"}));
+
+  // A plain texture of the same size freed beforehand is not taken for it.
+  auto plain = Plain(4, 2, 30);
+  const unsigned plainId = res.TextureFor(plain, false);
+  plain.reset();
+  res.Sweep();
+  res.Sweep(); // gone for a whole sweep: freed
+  auto second = std::make_shared<Texture>(*t);
+  calls.clear();
+  EXPECT_NE(res.TextureFor(second, false), white);
+  EXPECT_EQ(calls, std::vector<std::string>{"allocate"})
+      << "the freed copy " << plainId << " was taken as it was";
 }

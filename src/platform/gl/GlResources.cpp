@@ -222,7 +222,9 @@ unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool s
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (external) {
-    texture->gpuSource(!filled, srgb);
+    // Nothing to show yet (the source has no frame): a texture with no pixels stays
+    // unused, and the next draw asks again.
+    if (!texture->gpuSource(!filled, srgb) && !filled) return white_;
   } else if (filled) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
                     texture->rgba.data());

@@ -215,7 +215,9 @@ public:
       sourced_ = &texture;
       const int handle = handle_;
       texture.gpuSource = [handle](bool resized, bool srgb) {
-        if (catarena_video_upload(handle, resized ? 1 : 0, srgb ? 1 : 0)) ++framesUploaded;
+        if (!catarena_video_upload(handle, resized ? 1 : 0, srgb ? 1 : 0)) return false;
+        ++framesUploaded;
+        return true;
       };
     }
     texture.Touch();
