@@ -101,10 +101,11 @@ third_party_dirs() {
 }
 
 build_recast() {
-  local tarball="" dir
+  local tarball="" dir file
   while read -r dir; do
-    tarball=$(ls "$dir"/recastnavigation-"$1"*.tar.gz 2>/dev/null | head -n1)
-    [[ -n "$tarball" ]] && break
+    for file in "$dir"/recastnavigation-"$1"*.tar.gz; do
+      [[ -f "$file" ]] && { tarball=$file; break 2; }
+    done
   done < <(third_party_dirs)
   [[ -n "$tarball" ]] || { log "Recast/Detour $1 source not found in $(third_party_dirs | tr '\n' ' ')"; return 1; }
   tar -xzf "$tarball" -C "$src"
