@@ -153,7 +153,9 @@ if ((web)) && "$root/scripts/install-deps.sh" web >/dev/null && "$root/scripts/b
     row "bytes to the first frame: served (gzip)" "${wire} MB (${gz} MB)" "<= 6 MB gzip" "$(status "$gz" "<=" 6)"
     row "bytes after it: other scripts' fonts (gzip)" "$(mb "$(wv later_raw_bytes)") MB ($(mb "$(wv later_gzip_bytes)") MB)" "-" "info"
     wf=$(wv frame_ms)
-    row "browser frame, $(wv frame_what), 1280x720, SwiftShader" "${wf} ms (desktop llvmpipe ${ftms:-n/a} ms)" "<= 16.7 ms" "$(status "$wf" "<=" 16.7)"
+    # SwiftShader draws on the CPU behind the browser's GPU process: a figure to report
+    # beside llvmpipe's, not a phone's frame.
+    row "browser frame, $(wv frame_what), 1280x720, SwiftShader" "${wf} ms (desktop llvmpipe ${ftms:-n/a} ms)" "report" "-"
   else
     row "browser budgets (tests/web/bench.mjs)" "failed: $(tail -n1 "$tmp/web.err")" "-" "MISS"
   fi
