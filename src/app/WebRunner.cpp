@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "platform/log.h"
+#include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
 #include "platform/web/PageLifecycle.h"
@@ -117,7 +118,7 @@ void Frame(void* arg) {
 
 // Called by the page once the other scripts' fonts are in its file system.
 extern "C" EMSCRIPTEN_KEEPALIVE void catarena_fonts_added() {
-  if (running) running->window.FontsAdded();
+  if (sdl::FontAtlas* fonts = running ? running->window.fonts() : nullptr) fonts->FontsAdded();
 }
 
 // Called by the page: 1 while it covers the game (e.g. "turn your phone"), 0 after.

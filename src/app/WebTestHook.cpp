@@ -118,8 +118,7 @@ std::string WebTestHook::StateJson() {
   const Vec2 drawable = window_.drawableSize();
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-  const float kx = cssW > 0 ? static_cast<float>(cssW) / drawable.x : 1.0f;
-  const float ky = cssH > 0 ? static_cast<float>(cssH) / drawable.y : 1.0f;
+  const Vec2 k = CssPerPixel();
   const double dpr = emscripten_get_device_pixel_ratio();
 
   // A world point through the game camera, in CSS pixels from the canvas's top left.
@@ -130,8 +129,8 @@ std::string WebTestHook::StateJson() {
       return false;
     }
     const Vec3 s = camera->WorldToScreenPoint(world, drawable);
-    x = s.x * kx;
-    y = (drawable.y - s.y) * ky;
+    x = s.x * k.x;
+    y = (drawable.y - s.y) * k.y;
     return s.z > 0 && x >= 0 && y >= 0 && x <= cssW && y <= cssH;
   };
   float px = 0, py = 0, cx = 0, cy = 0;
@@ -139,15 +138,13 @@ std::string WebTestHook::StateJson() {
       sc && sc->Player && sc->Player->activeInHierarchy() && project(sc->Player->position(), px, py);
   const bool centreOn = project(Vec3(0.0f), cx, cy);
 
-  // The panel waits parked far off screen; in view it stands at the right edge.
   bool promoVisible = false, promoPlaying = false;
   CssRect picture;
   if (sc && sc->streamVideo) {
     StreamVideo& promo = *sc->streamVideo;
     const GameObject& panel = promo.gameObject();
-    const auto* place = panel.GetComponent<UiElement>();
     promoVisible = panel.activeInHierarchy() && panel.childCount() > 0 && panel.GetChild(0)->activeSelf() &&
-                   place && place->position.x == promo.screenRefResolution - 260;
+                   promo.PanelInView();
     promoPlaying = promo.videoPlayer && promo.videoPlayer->isPlaying();
     if (promo.image) picture = RectOnPage(&promo.image->gameObject());
   }
@@ -177,14 +174,19 @@ std::string WebTestHook::StateJson() {
   return json_;
 }
 
-WebTestHook::CssRect WebTestHook::ToPage(const gl::UiRect& rect) const {
+Vec2 WebTestHook::CssPerPixel() const {
   const Vec2 drawable = window_.drawableSize();
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-  if (drawable.x <= 0 || drawable.y <= 0) return {};
-  const float kx = static_cast<float>(cssW) / drawable.x, ky = static_cast<float>(cssH) / drawable.y;
+  return {cssW > 0 && drawable.x > 0 ? static_cast<float>(cssW) / drawable.x : 1.0f,
+          cssH > 0 && drawable.y > 0 ? static_cast<float>(cssH) / drawable.y : 1.0f};
+}
+
+WebTestHook::CssRect WebTestHook::ToPage(const gl::UiRect& rect) const {
+  const Vec2 k = CssPerPixel();
   // Layout pixels have their origin bottom left; the page's top left.
-  return {rect.min.x * kx, (drawable.y - rect.max.y) * ky, rect.size().x * kx, rect.size().y * ky};
+  const float top = window_.drawableSize().y - rect.max.y;
+  return {rect.min.x * k.x, top * k.y, rect.size().x * k.x, rect.size().y * k.y};
 }
 
 WebTestHook::CssRect WebTestHook::RectOnPage(const GameObject* object) const {

@@ -58,6 +58,8 @@ private:
   struct CssRect {
     float x = 0, y = 0, width = 0, height = 0;
   };
+  // CSS pixels of the canvas per drawable pixel, across and down.
+  Vec2 CssPerPixel() const;
   CssRect ToPage(const gl::UiRect& rect) const;
   // Where the last frame drew an object of the interface, in CSS pixels (empty: nowhere).
   CssRect RectOnPage(const GameObject* object) const;

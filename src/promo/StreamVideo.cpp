@@ -156,11 +156,16 @@ void StreamVideo::PlayVideoOnReady() {
   const int roll = engine().random().Range(0, max_frequency);
   spdlog::info("Stream video frequency {}", roll);
   if (!videoPlayer || !videoPlayer->isPrepared() || frequency < roll) return;
-  SetPanelPosition(gameObject(), Vec3(screenRefResolution - 260, 0, 0));
+  SetPanelPosition(gameObject(), Vec3(InViewX(), 0, 0));
   if (image) image->texture = videoPlayer->texture();
   videoPlayer->Play();
   videoPlayer->isLooping = true;
   spdlog::info("Done Playing Video");
+}
+
+bool StreamVideo::PanelInView() const {
+  const auto* place = gameObject().GetComponent<UiElement>();
+  return place && place->position.x == InViewX();
 }
 
 void StreamVideo::StartingPlayVideo() {

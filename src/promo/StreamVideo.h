@@ -63,9 +63,13 @@ public:
   std::vector<int> app_installed;
   std::string appPath;
   float screenRefResolution = 960;
+  // The shown panel's x from the canvas's left, reference pixels: at the right edge.
+  float InViewX() const { return screenRefResolution - 260; }
 
   void StopVideo();
   void PlayVideoOnReady();
+  // The panel stands where PlayVideoOnReady shows it (StopVideo parks it off screen).
+  bool PanelInView() const;
   void StartingPlayVideo();
   RoutineFrame playVideo();
   void ActiveVideoChild(const std::string& app_title, const std::string& app_des);

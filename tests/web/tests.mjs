@@ -13,9 +13,11 @@ const kMatchViewport = { viewport: { width: 480, height: 270 } };
 
 // Opens index.html with the given query and waits for the first frame of the game
 // (the page hides its loading screen then). With test=1 it also waits for the hook.
+// options.emulate: a device to emulate; options.prepare(page): run before loading.
 async function openGame(ctx, query, options = {}) {
   if (/(^|&)test=1/.test(query)) needHook(ctx);
   const { page, log } = await openPage(ctx.browser, options);
+  if (options.prepare) await options.prepare(page);
   await page.goto(`${ctx.url}index.html?${query}`, { waitUntil: "load" });
   await page.bringToFront(); // the tab in front is the visible one
   try {
@@ -249,19 +251,17 @@ export const tests = [
       // The first frame comes with the UI's fonts only; the other scripts' package is
       // held back here until the game has drawn their text as boxes once, then let go:
       // the same text must then find every glyph.
-      needHook(ctx);
-      const { page, log } = await openPage(ctx.browser);
       let release;
       const released = new Promise((r) => { release = r; });
-      await page.setRequestInterception(true);
-      page.on("request", async (req) => {
-        if (/catarena-scripts\.data$/.test(req.url())) await released;
-        req.continue();
+      const { page, log } = await openGame(ctx, "seed=1&test=1", {
+        async prepare(p) {
+          await p.setRequestInterception(true);
+          p.on("request", async (req) => {
+            if (/catarena-scripts\.data$/.test(req.url())) await released;
+            req.continue();
+          });
+        },
       });
-      await page.goto(`${ctx.url}index.html?seed=1&test=1`, { waitUntil: "load" });
-      await page.waitForFunction(() => document.getElementById("loading")?.classList.contains("hidden"),
-        { timeout: kFirstFrameMs, polling: 100 });
-      await waitForHook(page, ctx);
       const samples = { latin: "Kitty Cat", thai: "แมวน้อย", arabic: "قطة", hindi: "बिल्ली", cjk: "小猫" };
       const missing = () => page.evaluate((s) => Object.fromEntries(Object.entries(s).map(([k, t]) =>
         [k, window.catarenaTest.missingGlyphs(t)])), samples);

@@ -191,18 +191,14 @@ unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool s
   auto& map = textures_[srgb ? 1 : 0];
   auto& e = map[texture.get()];
   bool filled = false; // the GL texture holds pixels of this size (sub-image updates suffice)
-  if (e.asset.lock() != texture && external) {
+  if (e.asset.lock() != texture) {
+    e.asset = texture;
+    e.condemned = false;
     // Pixels from outside memory have no fingerprint to match a freed copy by.
-    e.asset = texture;
-    e.condemned = false;
-    e.content = 0;
-    filled = e.id && e.width == texture->width && e.height == texture->height;
-  } else if (e.asset.lock() != texture) {
-    e.asset = texture;
-    e.condemned = false;
-    const uint64_t content = ContentFingerprint(*texture);
-    if (!e.id) AdoptTexture(map, texture.get(), e, content);
-    if (e.id && e.content == content && e.width == texture->width && e.height == texture->height) {
+    const uint64_t content = external ? 0 : ContentFingerprint(*texture);
+    if (!e.id && !external) AdoptTexture(map, texture.get(), e, content);
+    if (!external && e.id && e.content == content && e.width == texture->width &&
+        e.height == texture->height) {
       e.version = texture->version;
       ++counts_.reused;
       return e.id;

@@ -275,8 +275,4 @@ bool GameWindow::SaveScreenshot(const std::filesystem::path& file) const {
   return ok;
 }
 
-void GameWindow::FontsAdded() {
-  if (fonts_) fonts_->FontsAdded();
-}
-
 } // namespace sdl

@@ -85,9 +85,6 @@ public:
   Vec2 drawableSize() const;
   ToastOverlay& toasts() { return *toasts_; }
   const FrameCost& lastFrame() const { return cost_; }
-  // Font files that were missing may be there now (the browser fetches some later):
-  // text is shaped again with them.
-  void FontsAdded();
   // The UI renderer (text measuring and fitting for tests and tools); null before Open.
   gl::UiRenderer* ui() { return ui_.get(); }
   // The UI's fonts and shaped lines; null before Open.
