@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-using rendertest::Centroid;
-using rendertest::DiffCentroid;
-using rendertest::MagentaCentroid;
 using rendertest::Shot;
 using rendertest::TakeShot;
 using rendertest::WhitePixels;
@@ -37,20 +32,8 @@ TEST_F(RenderControls, TheDpadFocusIsARingRoundThePlayButton) {
 }
 
 TEST_F(RenderControls, HoldingRightRunsThePlayerRightInThePicture) {
-  // As the mouse drag's picture test: the key goes down before the countdown ends,
-  // a landmark stays where the cat stood when the match began.
-  const char* actions = "hold:Right@40;landmark@70";
-  ASSERT_TRUE(TakeShot("keys_a", "match", 30).ok());
-  ASSERT_TRUE(TakeShot("keys_b", "match", 30, "click:Next@5;click:Next@6;click:Next@7").ok());
-  const Shot a = TakeShot("keys_a", "match", 105, actions, /*keepData=*/true);
-  const Shot b = TakeShot("keys_b", "match", 105, actions, /*keepData=*/true);
-  ASSERT_TRUE(a.ok() && b.ok());
-  const Centroid cat = DiffCentroid(a, b, 60);
-  const Centroid landmark = MagentaCentroid(a);
-  ASSERT_GT(cat.count, 300) << "no cat found";
-  ASSERT_GT(landmark.count, 300) << "no landmark found";
-  EXPECT_GT(cat.x - landmark.x, 40.0);
-  EXPECT_LT(std::abs(cat.y - landmark.y), (cat.x - landmark.x) * 0.5);
+  // As the mouse drag's picture test, with the key held down instead.
+  rendertest::ExpectTheCatRunsRightInThePicture("keys", "hold:Right");
 }
 
 } // namespace

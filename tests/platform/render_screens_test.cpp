@@ -61,23 +61,9 @@ TEST_F(RenderScreens, MatchPlayerIsNearTheCentreInItsSkinColour) {
 }
 
 TEST_F(RenderScreens, DraggingRightRunsThePlayerRightInThePicture) {
-  // Before the countdown ends the mouse goes down at the centre and moves right
-  // through the window's events, which turns the waiting cat; when the match runs
-  // a landmark stays in the world where the cat stood. The camera keeps the cat in
-  // the middle, so its run shows against the landmark. The cat is found as the
-  // pixels that follow its skin between two runs that differ only in the skin.
-  const char* actions = "drag:200,0@40;landmark@70";
-  ASSERT_TRUE(TakeShot("steer_a", "match", 30).ok());
-  ASSERT_TRUE(TakeShot("steer_b", "match", 30, "click:Next@5;click:Next@6;click:Next@7").ok());
-  const Shot a = TakeShot("steer_a", "match", 105, actions, /*keepData=*/true);
-  const Shot b = TakeShot("steer_b", "match", 105, actions, /*keepData=*/true);
-  ASSERT_TRUE(a.ok() && b.ok());
-  const Centroid cat = DiffCentroid(a, b, 60);
-  const Centroid landmark = MagentaCentroid(a);
-  ASSERT_GT(cat.count, 300) << "no cat found";
-  ASSERT_GT(landmark.count, 300) << "no landmark found";
-  EXPECT_GT(cat.x - landmark.x, 40.0);
-  EXPECT_LT(std::abs(cat.y - landmark.y), (cat.x - landmark.x) * 0.5);
+  // The mouse goes down at the centre and moves right through the window's events,
+  // which turns the waiting cat.
+  rendertest::ExpectTheCatRunsRightInThePicture("steer", "drag:200,0");
 }
 
 TEST_F(RenderScreens, AnObjectOnTheCameraRightIsDrawnOnThePictureRightFacingOut) {

@@ -4,7 +4,9 @@
 #include "support/TestScratch.h"
 
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +120,26 @@ inline bool IsMagenta(const uint8_t* p) { return p[0] > 230 && p[1] < 40 && p[2]
 
 inline Centroid MagentaCentroid(const Shot& s) {
   return CentroidWhere(s, s, [](const uint8_t* p, const uint8_t*) { return IsMagenta(p); });
+}
+
+// Steers the waiting cat with `steering` (screenshot actions given at frame 40, before
+// the countdown ends) and finds, at frame 105, where it ran against a landmark left in
+// the world at frame 70 where the cat stood. The camera keeps the cat in the middle,
+// so its run shows against the landmark. The cat is the pixels that follow its skin
+// between two runs that differ only in the skin. Expects a run to the right.
+inline void ExpectTheCatRunsRightInThePicture(const std::string& tag, const std::string& steering) {
+  const std::string actions = steering + "@40;landmark@70";
+  ASSERT_TRUE(TakeShot(tag + "_a", "match", 30).ok());
+  ASSERT_TRUE(TakeShot(tag + "_b", "match", 30, "click:Next@5;click:Next@6;click:Next@7").ok());
+  const Shot a = TakeShot(tag + "_a", "match", 105, actions, /*keepData=*/true);
+  const Shot b = TakeShot(tag + "_b", "match", 105, actions, /*keepData=*/true);
+  ASSERT_TRUE(a.ok() && b.ok());
+  const Centroid cat = DiffCentroid(a, b, 60);
+  const Centroid landmark = MagentaCentroid(a);
+  ASSERT_GT(cat.count, 300) << "no cat found";
+  ASSERT_GT(landmark.count, 300) << "no landmark found";
+  EXPECT_GT(cat.x - landmark.x, 40.0);
+  EXPECT_LT(std::abs(cat.y - landmark.y), (cat.x - landmark.x) * 0.5);
 }
 
 } // namespace rendertest
