@@ -9,7 +9,12 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { closeOpenPages, launchBrowser, loadPuppeteer, option, startServer } from "./harness.mjs";
-import { tests } from "./tests.mjs";
+// Each module exports `tests`, an array of { name, run(ctx) }; they run in this order.
+const suites = [
+  "./tests.mjs",
+];
+const tests = [];
+for (const suite of suites) tests.push(...(await import(suite)).tests);
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
 const build = path.resolve(option("--build", path.join(root, "build", "web")));
