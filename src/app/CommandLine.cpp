@@ -108,9 +108,9 @@ bool UsageError(const std::string& message, int& exitCode) {
 bool ParseCommandLine(int argc, char** argv, AppOptions& o, int& exitCode) {
   CLI::App app{std::string("catarena: ") + std::string(commandhelp::kSummary)};
   app.get_formatter()->column_width(kHelpColumn);
-  app.set_help_flag(Describe("-h,--help", Scope::Info).name, Describe("-h,--help", Scope::Info).what);
-  app.set_version_flag(Describe("--version", Scope::Info).name, std::string("catarena ") + CATARENA_VERSION,
-                       Describe("--version", Scope::Info).what);
+  const Described help = Describe("-h,--help", Scope::Info), version = Describe("--version", Scope::Info);
+  app.set_help_flag(help.name, help.what);
+  app.set_version_flag(version.name, std::string("catarena ") + CATARENA_VERSION, version.what);
   app.footer(CommandsFooter());
   app.require_subcommand(0, 1);
 
