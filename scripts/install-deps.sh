@@ -27,10 +27,14 @@ PACKAGES=(
   fonts-noto-core fonts-droid-fallback
   # rendering tests and desktop services
   xvfb xauth libgl1-mesa-dri glslang-tools ffmpeg
+  # a window manager that draws title bars, and the X tools that move, close and
+  # measure windows (tests/cli/window_position.sh)
+  openbox wmctrl x11-utils
   libnotify-bin dbus dbus-x11 dunst
-  # installing and packaging: the desktop-entry and AppStream validators, and what
-  # CPack's Debian generator runs (dpkg-shlibdeps, file)
-  desktop-file-utils appstream dpkg-dev file
+  # installing and packaging: the desktop-entry and AppStream validators, what
+  # CPack's Debian generator runs (dpkg-shlibdeps, file), Debian's package checker and
+  # man to read the manual page with
+  desktop-file-utils appstream dpkg-dev file lintian man-db
 )
 
 if [[ "$mode" == "web" ]]; then

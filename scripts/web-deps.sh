@@ -8,6 +8,8 @@
 #
 # Usage: scripts/web-deps.sh            build what is missing, print the prefix last
 #        CATARENA_WEB_DEPS=DIR          cache folder (default ~/.cache/catarena/web-deps)
+# One run at a time builds in a cache folder: a second run on the same folder (another
+# checkout building the page, a test beside a build) waits for the first to finish.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
@@ -34,6 +36,16 @@ LIBS=(
 )
 
 log() { echo "web-deps: $*" >&2; }
+
+# Each library's build starts by wiping its build folder, so two runs at once would
+# pull the files out from under each other. The lock lives as long as this script
+# (and the builds it starts, which inherit it).
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  log "another build is using $cache; waiting for it to finish"
+  flock 9
+  log "the other build has finished; going on"
+fi
 
 # Unpacks a Debian source package (patches applied) into $src and prints its folder.
 unpack_debian() {

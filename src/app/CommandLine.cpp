@@ -1,4 +1,5 @@
 #include "app/AppOptions.h"
+#include "app/CommandLineHelp.h"
 
 #include "platform/log.h"
 
@@ -29,7 +30,7 @@ CLI::Validator SeedNumber() {
                  ", got '" + text + "'";
         return {};
       },
-      "SEED");
+      "");
 }
 
 // Seconds within [low, high]. NaN passes a "> 0" test and an overflowing float
@@ -52,7 +53,48 @@ CLI::Validator Seconds(double low, double high) {
         }
         return {};
       },
-      "SECONDS");
+      "");
+}
+
+// The help's layout: options in a column this wide, lines no longer than kHelpWidth.
+constexpr size_t kHelpColumn = 26, kHelpWidth = 80;
+
+// The help says what a value is in words (commandhelp's table), not by the checks'
+// own names ("INT in [1 - 64]").
+CLI::Validator Quiet(CLI::Validator check) {
+  check.description("");
+  return check;
+}
+
+using commandhelp::Scope;
+
+// An option as the table describes it, for CLI11.
+struct Described {
+  std::string name, value, what;
+};
+Described Describe(std::string_view name, Scope scope) {
+  const commandhelp::Option* o = commandhelp::Find(name, scope);
+  if (!o) return {std::string(name), "", ""}; // tests/cli/manual_page.sh finds it missing
+  return {std::string(o->name), std::string(o->value),
+          commandhelp::Wrap(commandhelp::Plain(o->what), kHelpWidth - kHelpColumn, 0)};
+}
+template <class T> CLI::Option* AddOption(CLI::App& app, std::string_view name, Scope scope, T& target) {
+  const Described d = Describe(name, scope);
+  return app.add_option(d.name, target, d.what)->type_name(d.value);
+}
+CLI::Option* AddFlag(CLI::App& app, std::string_view name, Scope scope, bool& target) {
+  const Described d = Describe(name, scope);
+  return app.add_flag(d.name, target, d.what);
+}
+
+// The ways to run the program, after the options.
+std::string CommandsFooter() {
+  std::string out = "Commands:\n";
+  for (const commandhelp::Command& c : commandhelp::Commands()) {
+    out += "  " + std::string(c.usage) + "\n      ";
+    out += commandhelp::Wrap(commandhelp::Plain(c.what), kHelpWidth, 6) + "\n";
+  }
+  return out;
 }
 
 bool UsageError(const std::string& message, int& exitCode) {
@@ -64,48 +106,46 @@ bool UsageError(const std::string& message, int& exitCode) {
 } // namespace
 
 bool ParseCommandLine(int argc, char** argv, AppOptions& o, int& exitCode) {
-  CLI::App app{"catarena: bump the other cats off the shrinking platform"};
-  app.set_version_flag("--version", std::string("catarena ") + CATARENA_VERSION);
+  CLI::App app{std::string("catarena: ") + std::string(commandhelp::kSummary)};
+  app.get_formatter()->column_width(kHelpColumn);
+  const Described help = Describe("-h,--help", Scope::Info), version = Describe("--version", Scope::Info);
+  app.set_help_flag(help.name, help.what);
+  app.set_version_flag(version.name, std::string("catarena ") + CATARENA_VERSION, version.what);
+  app.footer(CommandsFooter());
   app.require_subcommand(0, 1);
 
   uint64_t seed = 0;
   float fixedDt = 0;
   auto addCommon = [&](CLI::App& a) {
-    a.add_option("--seed", seed, "seed of the random source (default: from the clock)")->check(SeedNumber());
-    a.add_option("--fixed-dt", fixedDt,
-                 "frame time in seconds, 0.0001 to 1 (default: measured in a window, 1/60 headless)")
+    AddOption(a, "--seed", Scope::Common, seed)->check(SeedNumber());
+    AddOption(a, "--fixed-dt", Scope::Common, fixedDt)
         ->check(Seconds(AppOptions::kMinFixedDt, AppOptions::kMaxFixedDt));
-    a.add_option("--data-dir", o.dataDir, "folder of the settings store and videos");
-    a.add_option("--language", o.language, "device language name, e.g. English");
-    a.add_flag("--offline", o.offline, "behave as if no network were reachable");
-    a.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error, critical or off")
-        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
-    a.add_option("--promo-config", o.promoConfig, "promo configuration JSON file (sim: with --persist)")
-        ->check(CLI::ExistingFile);
+    AddOption(a, "--data-dir", Scope::Common, o.dataDir);
+    AddOption(a, "--language", Scope::Common, o.language);
+    AddFlag(a, "--offline", Scope::Common, o.offline);
+    AddOption(a, "--log-level", Scope::Common, o.logLevel)
+        ->check(Quiet(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"})));
+    AddOption(a, "--promo-config", Scope::Common, o.promoConfig)->check(Quiet(CLI::ExistingFile));
   };
   addCommon(app);
-  app.add_option("--screenshot", o.screenshotFile, "render in a window and write the last frame as PNG");
-  app.add_option("--frames", o.screenshotFrames, "frames to render before the screenshot")
-      ->check(CLI::PositiveNumber);
-  app.add_option("--scene", o.screenshotScene, "what the screenshot shows")
-      ->check(CLI::IsMember({"lobby", "match", "shop", "end"}));
+  AddOption(app, "--screenshot", Scope::Screenshot, o.screenshotFile);
+  AddOption(app, "--frames", Scope::Screenshot, o.screenshotFrames)->check(Quiet(CLI::PositiveNumber));
+  AddOption(app, "--scene", Scope::Screenshot, o.screenshotScene)
+      ->check(Quiet(CLI::IsMember({"lobby", "match", "shop", "end"})));
 
-  CLI::App* sim = app.add_subcommand("sim", "headless matches with the autopilot");
+  CLI::App* sim = app.add_subcommand("sim", "headless matches, or N frames and a state hash");
   addCommon(*sim);
   CLI::Option* simFrames =
-      sim->add_option("--frames", o.frames, "run the scenes for this many frames instead of whole matches")
-          ->check(CLI::PositiveNumber);
-  sim->add_option("--matches", o.matches, "matches to play")->check(CLI::PositiveNumber);
-  sim->add_option("--jobs", o.jobs, "matches played in parallel")->check(CLI::Range(1, 64));
-  sim->add_flag("--json", o.json, "one JSON object per line");
-  sim->add_flag("--monkey", o.monkey, "random drags, buttons and frame times");
-  sim->add_flag("--persist", o.persist, "play on the data folder's settings store (one job)")
+      AddOption(*sim, "--frames", Scope::Sim, o.frames)->check(Quiet(CLI::PositiveNumber));
+  AddOption(*sim, "--matches", Scope::Sim, o.matches)->check(Quiet(CLI::PositiveNumber));
+  AddOption(*sim, "--jobs", Scope::Sim, o.jobs)->check(Quiet(CLI::Range(1, 64)));
+  AddFlag(*sim, "--json", Scope::Sim, o.json);
+  AddFlag(*sim, "--monkey", Scope::Sim, o.monkey);
+  AddFlag(*sim, "--persist", Scope::Sim, o.persist)
       ->needs(sim->get_option("--data-dir"))
       ->excludes(simFrames);
-  sim->add_option("--ack-file", o.ackFile, "with --persist: append every store write to this file, synced")
-      ->needs("--persist");
-  sim->add_option("--max-game-seconds", o.maxGameSeconds,
-                  "game seconds after which a match is a timeout, up to 86400")
+  AddOption(*sim, "--ack-file", Scope::Sim, o.ackFile)->needs("--persist");
+  AddOption(*sim, "--max-game-seconds", Scope::Sim, o.maxGameSeconds)
       ->check(Seconds(AppOptions::kMinGameSecondsCap, AppOptions::kMaxGameSecondsCap));
 
   try {

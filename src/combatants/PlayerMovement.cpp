@@ -18,6 +18,7 @@ void PlayerMovement::InitVarible() {
   audioController = GetComponentInParent<AudioController>();
   playerState = PlayerState::NORMAL;
   if (sceneController) camera_ = sceneController->cameraObj;
+  device_ = &engine().device();
 }
 
 void PlayerMovement::RandomMaterial() {
@@ -85,6 +86,8 @@ void PlayerMovement::OnCollision(const Contact& contact) {
     if (myInformation) myInformation->timeActiveSkill = 0;
     if (gameManager && contact.pointCount > 0) gameManager->HitEffect(contact.point(0));
     if (audioController) audioController->PlayOneHit(0, false);
+    // Felt as well as heard; the device call touches no game state or random number.
+    if (device_) device_->Vibrate(Device::kHitVibrationMs);
   } else if (other.CompareTag(arena::kTagKillFloor)) {
     gameObject().SetActive(false);
   }

@@ -1,12 +1,13 @@
 #pragma once
 // The player's cat: drag gestures set its heading, it runs forward at its record's
-// speed while a match runs, reels back for a moment when a bot bumps it, and its
-// fall ray ends the match once it drops toward the kill floor.
+// speed while a match runs, reels back for a moment (and the phone buzzes) when it
+// bumps a bot, and its fall ray ends the match once it drops toward the kill floor.
 #include "combatants/CombatTypes.h"
 #include "platform/input.h"
 #include "platform/scene.h"
 
 class AudioController;
+class Device;
 class GameManager;
 class Infomation;
 class MeshRenderer;
@@ -52,4 +53,5 @@ protected:
 
 private:
   GameObject* camera_ = nullptr; // whose yaw drags are measured against
+  Device* device_ = nullptr;     // buzzes at a bump
 };

@@ -301,7 +301,7 @@ void SceneController::GameOver() {
     audioController->StopBgMusic();
     audioController->PlayOneHit(AudioController::kSoundLose, true);
   }
-  engine().device().Vibrate();
+  engine().device().Vibrate(Device::kLossVibrationMs);
   Show(UiGameEnd, true);
   Show(CanvasMove, false);
   ShowEndButtons();

@@ -28,7 +28,11 @@ class Device {
 public:
   virtual ~Device() = default;
   virtual void ShowToast(std::string_view message) = 0;
-  virtual void Vibrate() = 0;
+  // Buzzes the phone (and rumbles the first gamepad) for about this long: briefly
+  // for a bump the player is in, long when the match is lost.
+  static constexpr int kHitVibrationMs = 60;
+  static constexpr int kLossVibrationMs = 400;
+  virtual void Vibrate(int milliseconds) = 0;
   virtual bool IsNetworkReachable() = 0;
   // The device language as one of the language names the flag lookup knows
   // ("English", "Vietnamese", ...).
@@ -54,6 +58,7 @@ public:
   std::vector<NotificationRequest> scheduled; // pending notifications
   std::vector<std::string> installedPackages;
   int vibrations = 0;
+  int lastVibrationMs = 0;
   int cancelAllCount = 0;
   bool reachable = true;
   bool keepRunningInBackground = false;
@@ -61,7 +66,10 @@ public:
   std::string packageId = CATARENA_PACKAGE_ID;
 
   void ShowToast(std::string_view message) override;
-  void Vibrate() override { ++vibrations; }
+  void Vibrate(int milliseconds) override {
+    ++vibrations;
+    lastVibrationMs = milliseconds;
+  }
   bool IsNetworkReachable() override { return reachable; }
   std::string Language() override { return language; }
   std::string PackageId() override { return packageId; }

@@ -649,9 +649,12 @@ bool NavMeshAgent::CalculatePath(const Vec3& target, NavPath& path) {
     end = clamped;
   }
   int corners = 0;
-  d->query->findStraightPath(&start.x, &end.x, tScratch.polys, count, tScratch.straight, nullptr, nullptr,
-                             &corners, NavPath::kMaxCorners);
-  if (corners <= 0) return false;
+  const dtStatus straight =
+      d->query->findStraightPath(&start.x, &end.x, tScratch.polys, count, tScratch.straight, nullptr, nullptr,
+                                 &corners, NavPath::kMaxCorners);
+  if (dtStatusFailed(straight) || corners <= 0) return false;
+  // More corners than a path holds: the walk is cut where the buffer ends.
+  if (dtStatusDetail(straight, DT_BUFFER_TOO_SMALL)) partial = true;
   for (int i = 0; i < corners; ++i)
     path.corners[static_cast<size_t>(i)] =
         Vec3(tScratch.straight[i * 3], tScratch.straight[i * 3 + 1], tScratch.straight[i * 3 + 2]);

@@ -176,7 +176,8 @@ public:
   bool isOnNavMesh() const;
   // Plans from the agent to `target`. Complete when the target is reached, Partial
   // when the path ends at the closest reachable point (target off the mesh or cut
-  // off), Invalid (no corners) when the agent is off the mesh or there is no mesh.
+  // off) or stops short of it after kMaxCorners corners, Invalid (no corners) when
+  // the agent is off the mesh or there is no mesh.
   // Returns false when Invalid.
   bool CalculatePath(const Vec3& target, NavPath& path);
   // Plans into the agent's own path (see path()).

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The game as a desktop user gets it: `cmake --install` into a fresh prefix lays out
-# the program, its assets, the desktop entry, the icons and the AppStream metadata,
-# which pass their validators; the .deb made by scripts/package.sh, unpacked with
-# dpkg -x into an empty root, plays matches and takes a screenshot from there, finding
-# its assets beside itself. Needs a built tree (the one holding the binary given).
+# the program, its assets, the desktop entry, the icons, the AppStream metadata, the
+# manual page and the copyright file, which pass their validators; the .deb made by
+# scripts/package.sh passes Debian's own checker (lintian: no error, no warning) and,
+# unpacked with dpkg -x into an empty root, plays matches and takes a screenshot from
+# there, finding its assets beside itself. Needs a built tree (the one holding the
+# binary given).
 set -uo pipefail
 bin=$(readlink -f "$1")
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,7 +18,7 @@ unset CATARENA_ASSET_DIR
 build=$(dirname "$bin")
 while [[ ! -f "$build/CMakeCache.txt" && "$build" != / ]]; do build=$(dirname "$build"); done
 [[ -f "$build/CMakeCache.txt" ]] || fail "no build tree above $bin"
-for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps cpack; do
+for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps cpack lintian; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool missing (scripts/install-deps.sh installs it)"
 done
 
@@ -38,6 +40,9 @@ done
 desktop="$prefix/share/applications/catarena.desktop"
 metainfo="$prefix/share/metainfo/catarena.metainfo.xml"
 [[ -f "$desktop" && -f "$metainfo" ]] || fail "desktop entry or metainfo missing: $(find "$prefix/share" -maxdepth 2)"
+for doc in share/man/man6/catarena.6.gz share/doc/catarena/copyright share/doc/catarena/changelog.gz; do
+  [[ -s "$prefix/$doc" ]] || fail "no $doc in the prefix"
+done
 # The installed program carries no path into the build tree.
 ! grep -qF "$build" "$prefix/bin/catarena" || fail "bin/catarena names the build tree $build"
 
@@ -60,9 +65,27 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for need in fonts-comfortaa fonts-dejavu-core libsdl2-2.0-0 libc6; do
   grep -q "\b$need\b" <<<"$depends" || fail "Depends lacks $need: $depends"
 done
+# Debian's checker: no E: or W: line (informational I: tags may stay). Its words are
+# printed for the log.
+echo "== lintian $(basename "$deb")"
+lintian --info "$deb" >"$tmp/lintian" 2>&1
+lintian_rc=$?
+grep -v '^N:' "$tmp/lintian" | grep -v 'running with root privileges'
+grep -q '^[EW]: ' "$tmp/lintian" && fail "lintian reports errors or warnings: $(grep '^[EW]: ' "$tmp/lintian")"
+[[ $lintian_rc -eq 0 ]] || fail "lintian exited $lintian_rc: $(cat "$tmp/lintian")"
+# Debian's policy puts a game's program in /usr/games; the copyright file is the
+# machine-readable kind and names the flags' set.
+dpkg-deb -c "$deb" >"$tmp/contents" || fail "dpkg-deb -c failed"
+grep -q ' \./usr/games/catarena$' "$tmp/contents" || fail "no usr/games/catarena in the package"
+! grep -q ' \./usr/bin/' "$tmp/contents" || fail "the package still installs into usr/bin"
 root="$tmp/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
-game="$root/usr/bin/catarena"
+copyright="$root/usr/share/doc/catarena/copyright"
+head -n1 "$copyright" | grep -q '^Format: .*copyright-format/1.0/' || fail "the copyright file is not machine-readable"
+grep -q '^Files: usr/share/catarena/flags/' "$copyright" || fail "the copyright file names no flag set"
+zcat "$root/usr/share/doc/catarena/changelog.gz" | head -n1 | grep -qF "catarena ($(dpkg-deb -f "$deb" Version))" ||
+  fail "the changelog's first entry is not this version: $(zcat "$root/usr/share/doc/catarena/changelog.gz" | head -n1)"
+game="$root/usr/games/catarena"
 [[ -x "$game" && -f "$root/usr/share/applications/catarena.desktop" &&
   -f "$root/usr/share/icons/hicolor/512x512/apps/catarena.png" ]] || fail "unpacked package: $(find "$root" -maxdepth 4)"
 

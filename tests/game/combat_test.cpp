@@ -203,6 +203,36 @@ TEST_F(CombatTest, ThePlayerFallingEndsTheMatchBehindTheBotsLeft) {
   EXPECT_EQ(engine->store().GetInt("key_coin"), 0);
 }
 
+// The phone buzzes for what the player feels: briefly when its cat bumps a bot (not
+// for bumps between bots), long when it falls and the match is lost.
+TEST_F(CombatTest, ABumpThePlayerIsInBuzzesBrieflyAndTheLossLong) {
+  StartMatch();
+  HoldPlatform();
+  KeepBots(3);
+  GameObject* player = controller()->Player;
+  const float rim = RimX();
+  // Two bots running into each other across the middle, far from the player.
+  Place(Bot(1), {-1.0f, 0.5f, 3.0f}, 90);
+  Place(Bot(2), {1.0f, 0.5f, 3.0f}, -90);
+  Brain(Bot(1)).StopAllRoutines();
+  Brain(Bot(2)).StopAllRoutines();
+  Bot(1)->GetComponent<Rigidbody>()->SetVelocity({4, 0, 0});
+  Bot(2)->GetComponent<Rigidbody>()->SetVelocity({-4, 0, 0});
+  Place(Bot(0), {rim - 2.0f, 0.5f, -3.0f});
+  Place(player, {rim - 3.5f, 0.5f, -3.0f}, 90); // running into the bot
+  ASSERT_TRUE(StepUntil(3.0f, [&] { return Player().playerState == PlayerState::HITTED; }))
+      << "the player never reached the bot";
+  EXPECT_EQ(Brain(Bot(1)).lastHitObject, Bot(2)) << "the bots bumped each other";
+  EXPECT_EQ(device().vibrations, 1) << "one bump of the player, one buzz; none for the bots' bump";
+  EXPECT_EQ(device().lastVibrationMs, Device::kHitVibrationMs);
+
+  // Off the edge: the loss.
+  Place(player, {rim + 1.0f, 0.5f, 0});
+  ASSERT_TRUE(StepUntil(3.0f, [&] { return controller()->isGameOver; }));
+  EXPECT_EQ(device().lastVibrationMs, Device::kLossVibrationMs);
+  EXPECT_GT(Device::kLossVibrationMs, 3 * Device::kHitVibrationMs);
+}
+
 TEST_F(CombatTest, AChasingBotFollowsACompletePathToItsTarget) {
   StartMatch();
   HoldPlatform();

@@ -42,7 +42,7 @@ TEST(DesktopDeviceTest, SettingsOfTheBuildAndTheCommandLine) {
   device.onToast = [&](std::string_view t) { toasts.emplace_back(t); };
   device.ShowToast("Please Check your internet connection");
   EXPECT_EQ(toasts, std::vector<std::string>{"Please Check your internet connection"});
-  device.Vibrate(); // no controller subsystem: only a debug line
+  device.Vibrate(Device::kHitVibrationMs); // no controller subsystem: only a debug line
 }
 
 TEST(DesktopDeviceTest, RateButtonPassesTheExactStoreLinkToXdgOpen) {

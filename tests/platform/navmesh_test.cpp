@@ -107,6 +107,64 @@ TEST(NavMesh, OffTheMesh) {
   EXPECT_TRUE(a.agent->isOnNavMesh());
 }
 
+// A corridor that turns back on itself: strips along x joined at alternate ends, so a
+// walk from the first strip to the last bends twice at every join.
+struct Zigzag {
+  static constexpr int kStrips = 20;
+  static constexpr float kLength = 8.0f, kWidth = 2.0f, kPitch = 3.0f; // a 1-unit gap between strips
+  Engine engine;
+  NavMeshSurface* surface = nullptr;
+  NavMeshAgent* agent = nullptr;
+  Zigzag() {
+    engine.scenes().Register(1, "zigzag", [this](Scene& s) {
+      GameObject* map = s.CreateRoot("map");
+      auto slab = [&](const Vec3& centre, const Vec3& size) {
+        GameObject* o = map->CreateChild("slab");
+        o->SetLayer(8);
+        o->SetLocalPosition(centre - Vec3(0, 0.5f, 0)); // top at y = 0
+        o->AddComponent<BoxCollider>()->size = size;
+      };
+      for (int i = 0; i < kStrips; ++i) {
+        slab({0, 0, StripZ(i)}, {kLength, 1, kWidth});
+        if (i + 1 < kStrips) // the join to the next strip, at the right end, then the left
+          slab({(i % 2 ? -1.0f : 1.0f) * (kLength - kWidth) * 0.5f, 0, StripZ(i) + kPitch * 0.5f},
+               {kWidth, 1, kPitch});
+      }
+      surface = map->AddComponent<NavMeshSurface>();
+      surface->layerMask = 1u << 8;
+      agent = s.CreateRoot("walker")->AddComponent<NavMeshAgent>();
+      agent->gameObject().SetLocalPosition({-2.5f, 0.5f, StripZ(0)});
+    });
+    engine.scenes().LoadSceneNow(1);
+    surface->BuildNow();
+  }
+  static float StripZ(int i) { return kPitch * static_cast<float>(i); }
+  // On the far half of strip i from where the walk enters it.
+  static Vec3 InStrip(int i) { return {(i % 2 ? 2.5f : -2.5f), 0.5f, StripZ(i)}; }
+};
+
+TEST(NavMesh, APathWithMoreCornersThanItsBufferIsPartial) {
+  Zigzag z;
+  ASSERT_TRUE(z.surface->hasMesh());
+  ASSERT_TRUE(z.agent->isOnNavMesh());
+  NavPath path;
+  // A few strips away: every corner fits, the walk ends on the target.
+  ASSERT_TRUE(z.agent->CalculatePath(Zigzag::InStrip(3), path));
+  EXPECT_EQ(path.status, NavPathStatus::Complete);
+  EXPECT_GT(path.cornerCount, 4) << "the corridor does not bend";
+  EXPECT_NEAR(path.corner(path.cornerCount - 1).z, Zigzag::StripZ(3), 0.01f);
+
+  // The last strip: two bends at every join take more corners than a path holds. What the
+  // buffer took is the start of the walk, and it does not reach the target.
+  ASSERT_TRUE(z.agent->CalculatePath(Zigzag::InStrip(Zigzag::kStrips - 1), path));
+  EXPECT_EQ(path.cornerCount, NavPath::kMaxCorners);
+  EXPECT_EQ(path.status, NavPathStatus::Partial);
+  EXPECT_NEAR(path.corner(0).z, Zigzag::StripZ(0), 0.01f);
+  EXPECT_LT(path.corner(path.cornerCount - 1).z, Zigzag::StripZ(Zigzag::kStrips - 1) - 1.0f);
+  for (int i = 1; i < path.cornerCount; ++i)
+    EXPECT_GE(path.corner(i).z, path.corner(i - 1).z - 0.01f) << "corner " << i << " walks back";
+}
+
 TEST(NavMesh, BackgroundRebuildLandsOnAFixedFrame) {
   Arena a;
   a.engine.Frame(1 / 60.0f);

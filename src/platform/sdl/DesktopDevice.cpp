@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <fstream>
@@ -28,7 +29,7 @@ void DesktopDevice::ShowToast(std::string_view message) {
     spdlog::info("toast: {}", message);
 }
 
-void DesktopDevice::Vibrate() {
+void DesktopDevice::Vibrate(int milliseconds) {
   if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
     if (controller_ && !SDL_GameControllerGetAttached(controller_)) {
       SDL_GameControllerClose(controller_);
@@ -36,7 +37,8 @@ void DesktopDevice::Vibrate() {
     }
     for (int i = 0; !controller_ && i < SDL_NumJoysticks(); ++i)
       if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
-    if (controller_ && SDL_GameControllerRumble(controller_, 0xC000, 0xC000, 400) == 0) return;
+    const Uint32 ms = static_cast<Uint32>(std::max(milliseconds, 1));
+    if (controller_ && SDL_GameControllerRumble(controller_, 0xC000, 0xC000, ms) == 0) return;
   }
   spdlog::debug("vibrate");
 }

@@ -27,7 +27,7 @@ public:
   std::function<void(std::string_view)> onToast;
 
   void ShowToast(std::string_view message) override;
-  void Vibrate() override;
+  void Vibrate(int milliseconds) override;
   bool IsNetworkReachable() override;
   std::string Language() override;
   std::string PackageId() override { return options_.packageId; }

@@ -187,6 +187,30 @@ void GameWindow::Render() {
   if (++frames_ % 600 == 0) resources_->Sweep();
 }
 
+namespace {
+// The frame a window manager draws around the picture (title bar, borders). SDL learns
+// its size a while after the window is shown and reads 0 until then (and where there is
+// no frame).
+struct Frame {
+  int top = 0, left = 0;
+};
+Frame FrameOf(SDL_Window* window) {
+  Frame f;
+  if (SDL_GetWindowBordersSize(window, &f.top, &f.left, nullptr, nullptr) != 0) f = {};
+  return f;
+}
+} // namespace
+
+WindowRect GameWindow::OuterRect() const {
+  WindowRect r;
+  SDL_GetWindowPosition(window_, &r.x, &r.y);
+  SDL_GetWindowSize(window_, &r.w, &r.h);
+  const Frame f = FrameOf(window_);
+  r.x -= f.left;
+  r.y -= f.top;
+  return r;
+}
+
 bool GameWindow::fullscreen() const {
   return window_ &&
          (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -194,10 +218,7 @@ bool GameWindow::fullscreen() const {
 
 void GameWindow::SetFullscreen(bool on) {
   if (!window_ || on == fullscreen()) return;
-  if (on) {
-    SDL_GetWindowPosition(window_, &windowed_[0], &windowed_[1]);
-    SDL_GetWindowSize(window_, &windowed_[2], &windowed_[3]);
-  }
+  if (on) windowed_ = OuterRect();
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     spdlog::warn("window: fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
 }
@@ -217,27 +238,25 @@ void GameWindow::RestoreGeometry(Store& store) {
   if (!fit) return;
   SetFullscreen(false);
   SDL_SetWindowSize(window_, fit->w, fit->h);
-  SDL_SetWindowPosition(window_, fit->x, fit->y);
-  windowed_[0] = fit->x;
-  windowed_[1] = fit->y;
-  windowed_[2] = fit->w;
-  windowed_[3] = fit->h;
+  // The saved corner is the frame's. SDL places the picture, less the frame it knows
+  // of; while it knows none yet (just after the window came up), the window manager
+  // puts the frame's corner where it is asked. Either way the frame lands on the
+  // saved corner, whenever the frame's size becomes known.
+  const Frame f = FrameOf(window_);
+  SDL_SetWindowPosition(window_, fit->x + f.left, fit->y + f.top);
   if (saved->fullscreen) SetFullscreen(true);
+  windowed_ = *fit;
 }
 
 void GameWindow::SaveGeometry(Store& store) {
   if (!window_) return;
   WindowGeometry g;
   g.fullscreen = fullscreen();
-  if (g.fullscreen) {
-    g.x = windowed_[0];
-    g.y = windowed_[1];
-    g.width = windowed_[2];
-    g.height = windowed_[3];
-  } else {
-    SDL_GetWindowPosition(window_, &g.x, &g.y);
-    SDL_GetWindowSize(window_, &g.width, &g.height);
-  }
+  const WindowRect r = g.fullscreen ? windowed_ : OuterRect();
+  g.x = r.x;
+  g.y = r.y;
+  g.width = r.w;
+  g.height = r.h;
   if (g.width <= 0 || g.height <= 0) return;
   const std::string text = WriteWindowGeometry(g);
   if (store.GetString(kWindowGeometryKey) != text) store.SetString(kWindowGeometryKey, text);

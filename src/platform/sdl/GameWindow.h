@@ -6,6 +6,7 @@
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/maths.h"
+#include "platform/sdl/WindowGeometry.h"
 
 #include <filesystem>
 #include <memory>
@@ -78,7 +79,8 @@ public:
   void SetFullscreen(bool fullscreen);
   bool fullscreen() const;
   // The window's rectangle and fullscreen state from the store (fitted to the displays
-  // there are now), and back into it.
+  // there are now), and back into it. The position kept is the outer corner of the
+  // frame the window manager draws, so the window reopens where it was left.
   void RestoreGeometry(Store& store);
   void SaveGeometry(Store& store);
 
@@ -110,11 +112,14 @@ private:
   bool sdlStarted_ = false;
   int frames_ = 0;
   bool padsStarted_ = false;
-  int windowed_[4] = {0, 0, 0, 0}; // x, y, w, h before fullscreen
+  WindowRect windowed_; // the frame's corner and the picture's size before fullscreen
 
   void Poll();
   void Render();
   Vec2 windowSize() const;
+  // Where the window is: the outer corner of its frame (as WindowGeometry keeps it) and
+  // the picture's size.
+  WindowRect OuterRect() const;
 };
 
 } // namespace sdl

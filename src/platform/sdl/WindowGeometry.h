@@ -1,7 +1,8 @@
 #pragma once
 // Where the window was: its windowed rectangle (screen units, the desktop's
-// coordinates) and whether it was fullscreen, kept in the store as JSON under
-// kWindowGeometryKey. At start the rectangle is fitted to the displays there are
+// coordinates: x, y the outer corner of the window manager's frame, title bar
+// included; width, height the picture inside it) and whether it was fullscreen, kept
+// in the store as JSON under kWindowGeometryKey. At start the rectangle is fitted to the displays there are
 // now, so a window saved on a monitor since unplugged opens on one that exists.
 #include <optional>
 #include <string>

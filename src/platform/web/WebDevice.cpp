@@ -10,10 +10,12 @@
 
 void WebDevice::ShowToast(std::string_view message) { ShowToastOverlay(std::string(message)); }
 
-void WebDevice::Vibrate() {
-  EM_ASM({
-    if (navigator.vibrate) navigator.vibrate(80);
-  });
+void WebDevice::Vibrate(int milliseconds) {
+  EM_ASM(
+      {
+        if (navigator.vibrate) navigator.vibrate($0);
+      },
+      milliseconds);
 }
 
 bool WebDevice::IsNetworkReachable() {

@@ -8,7 +8,7 @@
 class WebDevice : public Device {
 public:
   void ShowToast(std::string_view message) override;
-  void Vibrate() override;
+  void Vibrate(int milliseconds) override;
   bool IsNetworkReachable() override;
   std::string Language() override;
   std::string PackageId() override { return CATARENA_PACKAGE_ID; }
