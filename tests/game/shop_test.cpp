@@ -24,6 +24,11 @@ public:
     if (key == "key_coin") coinWrites.push_back(value);
     return inner->SetInt(key, value);
   }
+  bool AddInt(std::string_view key, int delta) override {
+    const bool saved = inner->AddInt(key, delta);
+    if (key == "key_coin") coinWrites.push_back(inner->GetInt(key));
+    return saved;
+  }
   std::string GetString(std::string_view key) override { return inner->GetString(key); }
   bool SetString(std::string_view key, std::string_view value) override {
     return inner->SetString(key, value);
