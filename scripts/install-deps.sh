@@ -26,7 +26,7 @@ PACKAGES=(
   # Comfortaa lacks, Droid Sans Fallback (4 MB) for Chinese, Japanese and Korean
   fonts-noto-core fonts-droid-fallback
   # rendering tests and desktop services
-  xvfb xauth libgl1-mesa-dri glslang-tools ffmpeg
+  xvfb xauth libx11-dev libgl1-mesa-dri glslang-tools ffmpeg
   libnotify-bin dbus dbus-x11 dunst
   # installing and packaging: the desktop-entry and AppStream validators, and what
   # CPack's Debian generator runs (dpkg-shlibdeps, file)
