@@ -597,7 +597,7 @@ public:
 private:
   using Clock = std::chrono::steady_clock;
   // While the file cannot be opened, later writes open it again at most this often, so that
-  // does not stall every frame that writes (the coin count-up writes once a frame).
+  // does not stall every frame that writes (a name typed writes once a keystroke).
   static constexpr auto kRetryInterval = std::chrono::seconds(1);
   // A lock that is taken again between the busy handler's wait and our step, or a WAL snapshot
   // that went stale, fails at once: a few more tries get past those.
