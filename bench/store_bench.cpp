@@ -1,4 +1,5 @@
-// Cost of one durable settings write (WAL + synchronous=FULL: one fsync per call).
+// Cost of one durable settings write (WAL + synchronous=FULL: one fsync per call), of a coin
+// change, and of a read that asks the file again.
 // Run: store_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -51,6 +52,26 @@ void BM_SetString(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SetString)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A coin change: one UPSERT that adds to the stored total, durable like a set.
+void BM_AddInt(benchmark::State& state) {
+  BenchStore store("add");
+  for (auto _ : state) (*store).AddInt("key_coin", 1);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AddInt)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A read asks the file again (another process may have written): one indexed SELECT.
+void BM_GetInt(benchmark::State& state) {
+  BenchStore store("get");
+  (*store).SetInt("key_coin", 42);
+  for (int i = 0; i < 50; ++i) (*store).SetString("key" + std::to_string(i), std::string(300, 'x'));
+  int sum = 0;
+  for (auto _ : state) sum += (*store).GetInt("key_coin");
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetInt)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

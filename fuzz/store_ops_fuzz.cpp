@@ -1,6 +1,6 @@
 // The settings store on SQLite against the in-memory one: any keys and values (NULs,
-// bytes that are not UTF-8, huge ints) in any order of operations read back alike,
-// and alike again after the file is closed and opened.
+// bytes that are not UTF-8, huge ints, additions that saturate) in any order of operations
+// read back alike, and alike again after the file is closed and opened.
 #include "FuzzSupport.h"
 #include "platform/store.h"
 
@@ -10,7 +10,7 @@
 #include <string>
 
 namespace {
-enum Op { kSetInt, kSetString, kGetInt, kGetString, kHasKey, kDeleteKey, kReopen, kOpCount };
+enum Op { kSetInt, kSetString, kGetInt, kGetString, kHasKey, kDeleteKey, kReopen, kAddInt, kOpCount };
 
 void Same(Store& sqlite, Store& model, const std::string& key) {
   if (sqlite.HasKey(key) != model.HasKey(key)) fuzzing::Fail("HasKey differs");
@@ -49,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string value = in.ConsumeRandomLengthString(256);
       sqlite->SetString(key, value);
       model->SetString(key, value);
+      break;
+    }
+    case kAddInt: {
+      // Large deltas too, so sums meet both ends of the range.
+      const int delta = in.ConsumeIntegral<int>();
+      sqlite->AddInt(key, delta);
+      model->AddInt(key, delta);
       break;
     }
     case kDeleteKey:

@@ -26,7 +26,7 @@ PACKAGES=(
   # Comfortaa lacks, Droid Sans Fallback (4 MB) for Chinese, Japanese and Korean
   fonts-noto-core fonts-droid-fallback
   # rendering tests and desktop services
-  xvfb xauth libgl1-mesa-dri glslang-tools ffmpeg
+  xvfb xauth libx11-dev libgl1-mesa-dri glslang-tools ffmpeg
   # a window manager that draws title bars, and the X tools that move, close and
   # measure windows (tests/cli/window_position.sh)
   openbox wmctrl x11-utils

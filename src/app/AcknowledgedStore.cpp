@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -77,6 +79,14 @@ public:
     const std::string text = std::to_string(value);
     Report("set", 'i', key, text);
     return Acknowledge(inner_->SetInt(key, value), 'i', key, text);
+  }
+  // Announced as the total it should make; acknowledged with the total the store then holds.
+  // With one writer on the file the two are the same.
+  bool AddInt(std::string_view key, int delta) override {
+    const long long sum = static_cast<long long>(inner_->GetInt(key)) + delta;
+    Report("set", 'i', key, std::to_string(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
+    const bool saved = inner_->AddInt(key, delta);
+    return Acknowledge(saved, 'i', key, std::to_string(inner_->GetInt(key)));
   }
   bool SetString(std::string_view key, std::string_view value) override {
     Report("set", 's', key, value);

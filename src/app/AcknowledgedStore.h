@@ -1,7 +1,8 @@
 #pragma once
 // A store that reports its writes to a side file, each line on disk before the call
 // returns: "set" before the write is handed to the store, "ack" once it is in the file
-// (for a write the store had to keep for later, when a later call saved it).
+// (for a write the store had to keep for later, when a later call saved it). An addition
+// is reported as the int it makes.
 // A crash test reads the file to learn which values the game was told were saved;
 // after a kill the store must hold the last acknowledged value of a key or the one
 // announced after it.

@@ -165,6 +165,8 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& o, int& exitCode) {
   if (sim->parsed()) {
     o.mode = AppOptions::Mode::Sim;
     // Everything is checked here, before anything touches the disk.
+    if (o.persist && o.dataDir.empty())
+      return UsageError("--persist plays on the store of --data-dir: give it a folder, not ''", exitCode);
     if (o.persist && o.jobs > 1)
       return UsageError("--persist plays one match at a time on one store: drop --jobs", exitCode);
     // Without --persist every match is a fresh install in memory, with no data folder
@@ -172,7 +174,9 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& o, int& exitCode) {
     if (!o.promoConfig.empty() && !o.persist)
       return UsageError("--promo-config needs --persist in sim (other runs play a fresh install in memory)",
                         exitCode);
-  } else if (!o.screenshotFile.empty()) {
+  } else if (app.count("--screenshot") > 0) {
+    // Without a file name this would be a window to play in, which is not what was asked.
+    if (o.screenshotFile.empty()) return UsageError("--screenshot needs a file to write, not ''", exitCode);
     o.mode = AppOptions::Mode::Screenshot;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "app/Simulator.h"
 
+#include "app/DataFolderLock.h"
 #include "app/MatchRunner.h"
 #include "app/Session.h"
 #include "combatants/EnemyPool.h"
@@ -108,6 +109,16 @@ int RunSimulator(const AppOptions& options, const VideoOpener& video) {
     if (!Files::Prepare(options.dataDir, &why)) {
       std::cerr << "catarena: " << why << "\n";
       return 1;
+    }
+  }
+  // Matches on the folder's store are the only ones that touch it: they take it for the
+  // whole run (the worker that plays them shares the lock).
+  DataFolderLock lock;
+  if (options.persist) {
+    std::string why;
+    if (!lock.Take(options.dataDir, why)) {
+      std::cerr << "catarena: " << why << "\n";
+      return 2;
     }
   }
   if (!options.ackFile.empty()) {

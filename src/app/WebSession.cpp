@@ -19,7 +19,10 @@ SessionSetup MakeWebSession(const AppOptions& options, uint64_t seed) {
   EngineConfig config; // the page's data folder is /data, on IndexedDB (index.html)
   if (!MakeSessionConfig(options, seed, options.fixedDt.has_value(), "/data", config, setup.error))
     return setup;
-  auto store = OpenSqliteStore(config.dataDir / "settings.db");
+  // The folder goes to IndexedDB file by file, each copied when the copy reaches it: with a
+  // rollback journal the settings file alone holds every write, and a WAL copied at another
+  // moment (or damaged) cannot take the saved game with it.
+  auto store = OpenSqliteStore(config.dataDir / "settings.db", StoreJournal::Rollback);
   setup.engine = std::make_unique<Engine>(config, std::move(store), std::make_unique<WebDevice>(),
                                           std::make_unique<AudioSystem>(OpenMixerBackend));
   setup.engine->SetVideoOpener(OpenWebVideo);

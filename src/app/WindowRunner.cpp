@@ -1,5 +1,6 @@
 #include "app/WindowRunner.h"
 
+#include "app/DataFolderLock.h"
 #include "app/ScreenshotFile.h"
 #include "app/Session.h"
 #include "app/Simulator.h"
@@ -10,9 +11,11 @@
 #include "match/SceneController.h"
 #include "platform/desktop_video.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/sdl/DataFolder.h"
 #include "platform/sdl/DesktopDevice.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
@@ -29,6 +32,8 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* kAlreadyRunningTitle = "Catarena is already running";
 
 struct Action {
   enum class Kind { Toast, Back, Click, Drag, Release, Marker, Landmark, Key, Hold, Pad } kind;
@@ -228,6 +233,21 @@ int RunWindow(const AppOptions& options) {
       std::cerr << "catarena: cannot write the screenshot " << options.screenshotFile << ": " << why << "\n";
       return 1;
     }
+  }
+  // One game on a data folder at a time, refused before a window opens. Whoever started this
+  // one from the desktop's menu sees no terminal: the window says it too.
+  DataFolderLock lock;
+  const std::filesystem::path data =
+      options.dataDir.empty() ? DesktopDataFolder() : std::filesystem::path(options.dataDir);
+  if (Files::Prepare(data, nullptr) && !lock.Take(data, why)) {
+    std::cerr << "catarena: " << why << "\n";
+    if (!screenshot) {
+      const std::string text = "Catarena is already running with this saved game.\n\nSwitch to the game "
+                               "that is open, or close it before starting again.\n\n(data folder: " +
+                               data.string() + ")";
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kAlreadyRunningTitle, text.c_str(), nullptr);
+    }
+    return 1;
   }
   if (!window.Open(config, &why)) {
     if (screenshot) {

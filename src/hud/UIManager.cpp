@@ -82,7 +82,6 @@ void UIManager::UpdateTimeActiveSkill(float time) {
 
 void UIManager::UpdateUiGameEnd(int top, int kill) {
   Store& store = engine().store();
-  coin = store.GetInt(key_coin);
   SetNumber(topText, top);
   SetNumber(killtext, kill);
   // The name may have been typed in the lobby since the fields were filled; the end
@@ -96,8 +95,10 @@ void UIManager::UpdateUiGameEnd(int top, int kill) {
     std::snprintf(earned, sizeof earned, "+%d", reward);
     coinText->text = earned;
   }
-  coin += reward;
-  store.SetInt(key_coin, coin);
+  // Added to what the store holds at this moment, not to a total read before: another game on
+  // the same data may have paid in between. Written even when the reward is 0.
+  store.AddInt(key_coin, reward);
+  coin = store.GetInt(key_coin);
   SetNumber(textCoinEnd, coin);
 }
 

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +17,22 @@
 #include <variant>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace {
+
+using Value = std::variant<int, std::string>;
+
+// A coin total and what is added to it, as a 32-bit int that stops at the ends of its range.
+int SaturatedSum(int64_t value, int64_t delta) {
+  return static_cast<int>(std::clamp<int64_t>(value + delta, INT_MIN, INT_MAX));
+}
+
+int IntOf(const std::optional<Value>& value) {
+  const int* i = value ? std::get_if<int>(&*value) : nullptr;
+  return i ? *i : 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // In memory
@@ -33,6 +48,11 @@ public:
 
   bool SetInt(std::string_view key, int value) override {
     Put(key, value);
+    return true;
+  }
+
+  bool AddInt(std::string_view key, int delta) override {
+    Put(key, SaturatedSum(GetInt(key), delta));
     return true;
   }
 
@@ -57,8 +77,6 @@ public:
   }
 
 private:
-  using Value = std::variant<int, std::string>;
-
   void Put(std::string_view key, Value value) {
     const auto it = values_.find(key);
     if (it != values_.end())
@@ -110,14 +128,16 @@ int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
                            SQLITE_STATIC);
 }
 
-// Values as the game played them: the file's rows as read, with every write applied.
-using Value = std::variant<int, std::string>;
+// Values as the game played them: the file's rows as last read, with every write applied.
 using Values = std::map<std::string, Value, std::less<>>;
 
-// A write that has not reached the file yet; no value is a delete.
+// A write that has not reached the file yet: a set (no value is a delete), or an addition to
+// whatever the file holds when it is saved.
 struct PendingWrite {
   std::string key;
   std::optional<Value> value;
+  bool add = false;
+  int64_t delta = 0; // with `add`; kept within reach of every sum's saturation
 };
 
 // How an open went. Only Corrupt moves the file aside; Unwritable keeps it and plays on.
@@ -130,6 +150,8 @@ struct Opened {
   Stmt setInt;
   Stmt setString;
   Stmt remove;
+  Stmt addInt;
+  Stmt get;
   Stmt begin;
   Stmt commit;
   Stmt rollback;
@@ -200,8 +222,28 @@ Schema ReadSchema(sqlite3* db) {
   return found == expected ? Schema::Ours : Schema::Foreign;
 }
 
-// Every row of ours; a value edited from outside to something this build cannot hold is
-// skipped rather than wrapped around.
+// The value of a row whose type, ival and sval are columns `at`, `at + 1` and `at + 2`, into
+// `out` (a string keeps its buffer). False for a value edited from outside to something this
+// build cannot hold: it is skipped rather than wrapped around.
+bool RowValue(sqlite3_stmt* row, int at, Value& out) {
+  const int type = sqlite3_column_int(row, at);
+  if (type == kTypeInt) {
+    const sqlite3_int64 value = sqlite3_column_int64(row, at + 1);
+    if (value < INT_MIN || value > INT_MAX) return false;
+    out = static_cast<int>(value);
+    return true;
+  }
+  if (type != kTypeString) return false;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, at + 2));
+  const size_t size = static_cast<size_t>(sqlite3_column_bytes(row, at + 2));
+  if (auto* held = std::get_if<std::string>(&out))
+    held->assign(text ? text : "", size);
+  else
+    out = std::string(text ? text : "", size);
+  return true;
+}
+
+// Every row of ours.
 bool LoadValues(sqlite3* db, Values& out) {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT key, type, ival, sval FROM kv", -1, &raw, nullptr) != SQLITE_OK)
@@ -212,15 +254,8 @@ bool LoadValues(sqlite3* db, Values& out) {
   while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
     const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
     std::string name(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(raw, 0)));
-    const int type = sqlite3_column_int(raw, 1);
-    if (type == kTypeInt) {
-      const sqlite3_int64 value = sqlite3_column_int64(raw, 2);
-      if (value >= INT_MIN && value <= INT_MAX) values.emplace(std::move(name), static_cast<int>(value));
-    } else if (type == kTypeString) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 3));
-      values.emplace(std::move(name),
-                     std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(raw, 3))));
-    }
+    Value value;
+    if (RowValue(raw, 1, value)) values.emplace(std::move(name), std::move(value));
   }
   if (rc != SQLITE_DONE) return false;
   out = std::move(values);
@@ -281,8 +316,8 @@ struct OpenError {
 
 // Opens `file` for reading and writing. The values are read before anything is written, and
 // are kept in `values` (with `read` set) even when the file then turns out to be unwritable.
-OpenOutcome TryOpen(const std::filesystem::path& file, Opened& out, Values& values, bool& read,
-                    OpenError& error) {
+OpenOutcome TryOpen(const std::filesystem::path& file, StoreJournal journal, Opened& out, Values& values,
+                    bool& read, OpenError& error) {
   read = false;
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -337,9 +372,20 @@ OpenOutcome TryOpen(const std::filesystem::path& file, Opened& out, Values& valu
     return fail(SQLITE_READONLY, "the file is read-only");
   }
 
+  // A file last written with the other journal is converted here (a WAL is checkpointed into
+  // the file and removed).
+  const bool wal = journal == StoreJournal::Wal;
+  std::error_code ec;
+  std::filesystem::path walFile = file;
+  walFile += "-wal";
+  const bool hadWal = !wal && std::filesystem::file_size(walFile, ec) > 0 && !ec;
   std::string mode;
-  if (!QueryText(raw, "PRAGMA journal_mode=WAL", mode)) return failed();
-  if (mode != "wal") return fail(SQLITE_CANTOPEN, "cannot use a WAL journal (" + mode + ")");
+  if (!QueryText(raw, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", mode)) return failed();
+  if (mode != (wal ? "wal" : "delete"))
+    return fail(SQLITE_CANTOPEN,
+                std::string("cannot use a ") + (wal ? "WAL" : "rollback") + " journal (" + mode + ")");
+  if (hadWal)
+    spdlog::info("store: the WAL beside {} is folded into it; it keeps a rollback journal", file.string());
   if (!Exec(raw, "PRAGMA synchronous=FULL")) return failed();
   static_assert(kSchemaVersion == 1 && kTypeInt == 0 && kTypeString == 1,
                 "keep the SQL below in step with these");
@@ -360,6 +406,18 @@ OpenOutcome TryOpen(const std::filesystem::path& file, Opened& out, Values& valu
       !Prepare(raw, "INSERT OR REPLACE INTO kv(key, type, ival, sval) VALUES(?1, 1, NULL, ?2)",
                result.setString) ||
       !Prepare(raw, "DELETE FROM kv WHERE key = ?1", result.remove) ||
+      // An addition reads the row in the statement that writes it: one transaction of the file's
+      // own, so a change another connection made just before is added to, not written over.
+      // What a read would not take for an int (Get below) counts as 0.
+      !Prepare(
+          raw,
+          "INSERT INTO kv(key, type, ival, sval) VALUES(?1, 0, MAX(-2147483648, MIN(2147483647, ?2)), NULL)"
+          " ON CONFLICT(key) DO UPDATE SET type = 0, sval = NULL, ival = MAX(-2147483648, MIN(2147483647,"
+          "  (CASE WHEN type = 0 AND CAST(ival AS INTEGER) BETWEEN -2147483648 AND 2147483647"
+          "   THEN CAST(ival AS INTEGER) ELSE 0 END) + ?2))"
+          " RETURNING ival",
+          result.addInt) ||
+      !Prepare(raw, "SELECT type, ival, sval FROM kv WHERE key = ?1", result.get) ||
       !Prepare(raw, "BEGIN IMMEDIATE", result.begin) || !Prepare(raw, "COMMIT", result.commit) ||
       !Prepare(raw, "ROLLBACK", result.rollback))
     return failed();
@@ -409,8 +467,8 @@ std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::s
   return result;
 }
 
-// Moves the database and its WAL sidecars to `<file>.corrupt-<n>[-wal|-shm]`, keeping every
-// earlier one. A WAL left behind would be replayed into the fresh database.
+// Moves the database and its sidecars to `<file>.corrupt-<n>[-wal|-shm|-journal]`, keeping every
+// earlier one. A WAL or journal left behind would be replayed into the fresh database.
 bool MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo) {
   std::error_code ec;
   for (int n = 1; n <= 1000; ++n) {
@@ -422,7 +480,7 @@ bool MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo
       spdlog::error("store: cannot move {} aside: {}", file.string(), ec.message());
       return false;
     }
-    for (const char* sidecar : {"-wal", "-shm"}) {
+    for (const char* sidecar : {"-wal", "-shm", "-journal"}) {
       const auto from = WithSuffix(file, sidecar);
       if (!std::filesystem::exists(from, ec)) continue;
       std::filesystem::rename(from, WithSuffix(target, sidecar), ec);
@@ -441,7 +499,9 @@ bool MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo
 
 class SqliteStore final : public Store {
 public:
-  explicit SqliteStore(std::filesystem::path file) : file_(std::move(file)) { pending_.reserve(8); }
+  SqliteStore(std::filesystem::path file, StoreJournal journal) : file_(std::move(file)), journal_(journal) {
+    pending_.reserve(8);
+  }
   ~SqliteStore() override {
     // A last try on the way out: the disk may have room again by now. Whoever listened may be
     // gone already (the engine's device goes first): the log alone tells.
@@ -457,6 +517,7 @@ public:
   void Open() { Connect(true); }
 
   int GetInt(std::string_view key) override {
+    Reread(key);
     const auto it = values_.find(key);
     if (it == values_.end()) return 0;
     const int* value = std::get_if<int>(&it->second);
@@ -464,13 +525,17 @@ public:
   }
 
   std::string GetString(std::string_view key) override {
+    Reread(key);
     const auto it = values_.find(key);
     if (it == values_.end()) return {};
     const std::string* value = std::get_if<std::string>(&it->second);
     return value ? *value : std::string();
   }
 
-  bool HasKey(std::string_view key) override { return values_.find(key) != values_.end(); }
+  bool HasKey(std::string_view key) override {
+    Reread(key);
+    return values_.find(key) != values_.end();
+  }
 
   bool SetInt(std::string_view key, int value) override {
     const auto it = values_.find(key);
@@ -478,8 +543,22 @@ public:
       it->second = value;
     else
       values_.emplace(std::string(key), value);
-    return Write(
-        key, [&] { return Statement(key, value); }, [&] { return std::optional<Value>(value); });
+    return Write([&] { return Statement(key, value); }, [&] { Queue(key, std::optional<Value>(value)); });
+  }
+
+  bool AddInt(std::string_view key, int delta) override {
+    // Until the file answers, the game plays on with the sum as it reads now.
+    const int now = GetInt(key);
+    const auto it = values_.find(key);
+    if (it != values_.end())
+      it->second = SaturatedSum(now, delta);
+    else
+      values_.emplace(std::string(key), SaturatedSum(now, delta));
+    // The file's own sum when it answers one, which counts every change that reached it first.
+    sqlite3_int64 total = SaturatedSum(now, delta);
+    const bool saved = Write([&] { return AddStatement(key, delta); }, [&] { QueueAdd(key, delta); }, &total);
+    if (saved) values_.find(key)->second = SaturatedSum(total, 0);
+    return saved;
   }
 
   bool SetString(std::string_view key, std::string_view value) override {
@@ -494,15 +573,14 @@ public:
       text->assign(value); // keeps its buffer: no allocation for a record rewritten in place
     else
       it->second = std::string(value);
-    return Write(
-        key, [&] { return Statement(key, value); }, [&] { return std::optional<Value>(std::string(value)); });
+    return Write([&] { return Statement(key, value); },
+                 [&] { Queue(key, std::optional<Value>(std::string(value))); });
   }
 
   bool DeleteKey(std::string_view key) override {
     const auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
-    return Write(
-        key, [&] { return Statement(key); }, [] { return std::optional<Value>(); });
+    return Write([&] { return Statement(key); }, [&] { Queue(key, std::nullopt); });
   }
 
   bool Flush() override { return Retry(true); }
@@ -519,7 +597,7 @@ public:
 private:
   using Clock = std::chrono::steady_clock;
   // While the file cannot be opened, later writes open it again at most this often, so that
-  // does not stall every frame that writes (the coin count-up writes once a frame).
+  // does not stall every frame that writes (a name typed writes once a keystroke).
   static constexpr auto kRetryInterval = std::chrono::seconds(1);
   // A lock that is taken again between the busy handler's wait and our step, or a WAL snapshot
   // that went stale, fails at once: a few more tries get past those.
@@ -542,18 +620,27 @@ private:
     if (!stmt || BindText(stmt, 1, key) != SQLITE_OK) return nullptr;
     return stmt;
   }
+  sqlite3_stmt* AddStatement(std::string_view key, int64_t delta) {
+    sqlite3_stmt* stmt = db_.addInt.get();
+    if (!stmt || BindText(stmt, 1, key) != SQLITE_OK) return nullptr;
+    sqlite3_bind_int64(stmt, 2, delta);
+    return stmt;
+  }
   sqlite3_stmt* Statement(const PendingWrite& write) {
+    if (write.add) return AddStatement(write.key, write.delta);
     if (!write.value) return Statement(write.key);
     if (const int* value = std::get_if<int>(&*write.value)) return Statement(write.key, *value);
     return Statement(write.key, std::get<std::string>(*write.value));
   }
 
-  // Steps a bound statement to its end; the result code of the last try.
-  static int Run(sqlite3_stmt* stmt, bool retry) {
+  // Steps a bound statement to its end; the result code of the last try. A row it answers
+  // (an addition's new total) goes to `row`.
+  static int Run(sqlite3_stmt* stmt, bool retry, sqlite3_int64* row = nullptr) {
     const StmtUse use(stmt);
     int rc = SQLITE_ERROR;
     for (int attempt = 0; attempt < (retry ? kAttempts : 1); ++attempt) {
-      rc = sqlite3_step(stmt);
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        if (row) *row = sqlite3_column_int64(stmt, 0);
       if (rc == SQLITE_DONE || (rc & 0xff) != SQLITE_BUSY) return rc;
       sqlite3_reset(stmt);
     }
@@ -563,24 +650,30 @@ private:
   // The common case straight to the file; anything else joins the queue, which is saved as a
   // whole so the file never holds a later write without an earlier one.
   // The queued copy is made only when needed, so a healthy write allocates nothing.
-  template <typename MakeStatement, typename MakeValue>
-  bool Write(std::string_view key, MakeStatement&& statement, MakeValue&& value) {
+  template <typename MakeStatement, typename Enqueue>
+  bool Write(MakeStatement&& statement, Enqueue&& enqueue, sqlite3_int64* row = nullptr) {
     if (pending_.empty() && problem_ == StoreProblem::None && db_.db) {
       sqlite3_stmt* stmt = statement();
       if (!stmt) {
-        Queue(key, value());
+        enqueue();
         return Trouble(SQLITE_ERROR, "cannot bind the write");
       }
-      const int rc = Run(stmt, true);
+      const int rc = Run(stmt, true, row);
       if (rc == SQLITE_DONE) {
         Landed();
         return true;
       }
-      Queue(key, value());
+      enqueue();
       return Trouble(rc, sqlite3_errmsg(db_.db.get()));
     }
-    Queue(key, value());
+    enqueue();
     return Retry(false);
+  }
+
+  PendingWrite* Pending(std::string_view key) {
+    for (PendingWrite& write : pending_)
+      if (write.key == key) return &write;
+    return nullptr;
   }
 
   // Only the latest write of a key matters, and it goes after every write made before it.
@@ -591,6 +684,55 @@ private:
         break;
       }
     pending_.push_back({std::string(key), std::move(value)});
+  }
+
+  // An addition folds into the key's waiting write: onto a set it is a set of the sum, onto
+  // another addition one addition of both.
+  void QueueAdd(std::string_view key, int delta) {
+    PendingWrite write{std::string(key), std::nullopt, true, delta};
+    for (auto it = pending_.begin(); it != pending_.end(); ++it)
+      if (it->key == key) {
+        if (it->add) {
+          // Beyond 2^32 either way every sum saturates alike.
+          write.delta = std::clamp<int64_t>(it->delta + delta, -(int64_t{1} << 32), int64_t{1} << 32);
+        } else {
+          write = {std::string(key), Value(SaturatedSum(IntOf(it->value), delta)), false, 0};
+        }
+        pending_.erase(it);
+        break;
+      }
+    pending_.push_back(std::move(write));
+  }
+
+  // The file's value of `key` into values_, unless the game's own set or delete of it is still
+  // waiting (that is the value the game plays). The game's waiting addition goes on top. A file
+  // that cannot be read just now leaves the last value known.
+  void Reread(std::string_view key) {
+    sqlite3_stmt* stmt = db_.get.get();
+    if (!stmt) return;
+    const PendingWrite* waiting = pending_.empty() ? nullptr : Pending(key);
+    if (waiting && !waiting->add) return;
+    const StmtUse use(stmt);
+    if (BindText(stmt, 1, key) != SQLITE_OK) return;
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return;
+    auto it = values_.find(key);
+    if (rc == SQLITE_ROW) {
+      if (it == values_.end()) it = values_.emplace(std::string(key), Value()).first;
+      if (!RowValue(stmt, 0, it->second)) {
+        values_.erase(it);
+        it = values_.end();
+      }
+    } else if (it != values_.end()) {
+      values_.erase(it);
+      it = values_.end();
+    }
+    if (!waiting) return;
+    const int sum = SaturatedSum(it == values_.end() ? 0 : IntOf(it->second), waiting->delta);
+    if (it == values_.end())
+      values_.emplace(std::string(key), sum);
+    else
+      it->second = sum;
   }
 
   // Saves the queue in one transaction. SQLITE_OK when it is in the file.
@@ -647,7 +789,16 @@ private:
     Values loaded;
     bool read = false;
     OpenError error;
-    OpenOutcome outcome = TryOpen(file_, opened, loaded, read, error);
+    if (!Files::Inside(std::filesystem::absolute(file_, ec).parent_path(), file_)) {
+      // Whatever lies behind it is not ours to read, write or move aside.
+      if (first) {
+        spdlog::error("store: {} is a link out of its folder; refused, progress is not saved",
+                      file_.string());
+        values_.clear();
+      }
+      return Trouble(SQLITE_CANTOPEN, "the settings file is a link out of its folder");
+    }
+    OpenOutcome outcome = TryOpen(file_, journal_, opened, loaded, read, error);
     bool fresh = false;
     if (outcome == OpenOutcome::Corrupt) {
       // Only a file of our own is moved; a folder in its place is not.
@@ -656,7 +807,7 @@ private:
         spdlog::warn("store: {} is corrupt ({}); moved it to {} and started a fresh one", file_.string(),
                      error.why, movedTo.string());
         fresh = true;
-        outcome = TryOpen(file_, opened, loaded, read, error);
+        outcome = TryOpen(file_, journal_, opened, loaded, read, error);
       }
       if (outcome == OpenOutcome::Corrupt) {
         read = false;
@@ -685,10 +836,16 @@ private:
         for (const auto& [key, value] : values_) pending_.push_back({key, value});
       }
       for (const PendingWrite& write : pending_) {
-        if (write.value)
+        if (write.add) {
+          const auto it = loaded.find(write.key);
+          const std::optional<Value> held =
+              it == loaded.end() ? std::nullopt : std::optional<Value>(it->second);
+          loaded.insert_or_assign(write.key, SaturatedSum(IntOf(held), write.delta));
+        } else if (write.value) {
           loaded.insert_or_assign(write.key, *write.value);
-        else
+        } else {
           loaded.erase(write.key);
+        }
       }
     }
     values_ = std::move(loaded);
@@ -732,6 +889,7 @@ private:
   }
 
   std::filesystem::path file_;
+  StoreJournal journal_;
   Opened db_;
   Values values_;
   std::vector<PendingWrite> pending_; // oldest first, one per key
@@ -765,8 +923,8 @@ const char* DescribeStoreProblem(StoreProblem problem) {
 
 std::unique_ptr<Store> MakeMemoryStore() { return std::make_unique<MemoryStore>(); }
 
-std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file) {
-  auto store = std::make_unique<SqliteStore>(file);
+std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file, StoreJournal journal) {
+  auto store = std::make_unique<SqliteStore>(file, journal);
   store->Open();
   return store;
 }

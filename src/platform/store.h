@@ -19,8 +19,9 @@ enum class StoreProblem {
 // The problem in a few words for logs and messages ("the disk is full").
 const char* DescribeStoreProblem(StoreProblem problem);
 
-// Persistent key-value settings: 32-bit ints and strings under exact keys. Reads always
-// answer with the values the game played, whether or not they reached the file.
+// Persistent key-value settings: 32-bit ints and strings under exact keys. The file is the
+// single truth: every read asks it again (another process or tab may have written since), and
+// answers with the game's own writes that have not reached it yet applied on top.
 class Store {
 public:
   virtual ~Store() = default;
@@ -28,6 +29,10 @@ public:
   // Each write returns true when it, and every write before it, is in the file. A write that
   // could not be saved is kept in memory and saved, in order, by a later write or Flush().
   virtual bool SetInt(std::string_view key, int value) = 0;
+  // Adds `delta` to the int under `key` as the file holds it when the change is applied, inside
+  // the file's own transaction: a total changed meanwhile by someone else keeps their change.
+  // Absent or not an int counts as 0; the sum stops at INT_MAX and INT_MIN. Returns as SetInt.
+  virtual bool AddInt(std::string_view key, int delta) = 0;
   virtual std::string GetString(std::string_view key) = 0; // "" when absent or not a string
   virtual bool SetString(std::string_view key, std::string_view value) = 0;
   virtual bool HasKey(std::string_view key) = 0;
@@ -44,15 +49,25 @@ public:
   virtual void SetWriteListener(std::function<void()> listener) { (void)listener; }
 };
 
-// The store on SQLite in `file` (WAL journal, synchronous=FULL: a write that returned true is
-// durable and survives a killed process). Only a file SQLite calls corrupt (not a database,
+// How the file keeps a write under way. A WAL is the desktop's: writes append to `<file>-wal`
+// and reach the file itself at checkpoints. A rollback journal keeps the file itself current
+// after every write, with nothing beside it between writes: for a folder that is copied file
+// by file to other storage (the page's IndexedDB), where a copy of a file and its WAL taken at
+// different moments would not fit together.
+enum class StoreJournal { Wal, Rollback };
+
+// The store on SQLite in `file` (synchronous=FULL: a write that returned true is durable and
+// survives a killed process). Only a file SQLite calls corrupt (not a database,
 // malformed, failing integrity check, or a schema of someone else's) is moved aside to
 // `<file>.corrupt-<n>` with a warning log line and a fresh one started. A file that is merely
 // unwritable (disk full, read-only, locked, I/O errors, a journal that cannot be opened) stays
 // where it is: its values are read as far as they can be, the game plays on with them in
-// memory, and the writes reach the file once it takes them again. Never returns null, never
-// throws.
-std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file);
+// memory, and the writes reach the file once it takes them again. A `file` that is a link
+// leading out of its folder is refused as the data folder's other files are: nothing is read
+// or written through it, and the game plays on in memory (CannotOpen). Never returns null,
+// never throws.
+std::unique_ptr<Store> OpenSqliteStore(const std::filesystem::path& file,
+                                       StoreJournal journal = StoreJournal::Wal);
 
 // In-memory store for tests and for when no data folder can be used.
 std::unique_ptr<Store> MakeMemoryStore();

@@ -1,6 +1,6 @@
 #pragma once
-// The reward flow: confirming the reward dialog shows a toast and, half a second
-// later, grants coins through the shop's count-up.
+// The reward flow: confirming the reward dialog stores a grant of coins and shows a
+// toast; half a second later the shop counts the grant up on screen.
 #include "platform/scene.h"
 #include "platform/timing.h"
 

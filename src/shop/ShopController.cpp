@@ -6,6 +6,9 @@
 #include "platform/store.h"
 #include "shop/ItemController.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -59,8 +62,11 @@ void ShopController::OnEnable() {
 }
 
 void ShopController::OnDisable() {
-  // Closing ends the count-up routine; a confirmed grant still completes.
-  AddPendingCoinsAtOnce();
+  // Closing ends the count-up routine; the grant it showed is stored already.
+  if (counting_) {
+    counting_ = false;
+    UpdateCoin();
+  }
   OnOpenShop();
 }
 
@@ -241,12 +247,16 @@ void ShopController::UnlockSkin() {
     SetActive(btnUnlock, false);
     return;
   }
-  if (currentCoin < *price) {
+  // The stored balance decides, not the one on show: a count-up may not have reached it yet,
+  // and another game on the same data may have paid since the screen opened.
+  Store& store = engine().store();
+  if (store.GetInt(kKeyCoin) < *price) {
     engine().device().ShowToast(kToastNoCoin);
     return;
   }
-  currentCoin -= *price;
-  engine().store().SetInt(kKeyCoin, currentCoin);
+  store.AddInt(kKeyCoin, -*price);
+  // A count-up under way ends here: the balance shows what it has come to.
+  currentCoin = countTo_ = store.GetInt(kKeyCoin);
   ShowCoin();
   SetActive(btnUnlock, false);
   skin.Purchase(s, k);
@@ -284,34 +294,27 @@ void ShopController::RotatePlayer() {
 // ------------------------------------------------------------------ coins
 
 void ShopController::GetReward() {
-  const int coins = engine().random().Range(10, 20);
-  if (!gameObject().activeInHierarchy()) {
-    // The count-up needs the screen; a grant must not be lost when it is closed.
-    spdlog::info("shop: screen closed, reward of {} coins added at once", coins);
-    currentCoin = engine().store().GetInt(kKeyCoin) + coins;
-    engine().store().SetInt(kKeyCoin, currentCoin);
+  // The reward flow stored the grant whole when it was confirmed; the count-up shows it
+  // arriving, from the balance on show to the stored one.
+  const int stored = engine().store().GetInt(kKeyCoin);
+  if (!gameObject().activeInHierarchy() || stored <= currentCoin) {
+    currentCoin = countTo_ = stored;
     ShowCoin();
     return;
   }
-  StartRoutine(AnimationAddScore(0.01f, coins));
+  if (counting_)
+    countTo_ = stored; // the count-up under way goes on to the new balance
+  else
+    StartRoutine(AnimationAddScore(0.01f, stored - currentCoin));
 }
 
 RoutineFrame ShopController::AnimationAddScore(float t, int max) {
-  pendingCoins_ += max;
-  for (int i = 0; i < max && pendingCoins_ > 0; ++i) {
-    --pendingCoins_;
+  counting_ = true;
+  countTo_ = static_cast<int>(std::clamp<int64_t>(int64_t{currentCoin} + max, INT_MIN, INT_MAX));
+  while (currentCoin < countTo_) {
     ++currentCoin;
     ShowCoin();
-    engine().store().SetInt(kKeyCoin, currentCoin);
     co_await WaitSeconds(t);
   }
-}
-
-void ShopController::AddPendingCoinsAtOnce() {
-  if (pendingCoins_ <= 0) return;
-  spdlog::info("shop: closed during a count-up; {} coins added at once", pendingCoins_);
-  currentCoin = engine().store().GetInt(kKeyCoin) + pendingCoins_;
-  pendingCoins_ = 0;
-  engine().store().SetInt(kKeyCoin, currentCoin);
-  ShowCoin();
+  counting_ = false;
 }

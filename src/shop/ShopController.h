@@ -95,7 +95,7 @@ public:
   int indexSkinPlayer = 0;
   std::vector<std::vector<GameObject*>> listItemObj;
   Text* shopCoin = nullptr;
-  int currentCoin = 0;
+  int currentCoin = 0; // the balance on show: the stored one, or on its way there in a count-up
   std::vector<std::vector<int>> listPrice;
   std::vector<int> listHatPrice, listScrafPrice, listNosePrice;
   Vec2 clickatIndex{0, 0};
@@ -127,11 +127,11 @@ private:
   std::vector<MaterialList> noMaterials_;
   // The lobby's coin text, on the HUD above the shop; null when the shop stands alone.
   UIManager* lobbyHud_ = nullptr;
-  // Coins of confirmed grants not yet counted up; added at once when the screen closes.
-  int pendingCoins_ = 0;
+  // While a count-up shows a stored grant arriving: the balance it ends at.
+  bool counting_ = false;
+  int countTo_ = 0;
 
   GameObject* ItemView(int slot, int item) const;
   std::shared_ptr<Material> SkinMaterial(int slot, int item) const;
   void ShowCoin();
-  void AddPendingCoinsAtOnce();
 };

@@ -12,10 +12,10 @@ protected:
   int Coins() const { return engine->store().GetInt("key_coin"); }
   ShopController& shop() const { return *controller()->shopController->GetComponent<ShopController>(); }
   AdsManager& ads() const { return *engine->scenes().FindObject("AdsManager")->GetComponent<AdsManager>(); }
-  // Frames until the stored balance reaches `coins`, at most two seconds.
-  bool StepUntilCoins(int coins) {
-    for (int i = 0; i < 120 && Coins() < coins; ++i) Step();
-    return Coins() >= coins;
+  // Frames until the shop's count-up shows `coins`, at most two seconds.
+  bool StepUntilShown(int coins) {
+    for (int i = 0; i < 120 && shop().currentCoin < coins; ++i) Step();
+    return shop().currentCoin >= coins;
   }
   // The dialog sits on the shop screen, whose routine runs the count-up.
   void OpenDialog() {
@@ -27,7 +27,7 @@ protected:
 };
 } // namespace
 
-TEST_F(RewardTest, ConfirmClosesTheDialogToastsAndGrantsHalfASecondLater) {
+TEST_F(RewardTest, ConfirmClosesTheDialogToastsStoresTheGrantAndCountsItUpHalfASecondLater) {
   for (bool reachable : {true, false}) {
     SCOPED_TRACE(reachable);
     MakeEngine();
@@ -38,11 +38,13 @@ TEST_F(RewardTest, ConfirmClosesTheDialogToastsAndGrantsHalfASecondLater) {
     Click("BtnConfirm");
     EXPECT_FALSE(controller()->dialogMoreCoin->activeSelf());
     EXPECT_EQ(device().toasts, std::vector<std::string>{reachable ? kOnline : kOffline});
-    RunSeconds(0.4f);
-    EXPECT_EQ(Coins(), before);
-    RunSeconds(0.6f); // the delay and the count-up of at most 19 coins, one a frame
+    // Stored whole as it is confirmed; shown after the delay.
     EXPECT_GE(Coins() - before, 10);
     EXPECT_LE(Coins() - before, 19);
+    RunSeconds(0.4f);
+    EXPECT_EQ(shop().shopCoin->text, std::to_string(before));
+    RunSeconds(0.6f); // the delay and the count-up of at most 19 coins, one a frame
+    EXPECT_EQ(shop().shopCoin->text, std::to_string(Coins()));
     EXPECT_EQ(shop().currentCoin, Coins());
   }
 }
@@ -82,7 +84,7 @@ TEST_F(RewardTest, AfterAReloadTheGrantReachesTheNewScene) {
   EXPECT_EQ(shop().currentCoin, Coins());
 }
 
-TEST_F(RewardTest, ClosingTheShopDuringTheCountUpAddsTheRestAtOnce) {
+TEST_F(RewardTest, ClosingTheShopDuringTheCountUpKeepsTheWholeGrant) {
   // The same seed draws the same grant: one run watches the count-up to its end,
   // the others end the shop screen three coins in, by its close button or by a
   // reload of the game scene.
@@ -95,7 +97,7 @@ TEST_F(RewardTest, ClosingTheShopDuringTheCountUpAddsTheRestAtOnce) {
     Boot();
     OpenDialog();
     Click("BtnConfirm");
-    ASSERT_TRUE(StepUntilCoins(8));
+    ASSERT_TRUE(StepUntilShown(8));
     Step(2);
     if (end == End::Closed) {
       Click("CloseButton");
@@ -121,16 +123,16 @@ TEST_F(RewardTest, ClosingTheShopDuringTheCountUpAddsTheRestAtOnce) {
   EXPECT_EQ(granted[2], granted[0]);
 }
 
-TEST_F(RewardTest, AGrantThatLandsWithTheShopClosedShowsInTheLobby) {
+TEST_F(RewardTest, AGrantConfirmedJustBeforeTheShopClosesShowsInTheLobby) {
   engine->store().SetInt("key_coin", 3);
   Boot();
   OpenDialog();
   Click("BtnConfirm");
   Click("CloseButton"); // before the half-second delay is over
   ASSERT_TRUE(hud().textCoinEnd->gameObject().activeInHierarchy());
-  EXPECT_EQ(hud().textCoinEnd->text, "3");
-  RunSeconds(1.0f);
   ASSERT_GE(Coins() - 3, 10);
+  EXPECT_EQ(hud().textCoinEnd->text, std::to_string(Coins()));
+  RunSeconds(1.0f);
   EXPECT_EQ(hud().textCoinEnd->text, std::to_string(Coins()));
   // Reopened, the shop shows the same balance.
   Click("BtnShop");

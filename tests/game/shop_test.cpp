@@ -24,6 +24,11 @@ public:
     if (key == "key_coin") coinWrites.push_back(value);
     return inner->SetInt(key, value);
   }
+  bool AddInt(std::string_view key, int delta) override {
+    const bool saved = inner->AddInt(key, delta);
+    if (key == "key_coin") coinWrites.push_back(inner->GetInt(key));
+    return saved;
+  }
   std::string GetString(std::string_view key) override { return inner->GetString(key); }
   bool SetString(std::string_view key, std::string_view value) override {
     return inner->SetString(key, value);
@@ -187,44 +192,71 @@ TEST_F(ShopTest, ItemButtonsAndUnlockButtonAreWired) {
   EXPECT_TRUE(Worn(0, 0));
 }
 
-TEST_F(ShopTest, RewardCountUpStoresEveryCoinAndEndsAtTheNewBalance) {
+// The reward flow stores a grant whole when it is confirmed (reward_test.cpp); the shop's
+// count-up only shows it arriving.
+TEST_F(ShopTest, RewardCountUpShowsTheStoredGrantArrivingCoinByCoin) {
   store->SetInt("key_coin", 5);
   Open();
+  store->AddInt("key_coin", 12);
   store->coinWrites.clear();
   shop->GetReward();
-  Frames(40); // one coin per frame at 60 fps; at most 19 coins
-  const int n = static_cast<int>(store->coinWrites.size());
-  ASSERT_GE(n, 10);
-  ASSERT_LT(n, 20);
-  for (int i = 0; i < n; ++i) EXPECT_EQ(store->coinWrites[static_cast<size_t>(i)], 6 + i);
-  EXPECT_EQ(store->GetInt("key_coin"), 5 + n);
-  EXPECT_EQ(shop->shopCoin->text, std::to_string(5 + n));
+  std::vector<std::string> shown;
+  for (int frame = 0; frame < 40; ++frame) {
+    if (shown.empty() || shown.back() != shop->shopCoin->text) shown.push_back(shop->shopCoin->text);
+    Frames(1);
+  }
+  std::vector<std::string> oneByOne;
+  for (int coins = 6; coins <= 17; ++coins) oneByOne.push_back(std::to_string(coins));
+  EXPECT_EQ(shown, oneByOne) << "one coin a frame, from the balance on show to the stored one";
+  EXPECT_TRUE(store->coinWrites.empty()) << "the count-up writes nothing";
   EXPECT_EQ(shop->routineCount(), 0);
 
-  // With the screen closed the grant is not lost.
-  Close();
+  // A second grant during a count-up carries it on to the new balance.
+  store->AddInt("key_coin", 10);
   shop->GetReward();
-  const int after = store->GetInt("key_coin") - (5 + n);
-  EXPECT_GE(after, 10);
-  EXPECT_LT(after, 20);
+  Frames(4);
+  store->AddInt("key_coin", 11);
+  shop->GetReward();
+  Frames(40);
+  EXPECT_EQ(shop->shopCoin->text, "38");
+  EXPECT_EQ(shop->routineCount(), 0);
+
+  // With the screen closed there is nothing to count: the lobby shows the balance at once.
+  Close();
+  store->AddInt("key_coin", 13);
+  shop->GetReward();
+  EXPECT_EQ(shop->currentCoin, 51);
 }
 
-TEST_F(ShopTest, ClosingDuringTheCountUpAddsTheRestAtOnce) {
-  Open();
-  shop->GetReward();
-  Frames(3);
-  ASSERT_LT(store->GetInt("key_coin"), 10) << "still counting";
-  Close();
-  const int kept = store->GetInt("key_coin");
-  EXPECT_GE(kept, 10);
-  EXPECT_LT(kept, 20);
-  EXPECT_EQ(shop->shopCoin->text, std::to_string(kept));
-  Frames(30);
-  EXPECT_EQ(store->GetInt("key_coin"), kept) << "nothing counted twice";
-  Open();
-  EXPECT_EQ(shop->shopCoin->text, std::to_string(kept));
-  Frames(30);
-  EXPECT_EQ(store->GetInt("key_coin"), kept) << "the count-up does not come back";
+TEST_F(ShopTest, ClosingOrBuyingDuringTheCountUpShowsTheStoredBalance) {
+  for (bool buy : {false, true}) {
+    SCOPED_TRACE(buy ? "buying" : "closing");
+    store->SetInt("key_coin", 30);
+    Open();
+    store->AddInt("key_coin", 15);
+    shop->GetReward();
+    Frames(3);
+    ASSERT_LT(shop->currentCoin, 45) << "still counting";
+    if (buy) {
+      Tap(0, 2); // 30 coins: more than the balance on show once it was 30, less than the stored 45
+      shop->UnlockSkin();
+      EXPECT_EQ(store->GetInt("key_coin"), 15);
+      EXPECT_EQ(shop->shopCoin->text, "15");
+      Frames(30);
+      EXPECT_EQ(shop->shopCoin->text, "15") << "the count-up does not go on from before the purchase";
+      Close();
+    } else {
+      Close();
+      EXPECT_EQ(shop->shopCoin->text, "45");
+      Frames(30);
+      EXPECT_EQ(store->GetInt("key_coin"), 45) << "nothing counted twice";
+      Open();
+      EXPECT_EQ(shop->shopCoin->text, "45");
+      Frames(30);
+      EXPECT_EQ(store->GetInt("key_coin"), 45) << "the count-up does not come back";
+      Close();
+    }
+  }
 }
 
 TEST_F(ShopTest, BodyArrowsWrapAround) {

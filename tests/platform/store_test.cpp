@@ -125,6 +125,39 @@ TEST_P(StoreContract, DeleteKeyRemovesOnlyThatKey) {
   EXPECT_EQ(store_->GetInt("key_coin"), 5);
 }
 
+TEST_P(StoreContract, AnAdditionAddsToWhatIsHeldAndStopsAtTheEnds) {
+  struct Case {
+    const char* what;
+    std::function<void(Store&)> before;
+    int delta, after;
+  };
+  const Case cases[] = {
+      {"absent", [](Store&) {}, 5, 5},
+      {"absent, nothing added", [](Store&) {}, 0, 0},
+      {"a balance", [](Store& s) { s.SetInt("key_coin", 10); }, -3, 7},
+      {"seven short of the largest", [](Store& s) { s.SetInt("key_coin", INT_MAX - 7); }, 21, INT_MAX},
+      {"the largest", [](Store& s) { s.SetInt("key_coin", INT_MAX); }, INT_MAX, INT_MAX},
+      {"five above the smallest", [](Store& s) { s.SetInt("key_coin", INT_MIN + 5); }, -10, INT_MIN},
+      {"the largest, the smallest added", [](Store& s) { s.SetInt("key_coin", INT_MAX); }, INT_MIN, -1},
+      {"a string", [](Store& s) { s.SetString("key_coin", "lots"); }, 3, 3},
+      {"deleted",
+       [](Store& s) {
+         s.SetInt("key_coin", 9);
+         s.DeleteKey("key_coin");
+       },
+       4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store_->DeleteKey("key_coin");
+    c.before(*store_);
+    EXPECT_TRUE(store_->AddInt("key_coin", c.delta));
+    EXPECT_EQ(store_->GetInt("key_coin"), c.after);
+    EXPECT_TRUE(store_->HasKey("key_coin"));
+    EXPECT_EQ(store_->GetString("key_coin"), "");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stores, StoreContract,
     testing::Values(
@@ -154,6 +187,101 @@ TEST_F(SqliteStoreTest, ValuesPersistAcrossReopen) {
   EXPECT_EQ(store->GetString("player_name"), "Mèo 猫");
   EXPECT_TRUE(store->HasKey("guide"));
   EXPECT_FALSE(store->HasKey("gone"));
+}
+
+// Two games on one file (a second process, or a second tab's copy of the same data): each
+// reads what the other wrote, and each addition adds to it.
+TEST_F(SqliteStoreTest, TwoStoresOnOneFileReadAndAddToEachOthersWrites) {
+  auto a = OpenSqliteStore(file_), b = OpenSqliteStore(file_);
+  a->SetInt("key_coin", 100);
+  EXPECT_EQ(b->GetInt("key_coin"), 100);
+  ASSERT_TRUE(b->AddInt("key_coin", 21));
+  ASSERT_TRUE(a->AddInt("key_coin", 6));
+  ASSERT_TRUE(b->AddInt("key_coin", -50));
+  EXPECT_EQ(a->GetInt("key_coin"), 77);
+  EXPECT_EQ(b->GetInt("key_coin"), 77);
+  b->SetString("player_name", "Tom");
+  EXPECT_EQ(a->GetString("player_name"), "Tom");
+  a->DeleteKey("player_name");
+  EXPECT_FALSE(b->HasKey("player_name"));
+  EXPECT_EQ(OpenSqliteStore(file_)->GetInt("key_coin"), 77);
+}
+
+TEST_F(SqliteStoreTest, TwoProcessesAddingToOneFileLoseNothing) {
+  // Each adds 1, 2, ..., kAdds to the balance, one durable write at a time.
+  constexpr int kAdds = 150, kWriters = 2;
+  OpenSqliteStore(file_)->SetInt("key_coin", 1000);
+  pid_t pids[kWriters];
+  for (pid_t& pid : pids) {
+    pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto store = OpenSqliteStore(file_);
+      for (int i = 1; i <= kAdds; ++i) store->AddInt("key_coin", i);
+      // A write that met the other's lock waited in memory: saved on the way out.
+      _exit(store->Flush() ? 0 : 1);
+    }
+  }
+  for (const pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a writer could not save (status " << status << ")";
+  }
+  EXPECT_EQ(OpenSqliteStore(file_)->GetInt("key_coin"), 1000 + kWriters * kAdds * (kAdds + 1) / 2);
+}
+
+// The page copies its folder to IndexedDB file by file, at moments of its own: with a
+// rollback journal the file alone holds every write, and nothing lies beside it between writes.
+TEST_F(SqliteStoreTest, ARollbackJournalKeepsEveryWriteInTheFileItself) {
+  const fs::path copy = folder_.path() / "copy.db";
+  {
+    auto store = OpenSqliteStore(file_, StoreJournal::Rollback);
+    store->SetInt("key_coin", 5);
+    store->AddInt("key_coin", 12);
+    store->SetString("player_name", "Tom");
+    for (const char* sidecar : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(fs::exists(WithSuffix(file_, sidecar))) << sidecar << " beside the file between writes";
+    fs::copy_file(file_, copy);
+  }
+  auto copied = OpenSqliteStore(copy, StoreJournal::Rollback);
+  EXPECT_EQ(copied->GetInt("key_coin"), 17);
+  EXPECT_EQ(copied->GetString("player_name"), "Tom");
+}
+
+// A page saved before kept its progress in a WAL, copied with the file. Opened with a
+// rollback journal, the WAL goes into the file; a WAL damaged or lost after that costs nothing.
+TEST_F(SqliteStoreTest, AWalBesideTheFileIsFoldedIntoItByARollbackJournal) {
+  const fs::path before = folder_.path() / "before";
+  {
+    auto store = OpenSqliteStore(before / "settings.db");
+    store->SetInt("key_coin", 777);
+    store->SetString("player_name", "Mimi");
+    // Copied while the game ran, as the page's copies were.
+    fs::copy_file(before / "settings.db", file_);
+    fs::copy_file(before / "settings.db-wal", WithSuffix(file_, "-wal"));
+  }
+  ASSERT_GT(fs::file_size(WithSuffix(file_, "-wal")), 32u) << "the progress is not in the WAL";
+  {
+    LogCapture log;
+    auto store = OpenSqliteStore(file_, StoreJournal::Rollback);
+    EXPECT_EQ(store->GetInt("key_coin"), 777);
+    EXPECT_EQ(store->problem(), StoreProblem::None);
+    EXPECT_TRUE(Logged(log, "WAL"));
+  }
+  EXPECT_FALSE(fs::exists(WithSuffix(file_, "-wal")));
+  struct Damage {
+    const char* what;
+    std::string bytes;
+  };
+  for (const Damage& d : {Damage{"a torn WAL", std::string(40, 'x')}, Damage{"an empty WAL", ""}}) {
+    SCOPED_TRACE(d.what);
+    WriteAll(WithSuffix(file_, "-wal"), d.bytes);
+    auto store = OpenSqliteStore(file_, StoreJournal::Rollback);
+    EXPECT_EQ(store->GetInt("key_coin"), 777);
+    EXPECT_EQ(store->GetString("player_name"), "Mimi");
+    EXPECT_FALSE(fs::exists(WithSuffix(file_, ".corrupt-1")));
+  }
 }
 
 TEST_F(SqliteStoreTest, MissingFolderIsCreated) {

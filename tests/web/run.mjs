@@ -13,6 +13,7 @@ import { closeOpenPages, launchBrowser, loadPuppeteer, option, startServer } fro
 const suites = [
   "./tests.mjs",
   "./vibration.mjs",
+  "./saved_game.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);
