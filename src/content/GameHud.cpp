@@ -130,6 +130,7 @@ void BuildGuide(GameObject& canvas, SceneController& c) {
   GameObject* guide = ui::Group(canvas, "guideCanvas");
   auto* shade = guide->AddComponent<Image>();
   shade->color = {0, 0, 0, 0.55f};
+  shade->raycastTarget = true; // it covers the screen: a tap on it reaches nothing under it
   ui::Label(*guide, "Text", "Drag anywhere to steer. Bump the other cats off the platform!", kCenter, {0, 60},
             {700, 80}, 30);
   // Enter or Start closes the guide the way it opened: the same key goes on to play.

@@ -134,6 +134,7 @@ GameObject* BuildShop(GameObject& root, const GameSceneConfig& config, SceneCont
   auto* card = dialog->AddComponent<Image>();
   card->cornerRadius = 24;
   card->color = {0.15f, 0.15f, 0.25f, 0.92f};
+  card->raycastTarget = true; // a tap on the card reaches no shop item under it
   ui::Label(*dialog, "Text", "Get free coins?", {0.5f, 1.0f}, {0, -50}, {360, 44}, 30);
   ui::Press(*dialog, "BtnConfirm", "YES", {0.5f, 0.0f}, {-80, 50}, {130, 56},
             [&controller] { controller.ShowReward(); });

@@ -36,7 +36,9 @@ public:
   Vec2 size{100, 40};      // reference pixels
   bool stretch = false;    // fill the parent's rectangle instead (position and size ignored)
   Vec4 color{1, 1, 1, 1};
-  bool raycastTarget = false; // takes presses (buttons do)
+  // Takes presses: buttons do, and so does a panel that covers others (a dialog's
+  // card, a shade), so a press on it reaches nothing under it.
+  bool raycastTarget = false;
   // `position` is in screen pixels from the screen's bottom-left corner (anchor
   // ignored): for labels that follow a Camera::WorldToScreenPoint projection.
   bool screenPosition = false;
