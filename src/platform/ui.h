@@ -39,9 +39,12 @@ public:
   // Takes presses: buttons do, and so does a panel that covers others (a dialog's
   // card, a shade), so a press on it reaches nothing under it.
   bool raycastTarget = false;
-  // `position` is in screen pixels from the screen's bottom-left corner (anchor
-  // ignored): for labels that follow a Camera::WorldToScreenPoint projection.
+  // The element's anchor point is `screenPoint`, in screen pixels from the screen's
+  // bottom-left corner, instead of a point of its parent's rectangle; `position`
+  // still offsets it from there. For labels that follow a
+  // Camera::WorldToScreenPoint projection.
   bool screenPosition = false;
+  Vec2 screenPoint{0, 0};
 };
 
 // A plain layout node: groups children, draws nothing.

@@ -89,7 +89,7 @@ protected:
       GameObject* label = canvasObject->CreateChild("Label" + std::to_string(i));
       auto* point = label->AddComponent<UiPanel>();
       point->screenPosition = true;
-      point->position = at;
+      point->screenPoint = at;
       point->size = {0, 0};
       auto* text = label->CreateChild("Name")->AddComponent<Text>();
       text->text = kNames[i];
