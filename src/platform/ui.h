@@ -74,7 +74,10 @@ public:
   Sprite sprite;
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1.0f; // 0..1 of the fill
-  float cornerRadius = 0;  // reference pixels; rounded panels when no sprite
+  // With a fill, the whole picture is drawn first in this colour, under the filled
+  // part: a gauge that is filling still shows what it is (alpha 0: nothing).
+  Vec4 unfilledColor{0, 0, 0, 0};
+  float cornerRadius = 0; // reference pixels; rounded panels when no sprite
 };
 
 // Shows a texture made at run time (the promo video).

@@ -175,7 +175,7 @@ const UiRenderer::SpriteSlot* UiRenderer::Sprite(const Image& image) {
   return &slot;
 }
 
-void UiRenderer::DrawImage(const Image& image, const UiNode& node, const Vec4& color) {
+void UiRenderer::DrawImage(const Image& image, const UiNode& node, const Vec4& color, const Vec4& unfilled) {
   const UiRect& r = node.rect;
   const float radius = image.cornerRadius * node.scale.y;
   Vec2 uv0 = atlas_.whiteUv(), uv1 = atlas_.whiteUv();
@@ -196,6 +196,7 @@ void UiRenderer::DrawImage(const Image& image, const UiNode& node, const Vec4& c
     UseTexture(atlasTexture_);
   }
   const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+  if (image.fillMethod != FillMethod::None && fill < 1.0f) Rect(r, r, uv0, uv1, unfilled, radius, rounded);
   switch (image.fillMethod) {
   case FillMethod::None:
     Rect(r, r, uv0, uv1, color, radius, rounded);
@@ -419,7 +420,7 @@ void UiRenderer::DrawNodes(const UiLayout& layout, double time) {
       if (!comp->isActiveAndEnabled()) continue;
       if (auto* image = dynamic_cast<Image*>(comp)) {
         hasGraphic = true;
-        DrawImage(*image, node, colored(image->color));
+        DrawImage(*image, node, colored(image->color), colored(image->unfilledColor));
       } else if (auto* raw = dynamic_cast<RawImage*>(comp)) {
         hasGraphic = true;
         if (raw->texture) {

@@ -123,7 +123,7 @@ private:
             bool rounded);
   void RadialFill(const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4& color, float radius, bool rounded,
                   float amount);
-  void DrawImage(const Image& image, const UiNode& node, const Vec4& color);
+  void DrawImage(const Image& image, const UiNode& node, const Vec4& color, const Vec4& unfilled);
   void DrawText(const std::string& text, const UiRect& rect, const TextStyle& style);
   void DrawTextPass(const std::string& text, const UiRect& rect, const TextStyle& style, int px, int outline,
                     const Vec4& color);
