@@ -129,8 +129,8 @@ WindowRig& TheWindow() {
       GameObject* label = canvas->CreateChild("Label");
       auto* point = label->AddComponent<UiPanel>();
       point->screenPosition = true;
-      point->position = {60.0f + static_cast<float>(i % 4) * 300.0f,
-                         620.0f - static_cast<float>(i / 4) * 120.0f};
+      point->screenPoint = {60.0f + static_cast<float>(i % 4) * 300.0f,
+                            620.0f - static_cast<float>(i / 4) * 120.0f};
       point->size = {0, 0};
       auto* text = label->CreateChild("Name")->AddComponent<Text>();
       text->text = kNames[i];

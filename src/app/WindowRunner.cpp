@@ -36,7 +36,7 @@ namespace {
 constexpr const char* kAlreadyRunningTitle = "Catarena is already running";
 
 struct Action {
-  enum class Kind { Toast, Back, Click, Drag, Release, Marker, Landmark, Key, Hold, Pad } kind;
+  enum class Kind { Toast, Back, Click, Drag, Release, Marker, Landmark, Key, Hold, Pad, Tap, Resize } kind;
   int frame = 0;
   std::string text;
   Vec2 offset{0, 0};
@@ -72,6 +72,11 @@ std::vector<Action> ParseActions(const char* script) {
       a.kind = Action::Kind::Pad;
     else if (verb == "drag") {
       a.kind = Action::Kind::Drag;
+      const size_t comma = arg.find(',');
+      a.offset = {static_cast<float>(std::atof(arg.c_str())),
+                  comma == std::string::npos ? 0.0f : static_cast<float>(std::atof(arg.c_str() + comma + 1))};
+    } else if (verb == "tap" || verb == "resize") {
+      a.kind = verb == "tap" ? Action::Kind::Tap : Action::Kind::Resize;
       const size_t comma = arg.find(',');
       a.offset = {static_cast<float>(std::atof(arg.c_str())),
                   comma == std::string::npos ? 0.0f : static_cast<float>(std::atof(arg.c_str() + comma + 1))};
@@ -308,6 +313,15 @@ int RunWindow(const AppOptions& options) {
           dragOffset = a.offset;
           PushMouse(SDL_MOUSEBUTTONDOWN, center, window.drawableSize());
           PushMouse(SDL_MOUSEMOTION, center + dragOffset, window.drawableSize());
+          break;
+        case Action::Kind::Tap:
+          PushMouse(SDL_MOUSEBUTTONDOWN, a.offset, window.drawableSize());
+          PushMouse(SDL_MOUSEBUTTONUP, a.offset, window.drawableSize());
+          break;
+        case Action::Kind::Resize:
+          // As a person drags the window's corner: the window manager's resize event follows.
+          SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), static_cast<int>(a.offset.x),
+                            static_cast<int>(a.offset.y));
           break;
         case Action::Kind::Release:
           if (dragging) PushMouse(SDL_MOUSEBUTTONUP, center + dragOffset, window.drawableSize());

@@ -14,6 +14,8 @@
 //   drag:<x>,<y>     press the mouse at the screen centre and move it by (x, y)
 //                    pixels, y up (held until "release"); goes in as window events
 //   release          let go of the mouse
+//   tap:<x>,<y>      press and release the mouse at that pixel (y up from the bottom)
+//   resize:<w>,<h>   resize the window to w x h screen units
 //   marker:<x>,<y>,<z>  hang an unlit cube at that point in the camera's frame:
 //                    magenta where it faces the camera, green where it turns away
 //   landmark         leave a small unlit cube in the world where the player is,

@@ -45,6 +45,8 @@ void BuildButtons(GameObject& canvas, SceneController& c, UIManager& hud) {
   Image* gauge = ui::Picture(*skillObject, "Gauge", Sprite{"icon_skill"}, kCenter, {0, 0}, {100, 100});
   gauge->fillMethod = FillMethod::Radial360;
   gauge->fillAmount = 0.0f;
+  // While it cools down the icon shows dimmed under the sweep, so the button still says what it is.
+  gauge->unfilledColor = {0.55f, 0.33f, 0.12f, 0.5f};
   auto* pulse = skillObject->AddComponent<AnimationSwitch>();
   pulse->states = {{"ready", {-90, 90}, 1.1f, 1.0f, 0.3f}, {"idle", {-90, 90}, 1.0f, 1.0f, 0.3f}};
   GameObject* ready = ui::Panel(*inMatch, "SkillReady", kBottomRight, {-90, 90}, {130, 130});
@@ -130,6 +132,7 @@ void BuildGuide(GameObject& canvas, SceneController& c) {
   GameObject* guide = ui::Group(canvas, "guideCanvas");
   auto* shade = guide->AddComponent<Image>();
   shade->color = {0, 0, 0, 0.55f};
+  shade->raycastTarget = true; // it covers the screen: a tap on it reaches nothing under it
   ui::Label(*guide, "Text", "Drag anywhere to steer. Bump the other cats off the platform!", kCenter, {0, 60},
             {700, 80}, 30);
   // Enter or Start closes the guide the way it opened: the same key goes on to play.

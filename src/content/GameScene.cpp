@@ -109,10 +109,14 @@ GameObject* BuildShop(GameObject& root, const GameSceneConfig& config, SceneCont
   }
   shop.bodyLooks = palette.bodies;
   // The cat stands in the left half, beside the item panel, turned three-quarters
-  // toward the camera.
-  shop.cameraLookAt = Vec3(0.95f, 0.35f, 0.0f);
+  // toward the camera. The camera looks back along -z, so its right is the world's
+  // -x: aiming at a point on that side puts the cat left of the picture's centre.
+  // (RenderShop's picture test holds it there.)
+  shop.cameraLookAt = Vec3(-0.95f, 0.35f, 0.0f);
   shop.stageYaw = 40.0f;
-  shop.buildBody = [&palette](GameObject* parent) { return art::BuildCatModel(parent, palette.bodies.front()); };
+  shop.buildBody = [&palette](GameObject* parent) {
+    return art::BuildCatModel(parent, palette.bodies.front());
+  };
   // Accessories are modelled in the cat's frame: the parts sit at the cat's origin.
   for (int slot = 0; slot < 3; ++slot) {
     shop.partMeshes[static_cast<size_t>(slot)] = art::AccessoryMesh(slot, 0);
@@ -130,6 +134,7 @@ GameObject* BuildShop(GameObject& root, const GameSceneConfig& config, SceneCont
   auto* card = dialog->AddComponent<Image>();
   card->cornerRadius = 24;
   card->color = {0.15f, 0.15f, 0.25f, 0.92f};
+  card->raycastTarget = true; // a tap on the card reaches no shop item under it
   ui::Label(*dialog, "Text", "Get free coins?", {0.5f, 1.0f}, {0, -50}, {360, 44}, 30);
   ui::Press(*dialog, "BtnConfirm", "YES", {0.5f, 0.0f}, {-80, 50}, {130, 56},
             [&controller] { controller.ShowReward(); });

@@ -4,7 +4,7 @@
 
 namespace {
 const Vec4 kButtonColor{1.0f, 0.72f, 0.3f, 1.0f};
-const Vec4 kFieldColor{1.0f, 1.0f, 1.0f, 0.9f};
+const Vec4 kFieldColor{1.0f, 1.0f, 1.0f, 1.0f}; // opaque: the arena never shows through a text field
 const Vec4 kTextColor{1.0f, 1.0f, 1.0f, 1.0f};
 const Vec4 kOutline{0.12f, 0.1f, 0.2f, 0.8f};
 

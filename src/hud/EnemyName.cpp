@@ -53,7 +53,7 @@ void EnemyName::OnLateUpdate() {
   body_->SetActive(enemyTarget->activeInHierarchy());
   if (camera && element_) {
     const Vec3 p = camera->WorldToScreenPoint(enemyTarget->position(), engine().screenSize());
-    element_->position = Vec2(p.x, p.y);
+    element_->screenPoint = Vec2(p.x, p.y);
   }
   UpdateTimeActiveSkill();
 }

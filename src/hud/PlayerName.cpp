@@ -52,6 +52,6 @@ void PlayerName::OnLateUpdate() {
   body_->SetActive(true);
   if (camera && bodyElement_) {
     const Vec3 p = camera->WorldToScreenPoint(Player->position() + kAbovePlayer, engine().screenSize());
-    bodyElement_->position = Vec2(p.x, p.y);
+    bodyElement_->screenPoint = Vec2(p.x, p.y);
   }
 }

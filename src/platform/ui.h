@@ -36,10 +36,15 @@ public:
   Vec2 size{100, 40};      // reference pixels
   bool stretch = false;    // fill the parent's rectangle instead (position and size ignored)
   Vec4 color{1, 1, 1, 1};
-  bool raycastTarget = false; // takes presses (buttons do)
-  // `position` is in screen pixels from the screen's bottom-left corner (anchor
-  // ignored): for labels that follow a Camera::WorldToScreenPoint projection.
+  // Takes presses: buttons do, and so does a panel that covers others (a dialog's
+  // card, a shade), so a press on it reaches nothing under it.
+  bool raycastTarget = false;
+  // The element's anchor point is `screenPoint`, in screen pixels from the screen's
+  // bottom-left corner, instead of a point of its parent's rectangle; `position`
+  // still offsets it from there. For labels that follow a
+  // Camera::WorldToScreenPoint projection.
   bool screenPosition = false;
+  Vec2 screenPoint{0, 0};
 };
 
 // A plain layout node: groups children, draws nothing.
@@ -69,7 +74,10 @@ public:
   Sprite sprite;
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1.0f; // 0..1 of the fill
-  float cornerRadius = 0;  // reference pixels; rounded panels when no sprite
+  // With a fill, the whole picture is drawn first in this colour, under the filled
+  // part: a gauge that is filling still shows what it is (alpha 0: nothing).
+  Vec4 unfilledColor{0, 0, 0, 0};
+  float cornerRadius = 0; // reference pixels; rounded panels when no sprite
 };
 
 // Shows a texture made at run time (the promo video).

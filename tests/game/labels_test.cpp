@@ -185,13 +185,13 @@ TEST_F(LabelsTest, LabelsFollowTheirCombatantsAndHideWithThem) {
   GameObject* playerBody = playerName_->gameObject().GetChild(0);
   ASSERT_TRUE(playerBody->activeSelf());
   const Vec2 above = Projected(player_->position() + Vec3(0, 0.5f, 0));
-  EXPECT_EQ(playerBody->GetComponent<UiElement>()->position, above);
+  EXPECT_EQ(playerBody->GetComponent<UiElement>()->screenPoint, above);
   EXPECT_NE(above, Projected(player_->position()));
 
   for (int i = 0; i < kBots; ++i) {
     EnemyName* label = Label(i);
     EXPECT_TRUE(Body(label)->activeSelf());
-    EXPECT_EQ(label->GetComponent<UiElement>()->position,
+    EXPECT_EQ(label->GetComponent<UiElement>()->screenPoint,
               Projected(bots_[static_cast<size_t>(i)]->GetChild(2)->position()));
   }
 
@@ -199,8 +199,8 @@ TEST_F(LabelsTest, LabelsFollowTheirCombatantsAndHideWithThem) {
   bots_[3]->SetPosition({4, 0.5f, 4});
   player_->SetPosition({-2, 0.5f, 1});
   engine_->Frame(kDt);
-  EXPECT_EQ(Label(3)->GetComponent<UiElement>()->position, Projected(bots_[3]->GetChild(2)->position()));
-  EXPECT_EQ(playerBody->GetComponent<UiElement>()->position, Projected({-2, 1.0f, 1}));
+  EXPECT_EQ(Label(3)->GetComponent<UiElement>()->screenPoint, Projected(bots_[3]->GetChild(2)->position()));
+  EXPECT_EQ(playerBody->GetComponent<UiElement>()->screenPoint, Projected({-2, 1.0f, 1}));
 
   // A dead bot hides its name at once; the label stays bound and keeps its gauge.
   bots_[3]->GetComponent<EnemyMovement>()->lastTimeActiveSkill = 2.5f;

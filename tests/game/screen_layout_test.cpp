@@ -191,3 +191,42 @@ TEST_F(ScreenLayoutTest, MatchLabelsStayClearOfTheCountersAndTheSkillButton) {
   }
   EXPECT_GT(labelsSeen, 100);
 }
+
+TEST_F(ScreenLayoutTest, ThePlayersPlateStandsByTheBotsRuleOverItsPoint) {
+  // A plate's name starts the same way from the point it follows, the player's as a
+  // bot's: the body's corner at the same offset from the projected point.
+  StartMatch();
+  Camera* camera = labels::FindCamera(*gameScene());
+  ASSERT_NE(camera, nullptr);
+  GameObject* plate = Named("PlayerName");
+  ASSERT_NE(plate, nullptr);
+  for (Vec2 screen : kLandscape) {
+    engine->SetScreenSize(screen);
+    Step();
+    layout.Build(*engine, screen);
+    const std::string when =
+        std::to_string(static_cast<int>(screen.x)) + "x" + std::to_string(static_cast<int>(screen.y));
+    const float k = Canvas::ScaleFor(screen, {960, 540});
+    const gl::UiNode* body = Node(plate->GetChild(0));
+    ASSERT_NE(body, nullptr) << when << ": the player's plate is not drawn";
+    const Vec3 p = camera->WorldToScreenPoint(controller()->Player->position() + Vec3(0, 0.5f, 0), screen);
+    const Vec2 playerOffset = body->rect.min - Vec2(p);
+    int bots = 0;
+    for (int i = 0; i < manager().enemyName->childCount(); ++i) {
+      auto* label = manager().enemyName->GetChild(i)->GetComponent<EnemyName>();
+      if (!label->gameObject().activeSelf() || !label->enemyTarget ||
+          !label->enemyTarget->activeInHierarchy())
+        continue;
+      const gl::UiNode* botBody = Node(label->gameObject().GetChild(0));
+      if (!botBody) continue;
+      const Vec3 q = camera->WorldToScreenPoint(label->enemyTarget->position(), screen);
+      const Vec2 botOffset = botBody->rect.min - Vec2(q);
+      EXPECT_NEAR(playerOffset.x, botOffset.x, 0.5f)
+          << when << ": the player's plate is off by " << playerOffset.x - botOffset.x << " px";
+      EXPECT_NEAR(playerOffset.y, botOffset.y, 0.5f) << when;
+      ++bots;
+    }
+    EXPECT_GT(bots, 0) << when;
+    EXPECT_NEAR(playerOffset.x, -34 * k, 0.5f) << when;
+  }
+}

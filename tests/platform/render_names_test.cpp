@@ -89,7 +89,7 @@ protected:
       GameObject* label = canvasObject->CreateChild("Label" + std::to_string(i));
       auto* point = label->AddComponent<UiPanel>();
       point->screenPosition = true;
-      point->position = at;
+      point->screenPoint = at;
       point->size = {0, 0};
       auto* text = label->CreateChild("Name")->AddComponent<Text>();
       text->text = kNames[i];
@@ -114,6 +114,7 @@ protected:
     field->color = {1, 1, 1, 0.95f};
     field->text = "\u3055\u304f\u3089 ";
     field->composition = "\u3055\u3068\u3046";
+    field->focused = true; // an input method composes only in the field being edited
   }
 
   void Frames(int n) {

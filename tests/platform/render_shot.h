@@ -45,15 +45,17 @@ inline Shot LoadPng(const std::filesystem::path& file) {
 // `catarena --screenshot`; `actions` go to CATARENA_SCREENSHOT_ACTIONS. Each `name`
 // is a folder in the test's own scratch folder (kept when the test fails). The data
 // folder is fresh unless `keepData` (a later run sees what an earlier one stored).
-// Returns the picture (empty on failure).
+// `screen` is the X screen's size (a "resize:" action may make the window bigger
+// than the default 1280 x 720). Returns the picture (empty on failure).
 inline Shot TakeShot(const std::string& name, const std::string& scene, int frames,
-                     const std::string& actions = "", bool keepData = false) {
+                     const std::string& actions = "", bool keepData = false,
+                     const std::string& screen = "1280x720") {
   const auto dir = testsupport::TestScratchDir() / name;
   if (!keepData) std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto png = dir / "shot.png";
   std::string cmd = "CATARENA_SCREENSHOT_ACTIONS='" + actions +
-                    "' SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
+                    "' SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 " + screen + "x24' " +
                     std::string(CATARENA_BINARY) + " --screenshot " + png.string() + " --frames " +
                     std::to_string(frames) + " --scene " + scene + " --seed 7 --data-dir " +
                     (dir / "data").string() + " --log-level warn > " + (dir / "log.txt").string() + " 2>&1";

@@ -137,3 +137,34 @@ TEST_F(TextShaping, ShapedTextIsKeptAndTrimmedOnlyPastItsBound) {
 }
 
 } // namespace
+
+// A field's caret and alignment: the base direction is that of the first strong
+// letter, and the caret after the last character stands on its far side.
+TEST_F(TextShaping, TheBaseDirectionAndTheEndCaretFollowTheText) {
+  struct Case {
+    const char* text;
+    bool rtl;           // the paragraph's direction
+    bool caretRtl;      // the last character's
+    const char* before; // the caret stands after the drawn width of this text...
+    bool atRight;       // ...measured from the line's right end instead of its left
+  };
+  const Case cases[] = {
+      {"Tom", false, false, "Tom", false},
+      {"\u05e9\u05e8\u05d4", true, true, "\u05e9\u05e8\u05d4", true}, // Hebrew: its end is the left end
+      {"\u0645\u062d\u0645\u062f", true, true, "\u0645\u062d\u0645\u062f", true}, // Arabic, joined
+      {"123 \u05e9\u05e8\u05d4", true, true, "123 \u05e9\u05e8\u05d4",
+       true},                                                 // digits are weak: it all reads from the right
+      {"Ali \u05e9\u05e8\u05d4", false, true, "Ali ", false}, // ends in a right-to-left word
+      {"\u05e9\u05e8\u05d4 Ali", true, false, "Ali", false},  // ends in a left-to-right word
+      {"", false, false, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const sdl::ShapedLine& line = fonts.Shape(c.text, kPx, true);
+    EXPECT_EQ(line.rtl, c.rtl);
+    const sdl::Caret caret = line.EndCaret();
+    EXPECT_EQ(caret.rtl, c.caretRtl);
+    const float before = fonts.Shape(c.before, kPx, true).width;
+    EXPECT_NEAR(caret.x, c.atRight ? line.width - before : before, 1.0f);
+  }
+}

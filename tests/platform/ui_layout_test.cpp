@@ -62,8 +62,10 @@ TEST_F(UiLayoutTest, ScalesNestAboutThePivotAndScreenPositionsAreScreenPixels) {
   panel->gameObject().SetLocalScale({2, 2, 1});
   auto* child = Add<Image>(&panel->gameObject(), "Child", {0, 0}, {0, 0}, {20, 20});
   child->pivot = {0, 0};
-  auto* label = Add<Text>(canvas, "Label", {0, 0}, {300, 200}, {80, 20});
+  // Its own offset still counts from the screen point it follows, in canvas units.
+  auto* label = Add<Text>(canvas, "Label", {0, 0}, {10, -5}, {80, 20});
   label->screenPosition = true;
+  label->screenPoint = {300, 200};
   gl::UiLayout layout;
   layout.Build(engine, {960, 540});
   const auto* p = NodeOf(layout, &panel->gameObject());
@@ -76,8 +78,8 @@ TEST_F(UiLayoutTest, ScalesNestAboutThePivotAndScreenPositionsAreScreenPixels) {
   EXPECT_NEAR(c->rect.size().x, 40, 0.01f);
   layout.Build(engine, {1920, 1080});
   const auto* l = NodeOf(layout, &label->gameObject());
-  EXPECT_NEAR(l->rect.center().x, 300, 0.01f);
-  EXPECT_NEAR(l->rect.center().y, 200, 0.01f);
+  EXPECT_NEAR(l->rect.center().x, 300 + 2 * 10, 0.01f);
+  EXPECT_NEAR(l->rect.center().y, 200 - 2 * 5, 0.01f);
   EXPECT_NEAR(l->rect.size().x, 160, 0.01f);
 }
 

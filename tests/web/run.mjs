@@ -14,6 +14,7 @@ const suites = [
   "./tests.mjs",
   "./vibration.mjs",
   "./saved_game.mjs",
+  "./shop.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);

@@ -31,7 +31,7 @@ public:
     if (!label || !camera) return;
     const Vec3 s =
         camera->WorldToScreenPoint(gameObject().position() + Vec3(0, 0.75f, 0), engine().screenSize());
-    label->position = Vec2(s);
+    label->screenPoint = Vec2(s);
   }
 };
 

@@ -106,7 +106,8 @@ void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const T
   if (element && !element->stretch) {
     Vec2 anchorPoint = parentLocal.min + element->anchor * parentLocal.size();
     Vec2 at = anchorPoint + element->position;
-    if (element->screenPosition) at = parentT.Inverse(element->position);
+    // A screen-placed element keeps its own offset from the point it follows.
+    if (element->screenPosition) at = parentT.Inverse(element->screenPoint) + element->position;
     local.min = at - element->pivot * element->size;
     local.max = local.min + element->size;
     pivotPoint = at;

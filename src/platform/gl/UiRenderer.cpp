@@ -80,6 +80,7 @@ bool UiRenderer::Init() {
   lines_.reserve(16);
   cutPoints_.reserve(64);
   buttonBoxes_.reserve(64);
+  fields_.reserve(8);
   return true;
 }
 
@@ -175,7 +176,7 @@ const UiRenderer::SpriteSlot* UiRenderer::Sprite(const Image& image) {
   return &slot;
 }
 
-void UiRenderer::DrawImage(const Image& image, const UiNode& node, const Vec4& color) {
+void UiRenderer::DrawImage(const Image& image, const UiNode& node, const Vec4& color, const Vec4& unfilled) {
   const UiRect& r = node.rect;
   const float radius = image.cornerRadius * node.scale.y;
   Vec2 uv0 = atlas_.whiteUv(), uv1 = atlas_.whiteUv();
@@ -196,6 +197,7 @@ void UiRenderer::DrawImage(const Image& image, const UiNode& node, const Vec4& c
     UseTexture(atlasTexture_);
   }
   const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+  if (image.fillMethod != FillMethod::None && fill < 1.0f) Rect(r, r, uv0, uv1, unfilled, radius, rounded);
   switch (image.fillMethod) {
   case FillMethod::None:
     Rect(r, r, uv0, uv1, color, radius, rounded);
@@ -246,7 +248,8 @@ const std::string& UiRenderer::FitLine(const std::string& text, float width, int
   }
 }
 
-void UiRenderer::DrawText(const std::string& text, const UiRect& rect, const TextStyle& style) {
+void UiRenderer::DrawText(const std::string& text, const UiRect& rect, const TextStyle& style,
+                          const UiRect* clip) {
   if (text.empty() || style.color.w <= 0.0f) return;
   fonts_.TrimShapes();
   const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
@@ -287,13 +290,13 @@ void UiRenderer::DrawText(const std::string& text, const UiRect& rect, const Tex
 
   if (style.outline.w > 0.0f) {
     const int outline = std::max(1, static_cast<int>(std::lround(px / 12.0f)));
-    DrawTextPass(text, rect, style, px, outline, style.outline);
+    DrawTextPass(text, rect, style, px, outline, style.outline, clip);
   }
-  DrawTextPass(text, rect, style, px, 0, style.color);
+  DrawTextPass(text, rect, style, px, 0, style.color, clip);
 }
 
 void UiRenderer::DrawTextPass(const std::string& text, const UiRect& rect, const TextStyle& style, int px,
-                              int outline, const Vec4& color) {
+                              int outline, const Vec4& color, const UiRect* clip) {
   const float lineSkip = static_cast<float>(fonts_.LineHeight(px, style.bold));
   const float fontHeight = static_cast<float>(fonts_.FontHeight(px, style.bold));
   const float ascent = static_cast<float>(fonts_.Ascent(px, style.bold));
@@ -317,13 +320,27 @@ void UiRenderer::DrawTextPass(const std::string& text, const UiRect& rect, const
     for (const sdl::ShapedGlyph& glyph : shaped.glyphs) {
       const sdl::GlyphInfo* g = fonts_.Glyph(glyph, px, style.bold, outline, atlas_);
       if (!g || !g->region.valid()) continue;
-      const Vec2 p0{std::round(x + glyph.x) + static_cast<float>(g->left),
-                    std::round(baseline + glyph.y) + static_cast<float>(g->top - g->region.height)};
-      const Vec2 p1{p0.x + static_cast<float>(g->region.width), p0.y + static_cast<float>(g->region.height)};
-      const UiVertex a{p0, {g->region.uv0.x, g->region.uv1.y}, c, {0, 0}, shape};
-      const UiVertex b{{p1.x, p0.y}, {g->region.uv1.x, g->region.uv1.y}, c, {0, 0}, shape};
-      const UiVertex d{p1, {g->region.uv1.x, g->region.uv0.y}, c, {0, 0}, shape};
-      const UiVertex e{{p0.x, p1.y}, {g->region.uv0.x, g->region.uv0.y}, c, {0, 0}, shape};
+      Vec2 p0{std::round(x + glyph.x) + static_cast<float>(g->left),
+              std::round(baseline + glyph.y) + static_cast<float>(g->top - g->region.height)};
+      Vec2 p1{p0.x + static_cast<float>(g->region.width), p0.y + static_cast<float>(g->region.height)};
+      float u0 = g->region.uv0.x, u1 = g->region.uv1.x;
+      if (clip) {
+        // A glyph across the edge keeps the part inside: its quad and texels cut alike.
+        if (p1.x <= clip->min.x || p0.x >= clip->max.x) continue;
+        const float w = p1.x - p0.x, du = u1 - u0;
+        if (p0.x < clip->min.x) {
+          u0 += du * (clip->min.x - p0.x) / w;
+          p0.x = clip->min.x;
+        }
+        if (p1.x > clip->max.x) {
+          u1 -= du * (p1.x - clip->max.x) / w;
+          p1.x = clip->max.x;
+        }
+      }
+      const UiVertex a{p0, {u0, g->region.uv1.y}, c, {0, 0}, shape};
+      const UiVertex b{{p1.x, p0.y}, {u1, g->region.uv1.y}, c, {0, 0}, shape};
+      const UiVertex d{p1, {u1, g->region.uv0.y}, c, {0, 0}, shape};
+      const UiVertex e{{p0.x, p1.y}, {u0, g->region.uv0.y}, c, {0, 0}, shape};
       Triangle(a, b, d);
       Triangle(a, d, e);
     }
@@ -338,15 +355,26 @@ const std::string& UiRenderer::FieldText(const InputField& field) {
   return composed_;
 }
 
-void UiRenderer::DrawComposition(const InputField& field, const UiRect& inner, const TextStyle& style) {
-  // An underline under the characters still being composed.
+void UiRenderer::DrawComposition(const sdl::ShapedLine& line, size_t from, float x0, const UiRect& room,
+                                 const TextStyle& style) {
+  // An underline under the characters still being composed, wherever the line's
+  // direction put them.
+  float left = 1e9f, right = -1e9f, pen = 0;
+  for (const sdl::ShapedGlyph& g : line.glyphs) {
+    if (g.cluster >= from) {
+      left = std::min(left, pen);
+      right = std::max(right, pen + g.advance);
+    }
+    pen += g.advance;
+  }
+  if (right <= left) return;
   const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
-  const float x0 = std::round(inner.min.x + MeasureLine(field.text, px, true));
-  const float x1 = std::round(inner.min.x + MeasureLine(FieldText(field), px, true));
+  const float x1 = std::min(std::round(x0 + right), room.max.x);
+  const float x = std::max(std::round(x0 + left), room.min.x);
   const float thickness = std::max(1.0f, std::round(px / 14.0f));
-  const float y = std::round(inner.center().y - static_cast<float>(fonts_.FontHeight(px, true)) * 0.5f);
-  const UiRect line{{x0, y}, {x1, y + thickness}};
-  Rect(line, line, atlas_.whiteUv(), atlas_.whiteUv(), style.color, 0, false);
+  const float y = std::round(room.center().y - static_cast<float>(fonts_.FontHeight(px, true)) * 0.5f);
+  const UiRect underline{{x, y}, {x1, y + thickness}};
+  Rect(underline, underline, atlas_.whiteUv(), atlas_.whiteUv(), style.color, 0, false);
 }
 
 void UiRenderer::Flush(Vec2 screen, RenderStats& stats) {
@@ -389,6 +417,7 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
 void UiRenderer::BeginBatches() {
   vertices_.clear();
   batches_.clear();
+  fields_.clear();
   // The atlas may be cleared while glyphs are added, so its texture is bound (and
   // uploaded) once after all vertices are made; batches name it by this marker.
   atlasTexture_ = 0xffffffffu;
@@ -419,7 +448,7 @@ void UiRenderer::DrawNodes(const UiLayout& layout, double time) {
       if (!comp->isActiveAndEnabled()) continue;
       if (auto* image = dynamic_cast<Image*>(comp)) {
         hasGraphic = true;
-        DrawImage(*image, node, colored(image->color));
+        DrawImage(*image, node, colored(image->color), colored(image->unfilledColor));
       } else if (auto* raw = dynamic_cast<RawImage*>(comp)) {
         hasGraphic = true;
         if (raw->texture) {
@@ -454,28 +483,58 @@ void UiRenderer::DrawNodes(const UiLayout& layout, double time) {
   }
 }
 
-// The text box, its text or placeholder, and the blinking caret while focused.
+// The text box, its text or placeholder, and the blinking caret while focused. The
+// text keeps to its room inside the box: it starts at the side its base direction
+// reads from; while edited it scrolls so the caret (at the text's logical end)
+// stays in view, and otherwise a text too long is cut with "…" as the plates are.
 void UiRenderer::DrawInputField(const InputField& field, const UiNode& node, const Vec4& color, float fade,
                                 double time) {
   const float h = node.rect.size().y;
   Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), color, h * 0.3f, true);
   const float pad = h * 0.3f;
-  UiRect inner{{node.rect.min.x + pad, node.rect.min.y}, {node.rect.max.x - pad, node.rect.max.y}};
+  // Whole pixels, so a glyph cut at its edge leaves no half-covered column outside.
+  const UiRect room{{std::round(node.rect.min.x + pad), node.rect.min.y},
+                    {std::round(node.rect.max.x - pad), node.rect.max.y}};
   const bool empty = field.text.empty() && field.composition.empty();
   TextStyle style{h * 0.46f, TextAlign::Left,
                   true,      empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade),
                   Vec4(0),   false};
-  const std::string& shown = empty ? field.placeholder : FieldText(field);
-  if (!field.focused || !empty) DrawText(shown, inner, style);
-  if (!field.composition.empty()) DrawComposition(field, inner, style);
-  if (field.focused && std::fmod(time, 1.0) < 0.55) {
-    const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
-    const float w = empty ? 0.0f : MeasureLine(FieldText(field), px, true);
-    const float x = std::round(inner.min.x + w + 2.0f);
-    UiRect caret{{x, node.rect.center().y - h * 0.28f},
-                 {x + std::max(2.0f, h * 0.05f), node.rect.center().y + h * 0.28f}};
-    Rect(caret, caret, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.25f, 0.25f, 0.35f, fade), 0, false);
+  const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
+  const float roomWidth = std::max(0.0f, room.size().x);
+  fonts_.TrimShapes();
+  const std::string* shown = nullptr;
+  if (empty)
+    shown = field.focused ? nullptr : &FitLine(field.placeholder, roomWidth, px, true);
+  else
+    shown = field.focused ? &FieldText(field) : &FitLine(field.text, roomWidth, px, true);
+  const sdl::ShapedLine* line = shown ? &fonts_.Shape(*shown, px, true) : nullptr;
+  const bool rtl = line && line->rtl;
+  float x0 = rtl ? room.max.x - line->width : room.min.x; // where the line starts
+
+  // The caret's bar: beside the last character, on the side its direction writes on.
+  const float caretWidth = std::max(2.0f, std::round(h * 0.05f)), gap = 2.0f;
+  UiRect caret;
+  if (field.focused) {
+    const sdl::Caret at = line ? line->EndCaret() : sdl::Caret{};
+    float cx = std::round(x0 + at.x + (at.rtl ? -gap - caretWidth : gap));
+    // Scrolled so the caret stays inside the room; the text moves with it.
+    float shift = 0;
+    if (cx + caretWidth > room.max.x) shift = room.max.x - (cx + caretWidth);
+    if (cx + shift < room.min.x) shift = room.min.x - cx;
+    x0 += shift;
+    cx += shift;
+    caret = {{cx, node.rect.center().y - h * 0.28f}, {cx + caretWidth, node.rect.center().y + h * 0.28f}};
   }
+  if (shown) {
+    // The underline first: drawing the text may let go of the shaped line.
+    if (field.focused && !field.composition.empty())
+      DrawComposition(*line, field.text.size(), std::round(x0), room, style);
+    const UiRect at{{std::round(x0), room.min.y}, {std::round(x0) + line->width + 1.0f, room.max.y}};
+    DrawText(*shown, at, style, &room);
+  }
+  if (field.focused && std::fmod(time, 1.0) < 0.55)
+    Rect(caret, caret, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.25f, 0.25f, 0.35f, fade), 0, false);
+  fields_.push_back({&field, node.rect, room, caret, rtl, field.focused});
 }
 
 // Toasts stack up from the bottom centre, clear of the buttons.

@@ -22,6 +22,7 @@ enum class TextAlign;
 
 namespace sdl {
 class FontAtlas;
+struct ShapedLine;
 } // namespace sdl
 
 namespace gl {
@@ -61,6 +62,18 @@ public:
   const std::string& FitLine(const std::string& text, float width, int pixelSize, bool bold);
   // Missing-glyph boxes drawn so far (characters no font of the chain has).
   long missingGlyphsDrawn() const { return missingGlyphs_; }
+
+  // Where the last frame drew each input field, in screen pixels (y up): a page can
+  // lay its own text input over the field and its caret.
+  struct FieldPlacement {
+    const InputField* field = nullptr;
+    UiRect box;       // the whole field
+    UiRect room;      // where its text may draw: the text is cut or scrolled to stay inside
+    UiRect caret;     // the caret's bar while the field is focused (also in the blink's off phase)
+    bool rtl = false; // the text's base direction: right to left starts at the right
+    bool focused = false;
+  };
+  const std::vector<FieldPlacement>& fields() const { return fields_; }
 
 private:
   struct UiVertex {
@@ -102,6 +115,7 @@ private:
   std::vector<uint32_t> cutPoints_;
   long missingGlyphs_ = 0;
   std::vector<sdl::ToastOverlay::Box> buttonBoxes_; // scratch: where toasts must not go
+  std::vector<FieldPlacement> fields_;
   std::unordered_map<const Image*, SpriteSlot> sprites_;
   std::unordered_map<const Texture*, SpriteSlot> atlasSprites_; // region and version only
   unsigned atlasTexture_ = 0;
@@ -123,13 +137,17 @@ private:
             bool rounded);
   void RadialFill(const UiRect& shape, Vec2 uv0, Vec2 uv1, const Vec4& color, float radius, bool rounded,
                   float amount);
-  void DrawImage(const Image& image, const UiNode& node, const Vec4& color);
-  void DrawText(const std::string& text, const UiRect& rect, const TextStyle& style);
+  void DrawImage(const Image& image, const UiNode& node, const Vec4& color, const Vec4& unfilled);
+  // `clip`, when given, cuts the glyphs at its left and right edges.
+  void DrawText(const std::string& text, const UiRect& rect, const TextStyle& style,
+                const UiRect* clip = nullptr);
   void DrawTextPass(const std::string& text, const UiRect& rect, const TextStyle& style, int px, int outline,
-                    const Vec4& color);
+                    const Vec4& color, const UiRect* clip);
   // The field's text with what the input method is composing after it.
   const std::string& FieldText(const InputField& field);
-  void DrawComposition(const InputField& field, const UiRect& inner, const TextStyle& style);
+  // An underline under the composed bytes [from, end) of `line`, drawn from `x0`.
+  void DrawComposition(const sdl::ShapedLine& line, size_t from, float x0, const UiRect& room,
+                       const TextStyle& style);
   const SpriteSlot* Sprite(const Image& image);
   void Flush(Vec2 screen, RenderStats& stats);
 };

@@ -48,6 +48,27 @@ void ShapedLine::CutPoints(std::vector<uint32_t>& out, size_t textSize) const {
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+Caret ShapedLine::EndCaret() const {
+  // The glyphs of the last character are those with the highest cluster.
+  uint32_t last = 0;
+  for (const ShapedGlyph& g : glyphs) last = std::max(last, g.cluster);
+  Caret caret{rtl ? 0.0f : width, rtl};
+  bool found = false;
+  float pen = 0; // runs hold consecutive glyphs, left to right
+  for (const ShapedRun& run : runs) {
+    for (uint32_t i = run.firstGlyph; i < run.firstGlyph + run.glyphCount && i < glyphs.size(); ++i) {
+      const ShapedGlyph& g = glyphs[i];
+      if (g.cluster == last) {
+        const float edge = run.rtl ? pen : pen + g.advance;
+        if (!found || (run.rtl ? edge < caret.x : edge > caret.x)) caret = {edge, run.rtl};
+        found = true;
+      }
+      pen += g.advance;
+    }
+  }
+  return caret;
+}
+
 TextShaper::TextShaper(FontFaces& faces) : faces_(faces), buffer_(hb_buffer_create()) {}
 
 TextShaper::~TextShaper() { hb_buffer_destroy(buffer_); }
@@ -86,8 +107,11 @@ void TextShaper::ShapeInto(std::string_view text, int pixelSize, bool bold, Shap
   fribidi_get_bidi_types(codepoints_.data(), n, types_.data());
   fribidi_get_bracket_types(codepoints_.data(), n, types_.data(), brackets_.data());
   FriBidiParType direction = FRIBIDI_PAR_ON;
-  if (!fribidi_get_par_embedding_levels_ex(types_.data(), brackets_.data(), n, &direction, levels_.data()))
+  if (!fribidi_get_par_embedding_levels_ex(types_.data(), brackets_.data(), n, &direction, levels_.data())) {
     std::fill(levels_.begin(), levels_.end(), static_cast<signed char>(0));
+    direction = FRIBIDI_PAR_LTR;
+  }
+  out.rtl = direction == FRIBIDI_PAR_RTL;
 
   // A font per character: marks and joiners stay with their letter, spaces and
   // punctuation with the run they are in, everything else takes the first font of

@@ -31,17 +31,28 @@ struct ShapedRun {
   uint32_t firstGlyph = 0, glyphCount = 0; // in ShapedLine::glyphs
 };
 
+// Where a caret stands on a line, from the line's start in pixels; `rtl` when it
+// stands at the left of the character it follows (that character runs right to left).
+struct Caret {
+  float x = 0;
+  bool rtl = false;
+};
+
 struct ShapedLine {
   std::vector<ShapedGlyph> glyphs; // left to right as drawn
   std::vector<ShapedRun> runs;     // left to right as drawn
   float width = 0;
-  int missing = 0; // glyphs no font of the chain has
+  int missing = 0;  // glyphs no font of the chain has
+  bool rtl = false; // the paragraph's base direction: that of its first strong letter
   // Width of the glyphs drawing the bytes [begin, end).
   float WidthOf(size_t begin, size_t end) const;
   // Byte offsets where the text may be cut without splitting a character (a
   // letter with its marks, a cluster HarfBuzz keeps together), ascending, ending
   // in the text's size.
   void CutPoints(std::vector<uint32_t>& out, size_t textSize) const;
+  // The caret after the text's last character (its logical end): on that character's
+  // far side in its own direction. An empty line's caret is at its start.
+  Caret EndCaret() const;
 };
 
 class TextShaper {
