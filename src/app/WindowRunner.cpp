@@ -8,6 +8,7 @@
 #include "content/SimpleMeshes.h"
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
+#include "match/GameManager.h"
 #include "match/SceneController.h"
 #include "platform/desktop_video.h"
 #include "platform/engine.h"
@@ -36,7 +37,21 @@ namespace {
 constexpr const char* kAlreadyRunningTitle = "Catarena is already running";
 
 struct Action {
-  enum class Kind { Toast, Back, Click, Drag, Release, Marker, Landmark, Key, Hold, Pad, Tap, Resize } kind;
+  enum class Kind {
+    Toast,
+    Back,
+    Click,
+    Drag,
+    Release,
+    Marker,
+    Landmark,
+    Key,
+    Hold,
+    Pad,
+    Tap,
+    Resize,
+    Win
+  } kind;
   int frame = 0;
   std::string text;
   Vec2 offset{0, 0};
@@ -82,6 +97,8 @@ std::vector<Action> ParseActions(const char* script) {
                   comma == std::string::npos ? 0.0f : static_cast<float>(std::atof(arg.c_str() + comma + 1))};
     } else if (verb == "landmark") {
       a.kind = Action::Kind::Landmark;
+    } else if (verb == "win") { // every bot back to the pool: the game's own win test ends the match
+      a.kind = Action::Kind::Win;
     } else if (verb == "marker") {
       a.kind = Action::Kind::Marker;
       std::stringstream xyz(arg);
@@ -201,6 +218,15 @@ void HangMarker(Engine& engine, const Vec3& local) {
     AddMarker(*camera, local, 1.0f, Vec3(0.0f));
   else
     spdlog::info("screenshot: no camera for the marker");
+}
+
+void ClearBots(Engine& engine) {
+  GameObject* root = engine.scenes().FindObject("SceneController");
+  auto* controller = root ? root->GetComponent<SceneController>() : nullptr;
+  if (controller && controller->gameManager)
+    controller->gameManager->KillAllEnemy();
+  else
+    spdlog::info("screenshot: no game manager to clear the bots of");
 }
 
 void DropLandmark(Engine& engine) {
@@ -342,6 +368,9 @@ int RunWindow(const AppOptions& options) {
           break;
         case Action::Kind::Landmark:
           DropLandmark(engine);
+          break;
+        case Action::Kind::Win:
+          ClearBots(engine);
           break;
         }
       }
