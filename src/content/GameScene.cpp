@@ -5,6 +5,7 @@
 
 #include "arena/GroundController.h"
 #include "camera/CameraController.h"
+#include "camera/CameraFraming.h"
 #include "combatants/EnemyPool.h"
 #include "combatants/PlayerMovement.h"
 #include "combatants/TargetPoint.h"
@@ -16,6 +17,7 @@
 #include "content/LabelPrefab.h"
 #include "content/Palette.h"
 #include "content/SimpleMeshes.h"
+#include "content/Stages.h"
 #include "content/Synth.h"
 #include "content/UiParts.h"
 #include "hud/GenarateEnemyName.h"
@@ -204,6 +206,19 @@ void BuildGameScene(Scene& scene) {
   manager->enemyName = holder;
   manager->genarateEnemyName = holder->GetComponent<GenarateEnemyName>();
 
-  BuildGameHud(*root, config, *controller, *hud, *player);
+  GameObject* canvas = BuildGameHud(*root, config, *controller, *hud, *player);
   controller->shopController = BuildShop(*root, config, *controller);
+
+  // What frames the cats: the preview cat's stand above the carousel, the room the
+  // win's close-up fills, the picture's look at the window's shape, the confetti.
+  GameObject* stand = cameraObject->GetChild(0);
+  BuildPreviewStandView(*controller->ChooseSkin, *stand, *stand->GetChild(0),
+                        {hud->inputName, hud->inputNameEnd});
+  GameObject* replay = canvas->FindInChildren("BtnReplay");
+  auto* framing = cameraObject->AddComponent<CameraFraming>();
+  if (replay) framing->closeUpFrame = BuildCloseUpFrame(*controller->UiGameEnd, *hud->inputNameEnd, *replay);
+  GameObject* plate = canvas->FindInChildren("PlayerName");
+  GameObject* plateBody = plate && plate->childCount() > 0 ? plate->GetChild(0) : nullptr;
+  BuildWinCelebration(*controller->UiGameEnd, *player, player->GetChild(4),
+                      plateBody ? plateBody->GetComponent<UiElement>() : nullptr);
 }

@@ -191,6 +191,15 @@ void Glow(Painter& p) {
   }
 }
 
+// The light a stage view's cat stands in: a soft warm pool, brightest at its heart,
+// fading out long before the sprite's edge.
+void StageLight(Painter& p) {
+  for (int i = 0; i < 12; ++i) {
+    const float r = 0.5f - 0.035f * static_cast<float>(i);
+    p.Fill([=](P q) { return SdCircle(q, {0.5f, 0.5f}, r); }, Rgb(255, 248, 226, 22));
+  }
+}
+
 void SoundOn(Painter& p) {
   p.FillShadowed(Speaker, kWhite);
   for (float r : {0.16f, 0.29f})
@@ -358,6 +367,7 @@ constexpr Entry kSprites[] = {
        p.Fill([](P q) { return SdBox(q, {0.5f, 0.5f}, {0.49f, 0.49f}, 0.2f); }, kWhite);
      }},
     {"fx_skill_ready", Glow},
+    {"fx_stage_light", StageLight},
 };
 
 // The shop's item icons: "item_<slot>_<item>".

@@ -4,6 +4,7 @@
 #include "platform/gl/GlResources.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 
 #include "platform/gl/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
@@ -57,6 +58,7 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   skyHorizon_ = u(skyProgram_, "uSkyHorizon");
   skyBottom_ = u(skyProgram_, "uSkyBottom");
   skySun_ = u(skyProgram_, "uSunDir");
+  skyClouds_ = u(skyProgram_, "uClouds");
   particleViewProj_ = u(particleProgram_, "uViewProj");
 
   glGenBuffers(1, &instanceBuffer_);
@@ -172,8 +174,15 @@ void SceneRenderer::EnsureTarget(int width, int height) {
   msHeight_ = height;
 }
 
+bool SceneRenderer::Staged(const GameObject& object) const {
+  if (!staged_) return false;
+  for (const StageView* view : *staged_)
+    if (view->stage == &object) return true;
+  return false;
+}
+
 void SceneRenderer::CollectTree(GameObject& object, const Vec3& eye, const Vec3& forward) {
-  if (!object.activeSelf()) return;
+  if (!object.activeSelf() || Staged(object)) return;
   const int n = object.componentCount();
   for (int i = 0; i < n; ++i) {
     Component* c = object.componentAt(i);
@@ -222,8 +231,8 @@ void SceneRenderer::Collect(Engine& engine) {
     for (int r = 0; r < scene->rootCount() && !camera_; ++r) camera_ = FindCamera(*scene->root(r));
   }
   if (!camera_) return;
-  const Vec3 eye = camera_->gameObject().position();
-  const Vec3 forward = camera_->gameObject().forward();
+  const Vec3 eye = camera_->ViewPosition();
+  const Vec3 forward = camera_->ViewRotation() * maths::kForward;
   for (int s = 0; s < scenes.sceneCount(); ++s) {
     Scene* scene = scenes.GetSceneAt(s);
     if (scene->unloading() || !scene->awake()) continue;
@@ -286,19 +295,27 @@ void SceneRenderer::DrawBatches(int from, int to, bool shadowPass, RenderStats& 
 
 // One frame: collect what is visible, then the passes in order: shadow map, opaque
 // meshes, sky, transparent meshes, effects, and the multisampled picture resolved.
-void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats) {
+void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats,
+                           const std::vector<const StageView*>* stages) {
   stats = {};
   if (width <= 0 || height <= 0) return;
+  staged_ = stages;
   Collect(engine);
+  staged_ = nullptr;
   EnsureTarget(width, height);
 
   FrameView f{};
   f.width = width;
   f.height = height;
+  f.target = samples_ ? msFbo_ : 0;
+  f.time = static_cast<float>(std::fmod(engine.time().unscaledTime(), 3600.0));
   const Vec4 clear = camera_ ? camera_->clearColor : Vec4(0.55f, 0.75f, 0.95f, 1.0f);
   f.skyTop = Rgb(clear) * 0.82f;
   f.skyHorizon = glm::mix(Rgb(clear), Vec3(1.0f), 0.45f);
   f.skyBottom = glm::mix(Rgb(clear), Vec3(0.42f, 0.5f, 0.78f), 0.55f);
+  lastSkyTop_ = f.skyTop;
+  lastSkyHorizon_ = f.skyHorizon;
+  lastSkyBottom_ = f.skyBottom;
 
   ClearTarget(f);
   if (!camera_) {
@@ -310,9 +327,9 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   const Mat4 view = camera_->ViewMatrix();
   const Mat4 proj = camera_->ProjectionMatrix(aspect);
   f.viewProj = proj * view;
-  const GameObject& camObj = camera_->gameObject();
-  f.eye = camObj.position();
-  const Vec3 fwd = camObj.forward();
+  const Quat viewRotation = camera_->ViewRotation();
+  f.eye = camera_->ViewPosition();
+  const Vec3 fwd = viewRotation * maths::kForward;
 
   UploadInstances(f);
   AimShadowFrustum(f, fwd, aspect);
@@ -324,7 +341,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   DrawOpaquePass(f, stats);
   DrawSky(f, stats);
   DrawTransparentPass(f, stats);
-  if (!effects_.empty()) DrawEffects(f, camObj, stats);
+  if (!effects_.empty()) DrawEffects(f, viewRotation, stats);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
@@ -334,7 +351,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
 }
 
 void SceneRenderer::ClearTarget(const FrameView& f) {
-  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, f.target);
   glViewport(0, 0, f.width, f.height);
   glDepthMask(GL_TRUE);
   glClearColor(f.skyHorizon.x, f.skyHorizon.y, f.skyHorizon.z, 1.0f);
@@ -363,7 +380,7 @@ void SceneRenderer::AimShadowFrustum(FrameView& f, const Vec3& fwd, float aspect
   Vec3 focus = eye + fwd * 12.0f;
   if (fwd.y < -0.05f) focus = eye + fwd * std::min(-eye.y / fwd.y, 60.0f);
   const float dist = glm::length(focus - eye);
-  const float radius = std::clamp(dist * std::tan(camera_->fieldOfView * maths::kDeg2Rad * 0.5f) *
+  const float radius = std::clamp(dist * std::tan(camera_->ViewFieldOfView() * maths::kDeg2Rad * 0.5f) *
                                       std::max(aspect, 1.0f) * 1.15f,
                                   9.0f, 40.0f);
   f.sun = maths::Normalized(lighting.towardSun);
@@ -397,8 +414,8 @@ void SceneRenderer::DrawShadowPass(const FrameView& f, RenderStats& stats) {
   glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
   DrawBatches(0, f.opaqueBatches, true, stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : 0);
-  glViewport(0, 0, f.width, f.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, f.target);
+  glViewport(f.x, f.y, f.width, f.height);
 }
 
 // Sets the lit program's frame uniforms, then draws the opaque batches with it.
@@ -439,6 +456,7 @@ void SceneRenderer::DrawSky(const FrameView& f, RenderStats& stats) {
   glUniform3fv(skyHorizon_, 1, glm::value_ptr(f.skyHorizon));
   glUniform3fv(skyBottom_, 1, glm::value_ptr(f.skyBottom));
   glUniform3fv(skySun_, 1, glm::value_ptr(f.sun));
+  glUniform2f(skyClouds_, lighting.cloudHeight, f.time);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
@@ -457,9 +475,9 @@ void SceneRenderer::DrawTransparentPass(const FrameView& f, RenderStats& stats) 
 }
 
 // The playing particle effects as camera-facing quads in one draw.
-void SceneRenderer::DrawEffects(const FrameView& f, const GameObject& camObj, RenderStats& stats) {
-  const Vec3 right = camObj.right();
-  const Vec3 up = camObj.up();
+void SceneRenderer::DrawEffects(const FrameView& f, const Quat& viewRotation, RenderStats& stats) {
+  const Vec3 right = viewRotation * maths::kRight;
+  const Vec3 up = viewRotation * maths::kUp;
   BuildParticles(right, up);
   if (!particleVerts_.empty()) {
     glUseProgram(particleProgram_);
@@ -484,6 +502,87 @@ void SceneRenderer::ResolveTarget(const FrameView& f) {
     glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+}
+
+// A stage: its subtree (and floor) seen from the view's eye into the rectangle, on a
+// depth buffer cleared there, with a shadow map of its own and the light fixed to
+// the view, so the stage looks the same wherever the world's camera turns.
+void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, const Vec2& rectMax, int width,
+                                int height, RenderStats& stats) {
+  if (!view.stage) return;
+  const int x0 = std::clamp(static_cast<int>(std::floor(rectMin.x)), 0, width);
+  const int y0 = std::clamp(static_cast<int>(std::floor(rectMin.y)), 0, height);
+  const int x1 = std::clamp(static_cast<int>(std::ceil(rectMax.x)), 0, width);
+  const int y1 = std::clamp(static_cast<int>(std::ceil(rectMax.y)), 0, height);
+  if (x1 - x0 < 2 || y1 - y0 < 2) return;
+
+  const GameObject& anchor = view.anchor ? *view.anchor : *view.stage;
+  const Mat4& frame = anchor.localToWorld();
+  const Vec3 look = Vec3(frame * Vec4(view.lookAt, 1.0f));
+  const Vec3 eye = Vec3(frame * Vec4(view.lookAt + view.orbit * (view.eye - view.lookAt), 1.0f));
+  const Vec3 fwd = maths::Normalized(look - eye);
+  Vec3 up = maths::Normalized(Vec3(frame * Vec4(view.orbit * maths::kUp, 0.0f)));
+  if (glm::length(fwd) < 0.5f || glm::length(up) < 0.5f) return;
+  // Left-handed like the scene's camera: right = up x forward.
+  const Vec3 right = maths::Normalized(glm::cross(up, fwd));
+  up = glm::cross(fwd, right);
+  const Quat viewRotation = glm::quat_cast(glm::mat3(right, up, fwd));
+
+  opaque_.clear();
+  transparent_.clear();
+  effects_.clear();
+  CollectTree(*view.stage, eye, fwd);
+  if (view.floorMesh && view.floorMaterial && !view.floorMesh->indices.empty()) {
+    const Mat4 model = glm::scale(glm::translate(frame, view.floorPosition), view.floorScale);
+    opaque_.push_back({&view.floorMesh, view.floorMaterial.get(), model, 0.0f, false});
+  }
+  if (opaque_.empty() && transparent_.empty() && effects_.empty()) return;
+
+  FrameView f{};
+  f.x = x0;
+  f.y = y0;
+  f.width = x1 - x0;
+  f.height = y1 - y0;
+  f.target = 0;
+  f.skyTop = lastSkyTop_;
+  f.skyHorizon = lastSkyHorizon_;
+  f.skyBottom = lastSkyBottom_;
+  f.eye = eye;
+  const float distance = glm::length(look - eye);
+  const float aspect = static_cast<float>(f.width) / static_cast<float>(f.height);
+  const Mat4 viewMatrix = glm::lookAtLH(eye, look, up);
+  const Mat4 proj = glm::perspectiveLH_NO(view.fieldOfView * maths::kDeg2Rad, aspect,
+                                          std::max(0.01f, distance * 0.05f), distance * 20.0f);
+  f.viewProj = proj * viewMatrix;
+  const Vec3& l = view.towardLight;
+  f.sun = maths::Normalized(right * l.x + up * l.y + fwd * l.z);
+  // The light's box: what the view sees around the point it looks at.
+  const float radius =
+      distance * std::tan(view.fieldOfView * maths::kDeg2Rad * 0.5f) * std::max(aspect, 1.0f) * 1.4f;
+  const Mat4 lightView =
+      glm::lookAtLH(look + f.sun * distance * 3.0f, look, std::abs(f.sun.y) > 0.99f ? fwd : maths::kUp);
+  f.lightViewProj =
+      glm::orthoLH_NO(-radius, radius, -radius, radius, distance * 0.5f, distance * 6.0f) * lightView;
+
+  UploadInstances(f);
+  glFrontFace(GL_CW);
+  if (shadowSize_ > 0) DrawShadowPass(f, stats);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(f.x, f.y, f.width, f.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(f.x, f.y, f.width, f.height);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  DrawOpaquePass(f, stats);
+  glDepthMask(GL_FALSE); // what is see-through blends over the stage, writing no depth
+  DrawTransparentPass(f, stats);
+  if (!effects_.empty()) DrawEffects(f, viewRotation, stats);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  glFrontFace(GL_CCW);
+  glDisable(GL_DEPTH_TEST);
+  glViewport(0, 0, width, height);
 }
 
 void SceneRenderer::BuildParticles(const Vec3& right, const Vec3& up) {

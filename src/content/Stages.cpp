@@ -1,0 +1,104 @@
+#include "content/Stages.h"
+
+#include "content/UiParts.h"
+#include "content/art/Pedestal.h"
+#include "hud/StageFacing.h"
+#include "hud/StageFit.h"
+#include "hud/UprightSpin.h"
+#include "hud/WinCelebration.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+#include <string>
+
+namespace {
+constexpr Vec2 kBottomLeft{0.0f, 0.0f};
+
+// Every object of the subtree on the view layer (the state hash skips it whole from
+// its root; the layer says what it is all the way down).
+void OnViewLayer(GameObject& object) {
+  object.SetLayer(kViewLayer);
+  for (int i = 0; i < object.childCount(); ++i) OnViewLayer(*object.GetChild(i));
+}
+} // namespace
+
+StageView* AddStage(GameObject& room, GameObject& stage, GameObject* anchor) {
+  auto* pool = room.CreateChild("Light")->AddComponent<Image>();
+  pool->sprite = Sprite{"fx_stage_light"};
+  pool->stretch = true;
+  auto* view = room.CreateChild("Stage")->AddComponent<StageView>();
+  view->stretch = true;
+  view->stage = &stage;
+  view->anchor = anchor;
+  view->floorMesh = art::PedestalMesh();
+  view->floorMaterial = art::PedestalMaterial();
+  return view;
+}
+
+GameObject* BuildPreviewStandView(GameObject& carousel, GameObject& stand, GameObject& turntable,
+                                  const std::vector<GameObject*>& above) {
+  GameObject* room = ui::Panel(carousel, "PreviewStandView", kBottomLeft, {0, 0}, {300, 260});
+  auto* fit = room->AddComponent<StageFit>();
+  fit->above = above;
+  fit->below = &carousel;
+  fit->maxHeight = 300.0f;
+  fit->widthPerHeight = 1.1f;
+  fit->gap = 6.0f;
+  // In the stand's frame, in the cat's own units (the stand's scale applies to all):
+  // the cat faces -z, toward where the world's camera is.
+  StageView* view = AddStage(*room, stand, &stand);
+  view->eye = {0.0f, 0.85f, -4.6f};
+  view->lookAt = {0.0f, 0.12f, 0.0f};
+  view->fieldOfView = 21.0f;
+  view->floorPosition = {0.0f, -0.47f, 0.0f};
+  view->floorScale = {0.74f, 0.55f, 0.74f};
+  auto* facing = room->AddComponent<StageFacing>();
+  facing->view = view;
+  facing->turntable = &turntable;
+  facing->rest = turntable.localRotation();
+  facing->axis = maths::kForward;
+  OnViewLayer(*room);
+  return room;
+}
+
+UiElement* BuildCloseUpFrame(GameObject& endScreen, GameObject& above, GameObject& below) {
+  GameObject* room = ui::Panel(endScreen, "CloseUpFrame", kBottomLeft, {0, 0}, {300, 240});
+  auto* fit = room->AddComponent<StageFit>();
+  fit->above = {&above};
+  fit->below = &below;
+  fit->maxHeight = 360.0f;
+  fit->widthPerHeight = 1.0f;
+  fit->lift = 0.5f;
+  OnViewLayer(*room);
+  return room->GetComponent<UiElement>();
+}
+
+void BuildWinCelebration(GameObject& endScreen, GameObject& player, GameObject* crown, UiElement* plate) {
+  GameObject* holder = player.CreateChild("WinConfetti");
+  auto* celebration = endScreen.AddComponent<WinCelebration>();
+  celebration->plate = plate;
+  // The crown's mesh on an upright child that turns about the cat's up axis.
+  if (auto* worn = crown ? crown->GetComponent<MeshRenderer>() : nullptr) {
+    GameObject* upright = crown->CreateChild("Upright");
+    auto* shown = upright->AddComponent<MeshRenderer>();
+    shown->mesh = worn->mesh;
+    shown->material = worn->material;
+    worn->SetEnabled(false);
+    upright->AddComponent<UprightSpin>();
+    OnViewLayer(*upright);
+  }
+  for (int i = 0; i < 3; ++i) {
+    GameObject* burst = holder->CreateChild("Burst" + std::to_string(i));
+    burst->SetLocalPosition({0.0f, 0.2f, 0.0f});
+    burst->SetLocalScale(Vec3(0.8f));
+    auto* confetti = burst->AddComponent<ParticleEffect>();
+    confetti->kind = ParticleEffect::Kind::Confetti;
+    confetti->particleCount = 70;
+    confetti->duration = 1.6f;
+    confetti->hideWhenDone = true;
+    burst->SetActive(false);
+    celebration->bursts.push_back(burst);
+  }
+  OnViewLayer(*holder);
+}
