@@ -13,6 +13,7 @@
 #include "platform/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/gl/UiLayout.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -50,7 +52,9 @@ struct Action {
     Pad,
     Tap,
     Resize,
-    Win
+    Win,
+    Lose,
+    Hide
   } kind;
   int frame = 0;
   std::string text;
@@ -99,6 +103,10 @@ std::vector<Action> ParseActions(const char* script) {
       a.kind = Action::Kind::Landmark;
     } else if (verb == "win") { // every bot back to the pool: the game's own win test ends the match
       a.kind = Action::Kind::Win;
+    } else if (verb == "lose") { // the player off the platform: the game's own fall test ends the match
+      a.kind = Action::Kind::Lose;
+    } else if (verb == "hide") { // an object by name, out of the picture (a layer of the interface)
+      a.kind = Action::Kind::Hide;
     } else if (verb == "marker") {
       a.kind = Action::Kind::Marker;
       std::stringstream xyz(arg);
@@ -229,6 +237,15 @@ void ClearBots(Engine& engine) {
     spdlog::info("screenshot: no game manager to clear the bots of");
 }
 
+void DropPlayer(Engine& engine) {
+  GameObject* root = engine.scenes().FindObject("SceneController");
+  auto* controller = root ? root->GetComponent<SceneController>() : nullptr;
+  if (controller && controller->Player)
+    controller->Player->SetPosition(Vec3(40.0f, 0.5f, 40.0f)); // over the void, far from every map
+  else
+    spdlog::info("screenshot: no player to drop");
+}
+
 void DropLandmark(Engine& engine) {
   GameObject* root = engine.scenes().FindObject("SceneController");
   auto* controller = root ? root->GetComponent<SceneController>() : nullptr;
@@ -236,6 +253,28 @@ void DropLandmark(Engine& engine) {
     AddMarker(*root, controller->Player->position() - root->position(), 0.3f, Vec3(0, 1000, 0));
   else
     spdlog::info("screenshot: no player for the landmark");
+}
+
+// The buttons the last frame drew where a press reaches them, one a line: name, then
+// the rectangle's left, top, width and height in the picture's pixels (rows from the top).
+void WriteButtons(const sdl::GameWindow& window, const char* file) {
+  std::ofstream out(file);
+  const gl::UiLayout* layout = window.layout();
+  if (!out || !layout) {
+    spdlog::warn("screenshot: cannot write the buttons to {}", file);
+    return;
+  }
+  const Vec2 screen = window.drawableSize();
+  for (const gl::UiNode& node : layout->nodes()) {
+    auto* button = node.object ? node.object->GetComponent<Button>() : nullptr;
+    if (!button || node.label || node.alpha <= 0.01f || !button->isActiveAndEnabled() ||
+        !button->interactable)
+      continue;
+    const gl::UiRect& r = node.rect;
+    if (r.max.x <= 0 || r.max.y <= 0 || r.min.x >= screen.x || r.min.y >= screen.y) continue;
+    out << node.object->name() << ' ' << r.min.x << ' ' << screen.y - r.max.y << ' ' << r.size().x << ' '
+        << r.size().y << '\n';
+  }
 }
 
 // Toasts of the recording device (until a desktop device forwards them itself).
@@ -372,11 +411,23 @@ int RunWindow(const AppOptions& options) {
         case Action::Kind::Win:
           ClearBots(engine);
           break;
+        case Action::Kind::Lose:
+          DropPlayer(engine);
+          break;
+        case Action::Kind::Hide:
+          if (GameObject* o = engine.scenes().FindObject(a.text))
+            o->SetActive(false);
+          else
+            spdlog::info("screenshot: nothing named '{}' to hide", a.text);
+          break;
         }
       }
       engine.Frame(dt);
       toasts.Forward(engine, window.toasts());
-      if (frame == options.screenshotFrames - 1) saved = WriteScreenshot(window, options.screenshotFile, why);
+      if (frame == options.screenshotFrames - 1) {
+        saved = WriteScreenshot(window, options.screenshotFile, why);
+        if (const char* file = std::getenv("CATARENA_SCREENSHOT_BUTTONS")) WriteButtons(window, file);
+      }
       window.Present();
     }
     window.Detach();

@@ -61,7 +61,8 @@ GameObject* BuildCamera(GameObject& parent, const GameSceneConfig& config, GameO
                         GameObject& enemyParent, MeshRenderer*& previewBody) {
   GameObject* cameraObject = parent.CreateChild("Main Camera");
   cameraObject->SetLocalPosition(config.cameraStart);
-  cameraObject->AddComponent<Camera>();
+  // The void around the platform shows a sea of clouds far below.
+  cameraObject->AddComponent<Camera>()->cloudSea = true;
   auto* rig = cameraObject->AddComponent<CameraController>();
   rig->target = &player;
   rig->offset = config.cameraOffset;
@@ -128,6 +129,7 @@ GameObject* BuildShop(GameObject& root, const GameSceneConfig& config, SceneCont
   shop.onClose = [&controller] { controller.CloseShop(); };
   shop.onMoreCoin = [&controller] { controller.ShowDialogMoreCoin(); };
   GameObject* shopRoot = BuildShopScreen(&root, shop);
+  BuildShopStageView(*shopRoot); // under the reward dialog, which comes next
 
   // The reward dialog lives on the shop screen: the coin count-up it starts is the shop's routine.
   GameObject* canvas = shopRoot->FindInChildren("ShopCanvas");

@@ -15,12 +15,7 @@
 namespace {
 constexpr Vec2 kBottomLeft{0.0f, 0.0f};
 
-// Every object of the subtree on the view layer (the state hash skips it whole from
-// its root; the layer says what it is all the way down).
-void OnViewLayer(GameObject& object) {
-  object.SetLayer(kViewLayer);
-  for (int i = 0; i < object.childCount(); ++i) OnViewLayer(*object.GetChild(i));
-}
+using ui::OnViewLayer;
 } // namespace
 
 StageView* AddStage(GameObject& room, GameObject& stage, GameObject* anchor) {
@@ -58,6 +53,40 @@ GameObject* BuildPreviewStandView(GameObject& carousel, GameObject& stand, GameO
   facing->turntable = &turntable;
   facing->rest = turntable.localRotation();
   facing->axis = maths::kForward;
+  OnViewLayer(*room);
+  return room;
+}
+
+GameObject* BuildShopStageView(GameObject& shopRoot) {
+  GameObject* canvas = shopRoot.FindInChildren("ShopCanvas");
+  GameObject* stage = shopRoot.FindInChildren("PreviewStage");
+  GameObject* close = shopRoot.FindInChildren("CloseButton");
+  GameObject* arrows = shopRoot.FindInChildren("BodyArrows");
+  GameObject* items = shopRoot.FindInChildren("Items");
+  if (!canvas || !stage || !close || !arrows || !items) return nullptr;
+  GameObject* room = ui::Panel(*canvas, "ShopStageView", kBottomLeft, {0, 0}, {300, 300});
+  auto* fit = room->AddComponent<StageFit>();
+  fit->above = {close};
+  fit->below = arrows;
+  fit->beside = items;
+  fit->maxHeight = 380.0f;
+  fit->widthPerHeight = 0.95f;
+  fit->lift = 0.35f;
+  // In the shop's own frame (the stage's parent): from in front of the cat at rest,
+  // a little to its right, and above.
+  const Vec3 at = stage->localPosition();
+  const Vec3 front = stage->localRotation() * maths::Yaw(-18.0f) * maths::kForward;
+  StageView* view = AddStage(*room, *stage, stage->parent());
+  view->eye = at + front * 4.3f + Vec3(0.0f, 0.95f, 0.0f);
+  view->lookAt = at + Vec3(0.0f, 0.16f, 0.0f);
+  view->fieldOfView = 24.0f;
+  view->floorPosition = at + Vec3(0.0f, -0.47f, 0.0f);
+  view->floorScale = {0.78f, 0.55f, 0.78f};
+  auto* facing = room->AddComponent<StageFacing>();
+  facing->view = view;
+  facing->turntable = stage;
+  facing->rest = stage->localRotation();
+  facing->axis = maths::kUp;
   OnViewLayer(*room);
   return room;
 }

@@ -25,6 +25,10 @@ UiElement* BuildCloseUpFrame(GameObject& endScreen, GameObject& above, GameObjec
 // the crown shown upright, turning on the head; the winner's `plate` lifted over it.
 void BuildWinCelebration(GameObject& endScreen, GameObject& player, GameObject* crown, UiElement* plate);
 
+// The shop's preview cat on its stand, in the room left of the items panel between
+// the close button and the body arrows; it faces the eye most of the time as it turns.
+GameObject* BuildShopStageView(GameObject& shopRoot);
+
 // The light pool a stage view's cat stands in, and the view itself, filling `room`.
 class StageView;
 StageView* AddStage(GameObject& room, GameObject& stage, GameObject* anchor);

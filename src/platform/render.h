@@ -69,6 +69,7 @@ public:
   float nearClip = 0.1f;
   float farClip = 200.0f;
   Vec4 clearColor{0.55f, 0.75f, 0.95f, 1.0f};
+  bool cloudSea = false; // below the horizon the sky shows a sea of clouds far below
   // The picture may be drawn from beside the object's own pose: framing moves what
   // the player sees, never the object, whose position and yaw play reads. The
   // defaults draw from the object.

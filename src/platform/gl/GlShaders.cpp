@@ -133,7 +133,7 @@ uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyBottom;
 uniform vec3 uSunDir;
-uniform vec2 uClouds; // height of the cloud sea far below, and the time for its drift
+uniform vec3 uClouds; // the cloud sea far below: its height, the time for its drift, 1 when shown
 layout(location = 0) out vec4 fragColor;
 
 float skyHash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -152,7 +152,8 @@ void main() {
   vec3 dir = normalize(b.xyz / b.w - origin);
   float up = smoothstep(0.0, 0.65, dir.y);
   vec3 c = mix(uSkyHorizon, uSkyTop, up);
-  if (dir.y < 0.0) {
+  c = mix(c, uSkyBottom, smoothstep(0.0, -0.5, dir.y));
+  if (dir.y < 0.0 && uClouds.z > 0.5) {
     // Far below the platform: deep water under drifting puffs of cloud, each with its
     // shadow on the water, hazing toward the horizon. The void has a floor to fall to.
     float t = max((uClouds.x - origin.y) / dir.y, 0.0);

@@ -309,6 +309,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   f.height = height;
   f.target = samples_ ? msFbo_ : 0;
   f.time = static_cast<float>(std::fmod(engine.time().unscaledTime(), 3600.0));
+  f.cloudSea = camera_ && camera_->cloudSea;
   const Vec4 clear = camera_ ? camera_->clearColor : Vec4(0.55f, 0.75f, 0.95f, 1.0f);
   f.skyTop = Rgb(clear) * 0.82f;
   f.skyHorizon = glm::mix(Rgb(clear), Vec3(1.0f), 0.45f);
@@ -456,7 +457,7 @@ void SceneRenderer::DrawSky(const FrameView& f, RenderStats& stats) {
   glUniform3fv(skyHorizon_, 1, glm::value_ptr(f.skyHorizon));
   glUniform3fv(skyBottom_, 1, glm::value_ptr(f.skyBottom));
   glUniform3fv(skySun_, 1, glm::value_ptr(f.sun));
-  glUniform2f(skyClouds_, lighting.cloudHeight, f.time);
+  glUniform3f(skyClouds_, lighting.cloudHeight, f.time, f.cloudSea ? 1.0f : 0.0f);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;

@@ -123,6 +123,7 @@ private:
     Mat4 lightViewProj{1.0f};
     int opaqueBatches = 0; // batches_ up to here are opaque, the rest transparent
     float time = 0.0f;     // seconds, for what drifts
+    bool cloudSea = false; // the camera's sky shows the cloud sea below the horizon
   };
   Vec3 lastSkyTop_{0.6f}, lastSkyHorizon_{0.8f}, lastSkyBottom_{0.5f}; // for stages
 
