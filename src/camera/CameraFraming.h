@@ -22,7 +22,8 @@ public:
   // rig's, the rig's distance to its aim scaled, the field of view's zoom (< 1 widens
   // it) and how far (units) the picture's centre lies ahead of the rig's aim. Between
   // two shapes the look is mixed; beyond the ends it is the end's. Tuned so that at
-  // the start of a match the platform fills all but a few hundredths of the picture.
+  // the start of a match the platform fills about nine tenths of the picture on every
+  // map (Framing.ThePlatformFills... measures it).
   struct Look {
     float aspect;
     float pitch;
@@ -30,10 +31,12 @@ public:
     float zoom;
     float lead;
   };
-  std::array<Look, 4> looks{{{0.5625f, 28.0f, 1.0f, 0.72f, -2.0f}, // portrait phone
-                             {1.0f, 20.0f, 0.95f, 0.9f, -1.0f},
-                             {1.78f, 18.0f, 0.95f, 1.05f, -1.0f},   // 16:9
-                             {2.22f, 18.0f, 0.95f, 1.25f, -1.0f}}}; // a tall phone held sideways
+  std::array<Look, 4> looks{{
+      {0.5625f, 28.0f, 1.0f, 0.72f, -2.0f}, // a portrait phone
+      {1.0f, 20.0f, 0.95f, 0.9f, -1.0f},    // a square window
+      {1.78f, 22.0f, 0.9f, 1.05f, -1.5f},   // 16:9
+      {2.22f, 22.0f, 0.9f, 1.25f, -1.5f},   // a tall phone held sideways
+  }};
   float demoPitchShare = 0.5f; // behind the lobby the attract fight keeps more of its own look
   float minPitch = 20.0f, maxPitch = 80.0f;
 
