@@ -8,6 +8,7 @@
 #include "content/art/SpriteLibrary.h"
 #include "platform/engine.h"
 #include "platform/image.h"
+#include "platform/scene.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
 
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -100,6 +102,33 @@ void BM_FullMatchFrame(benchmark::State& state) {
   state.counters["msaa"] = rig.window.msaaSamples();
 }
 BENCHMARK(BM_FullMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+
+GameObject* FindAny(Engine& engine, std::string_view name) {
+  for (int s = 0; s < engine.scenes().sceneCount(); ++s) {
+    Scene* scene = engine.scenes().GetSceneAt(s);
+    for (int r = 0; r < scene->rootCount(); ++r)
+      if (GameObject* o = scene->root(r)->FindInChildren(name, /*includeInactive=*/true)) return o;
+  }
+  return nullptr;
+}
+
+// The same picture with the lobby's preview cat on its stand over it: what a stage
+// view costs, measured in the same process as the frame without it.
+void BM_FrameWithStand(benchmark::State& state) {
+  Rig& rig = TheRig();
+  GameObject* stand = rig.ok ? FindAny(*rig.engine, "PreviewStand") : nullptr;
+  GameObject* view = rig.ok ? FindAny(*rig.engine, "StandView") : nullptr;
+  if (!stand || !view) {
+    state.SkipWithError("no window or no stand");
+    return;
+  }
+  stand->SetActive(true);
+  view->SetActive(true);
+  BM_FullMatchFrame(state);
+  stand->SetActive(false);
+  view->SetActive(false);
+}
+BENCHMARK(BM_FrameWithStand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
 
 } // namespace
 

@@ -28,6 +28,8 @@ StageView* AddStage(GameObject& room, GameObject& stage, GameObject* anchor) {
   view->anchor = anchor;
   view->floorMesh = art::PedestalMesh();
   view->floorMaterial = art::PedestalMaterial();
+  view->shadowMesh = art::BlobShadowMesh();
+  view->shadowMaterial = art::BlobShadowMaterial();
   return view;
 }
 
@@ -44,10 +46,10 @@ GameObject* BuildPreviewStandView(GameObject& carousel, GameObject& stand, GameO
   // the cat faces -z, toward where the world's camera is.
   StageView* view = AddStage(*room, stand, &stand);
   view->eye = {0.0f, 0.85f, -4.6f};
-  view->lookAt = {0.0f, 0.12f, 0.0f};
-  view->fieldOfView = 21.0f;
+  view->lookAt = {0.0f, 0.1f, 0.0f};
+  view->fieldOfView = 23.0f;
   view->floorPosition = {0.0f, -0.47f, 0.0f};
-  view->floorScale = {0.74f, 0.55f, 0.74f};
+  view->floorScale = {0.74f, 0.4f, 0.74f};
   auto* facing = room->AddComponent<StageFacing>();
   facing->view = view;
   facing->turntable = &turntable;
@@ -78,10 +80,10 @@ GameObject* BuildShopStageView(GameObject& shopRoot) {
   const Vec3 front = stage->localRotation() * maths::Yaw(-18.0f) * maths::kForward;
   StageView* view = AddStage(*room, *stage, stage->parent());
   view->eye = at + front * 4.3f + Vec3(0.0f, 0.95f, 0.0f);
-  view->lookAt = at + Vec3(0.0f, 0.16f, 0.0f);
-  view->fieldOfView = 24.0f;
+  view->lookAt = at + Vec3(0.0f, 0.12f, 0.0f);
+  view->fieldOfView = 25.0f;
   view->floorPosition = at + Vec3(0.0f, -0.47f, 0.0f);
-  view->floorScale = {0.78f, 0.55f, 0.78f};
+  view->floorScale = {0.72f, 0.4f, 0.72f};
   auto* facing = room->AddComponent<StageFacing>();
   facing->view = view;
   facing->turntable = stage;

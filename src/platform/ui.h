@@ -92,8 +92,8 @@ public:
 // interface drew before it (floating labels, a backdrop) and under what follows
 // (buttons). The stage's subtree is drawn here and nowhere else, so it stays whole
 // and opaque whatever the world behind it does, lit by a light of its own that
-// keeps to the view. The view looks from `eye` to `lookAt`, both in the frame of
-// `anchor` (the stage's own when null), with `orbit` turning the eye about `lookAt`.
+// keeps to the view (its shadow is the soft one laid on its floor). The view looks from `eye` to `lookAt`,
+// both in the frame of `anchor` (the stage's own when null), with `orbit` turning the eye about `lookAt`.
 class StageView : public UiElement {
 public:
   GameObject* stage = nullptr;
@@ -109,6 +109,10 @@ public:
   std::shared_ptr<Material> floorMaterial;
   Vec3 floorPosition{0.0f};
   Vec3 floorScale{1.0f};
+  // A soft shadow laid on the floor under the stage (see-through), at its centre.
+  std::shared_ptr<Mesh> shadowMesh;
+  std::shared_ptr<Material> shadowMaterial;
+  Vec3 shadowScale{0.5f, 1.0f, 0.5f};
   // Whether there is something to draw: the view is live and its stage shown.
   bool shows() const { return isActiveAndEnabled() && stage && stage->activeInHierarchy(); }
 };

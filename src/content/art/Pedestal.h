@@ -10,5 +10,8 @@ namespace art {
 
 std::shared_ptr<Mesh> PedestalMesh();
 std::shared_ptr<Material> PedestalMaterial();
+// A soft round shadow of unit radius in the xz plane, darkest at its centre.
+std::shared_ptr<Mesh> BlobShadowMesh();
+std::shared_ptr<Material> BlobShadowMaterial();
 
 } // namespace art

@@ -29,6 +29,7 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
+  glDeleteBuffers(1, &stageInstances_);
   glDeleteFramebuffers(1, &msFbo_);
   glDeleteRenderbuffers(1, &msColor_);
   glDeleteRenderbuffers(1, &msDepth_);
@@ -273,7 +274,7 @@ void SceneRenderer::DrawBatches(int from, int to, bool shadowPass, RenderStats& 
     if (shadowPass && !batch.shadows) continue;
     const GpuMesh& gpu = res_.MeshFor(*batch.mesh, instanceBuffer_);
     glBindVertexArray(gpu.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, drawInstances_);
     const size_t base = static_cast<size_t>(batch.first) * sizeof(Mat4);
     for (int i = 0; i < 4; ++i)
       glVertexAttribPointer(static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
@@ -308,6 +309,10 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   f.width = width;
   f.height = height;
   f.target = samples_ ? msFbo_ : 0;
+  f.instances = instanceBuffer_;
+  f.shadowFbo = shadowFbo_;
+  f.shadowTex = shadowTex_;
+  f.shadowSize = shadowSize_;
   f.time = static_cast<float>(std::fmod(engine.time().unscaledTime(), 3600.0));
   f.cloudSea = camera_ && camera_->cloudSea;
   const Vec4 clear = camera_ ? camera_->clearColor : Vec4(0.55f, 0.75f, 0.95f, 1.0f);
@@ -367,7 +372,8 @@ void SceneRenderer::UploadInstances(FrameView& f) {
   BuildBatches(opaque_, true);
   f.opaqueBatches = static_cast<int>(batches_.size());
   BuildBatches(transparent_, false);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  drawInstances_ = f.instances;
+  glBindBuffer(GL_ARRAY_BUFFER, drawInstances_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), nullptr,
                GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)),
@@ -401,8 +407,8 @@ void SceneRenderer::AimShadowFrustum(FrameView& f, const Vec3& fwd, float aspect
 
 // The shadow casters' depth seen from the sun, then back to the colour target.
 void SceneRenderer::DrawShadowPass(const FrameView& f, RenderStats& stats) {
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, shadowSize_, shadowSize_);
+  glBindFramebuffer(GL_FRAMEBUFFER, f.shadowFbo);
+  glViewport(0, 0, f.shadowSize, f.shadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -431,18 +437,18 @@ void SceneRenderer::DrawOpaquePass(const FrameView& f, RenderStats& stats) {
   glUniformMatrix4fv(lit_.lightViewProj, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
   glUniform1i(lit_.tex, 0);
   glUniform1i(lit_.shadow, 1);
-  glUniform1f(lit_.shadowOn, shadowSize_ > 0 ? 1.0f : 0.0f);
+  glUniform1f(lit_.shadowOn, f.shadowSize > 0 ? 1.0f : 0.0f);
   glUniform3fv(lit_.sunDir, 1, glm::value_ptr(f.sun));
   glUniform3fv(lit_.sunColor, 1, glm::value_ptr(lighting.sunColor));
   glUniform3fv(lit_.skyTop, 1, glm::value_ptr(f.skyTop));
   glUniform3fv(lit_.skyHorizon, 1, glm::value_ptr(f.skyHorizon));
   glUniform3fv(lit_.ground, 1, glm::value_ptr(lighting.ground));
   glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(f.eye));
-  const float texel = shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f;
+  const float texel = f.shadowSize > 0 ? 1.0f / static_cast<float>(f.shadowSize) : 0.0f;
   glUniform2f(lit_.shadowTexel, texel, texel);
   glUniform3f(lit_.fog, lighting.fogStart, lighting.fogEnd, lighting.fogAmount);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, f.shadowTex);
   DrawBatches(0, f.opaqueBatches, false, stats);
 }
 
@@ -537,14 +543,22 @@ void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, cons
     const Mat4 model = glm::scale(glm::translate(frame, view.floorPosition), view.floorScale);
     opaque_.push_back({&view.floorMesh, view.floorMaterial.get(), model, 0.0f, false});
   }
+  if (view.shadowMesh && view.shadowMaterial && !view.shadowMesh->indices.empty()) {
+    const Mat4 model =
+        glm::scale(glm::translate(frame, view.floorPosition + Vec3(0.0f, 0.005f, 0.0f)), view.shadowScale);
+    transparent_.push_back({&view.shadowMesh, view.shadowMaterial.get(), model, 1e6f, false});
+  }
   if (opaque_.empty() && transparent_.empty() && effects_.empty()) return;
 
+  if (!stageInstances_) glGenBuffers(1, &stageInstances_);
   FrameView f{};
   f.x = x0;
   f.y = y0;
   f.width = x1 - x0;
   f.height = y1 - y0;
   f.target = 0;
+  f.instances = stageInstances_;
+  f.shadowTex = shadowTex_; // bound but not read: the stage has no shadow map (shadowSize 0)
   f.skyTop = lastSkyTop_;
   f.skyHorizon = lastSkyHorizon_;
   f.skyBottom = lastSkyBottom_;
@@ -557,17 +571,8 @@ void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, cons
   f.viewProj = proj * viewMatrix;
   const Vec3& l = view.towardLight;
   f.sun = maths::Normalized(right * l.x + up * l.y + fwd * l.z);
-  // The light's box: what the view sees around the point it looks at.
-  const float radius =
-      distance * std::tan(view.fieldOfView * maths::kDeg2Rad * 0.5f) * std::max(aspect, 1.0f) * 1.4f;
-  const Mat4 lightView =
-      glm::lookAtLH(look + f.sun * distance * 3.0f, look, std::abs(f.sun.y) > 0.99f ? fwd : maths::kUp);
-  f.lightViewProj =
-      glm::orthoLH_NO(-radius, radius, -radius, radius, distance * 0.5f, distance * 6.0f) * lightView;
-
   UploadInstances(f);
   glFrontFace(GL_CW);
-  if (shadowSize_ > 0) DrawShadowPass(f, stats);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(f.x, f.y, f.width, f.height);
   glEnable(GL_SCISSOR_TEST);

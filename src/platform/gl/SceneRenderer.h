@@ -82,6 +82,13 @@ private:
   unsigned instanceBuffer_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
+  // Stages draw after the world, in the middle of the interface: with an instance
+  // buffer of their own, so nothing the world's draws still read is rewritten under
+  // them, and into the picture only, with no shadow map (a software renderer finishes
+  // the picture so far whenever another framebuffer is bound: that cost more than
+  // the whole stage).
+  unsigned stageInstances_ = 0;
+  unsigned drawInstances_ = 0; // the instance buffer the batches read
   unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
   int msWidth_ = 0, msHeight_ = 0, samples_ = 0;
   unsigned emptyVao_ = 0;
@@ -116,6 +123,8 @@ private:
     int width = 0, height = 0;
     int x = 0, y = 0;    // the viewport's corner
     unsigned target = 0; // the framebuffer drawn into
+    unsigned instances = 0, shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
     Vec3 skyTop{0.0f}, skyHorizon{0.0f}, skyBottom{0.0f};
     Mat4 viewProj{1.0f};
     Vec3 eye{0.0f};
