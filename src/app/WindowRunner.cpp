@@ -221,10 +221,13 @@ void AddMarker(GameObject& parent, const Vec3& local, float size, const Vec3& vi
   renderer->castShadows = false;
 }
 
+// Hung on the main camera; its faces are coloured as seen from where the picture is
+// drawn from (the camera's framing may draw it from beside the object).
 void HangMarker(Engine& engine, const Vec3& local) {
-  if (GameObject* camera = engine.scenes().FindObject("Main Camera"))
-    AddMarker(*camera, local, 1.0f, Vec3(0.0f));
-  else
+  if (GameObject* camera = engine.scenes().FindObject("Main Camera")) {
+    const auto* view = camera->GetComponent<Camera>();
+    AddMarker(*camera, local, 1.0f, view ? camera->InverseTransformPoint(view->ViewPosition()) : Vec3(0.0f));
+  } else
     spdlog::info("screenshot: no camera for the marker");
 }
 
