@@ -16,7 +16,8 @@ mergeInto(LibraryManager.library, {
     started: false,
     quitting: false,
     gestured: false,
-    at: 0, // how many of the page's own history entries lie below the current one
+    at: 0, // how many of the game's history entries lie below the current one
+    before: 0, // the tab's history entries before the game's first
     report: '', // what the read-back could not read, said to the player once the game runs
     storage: { mounted: false, writable: false, copying: false, again: false, copies: 0, failures: 0,
       durations: [], waiters: [] },
@@ -244,10 +245,11 @@ mergeInto(LibraryManager.library, {
         typeof value.mode == 'number' && FS.isDir(value.mode) && value.contents === undefined;
       const validTime = (t) => t instanceof Date && !isNaN(t.getTime());
       const paths = [...records.keys()].filter((k) => typeof k == 'string' && k.startsWith(prefix)).sort();
-      const damaged = new Set(paths.filter((p) => !bytesOf(records.get(p)) && !isFolder(records.get(p))));
+      const unreadable = new Set(paths.filter((p) => !bytesOf(records.get(p)) && !isFolder(records.get(p))));
       // A damaged database takes its journal and shared memory with it: a WAL left beside a
       // fresh database would be replayed into it.
-      for (const p of [...damaged]) {
+      const damaged = new Set(unreadable);
+      for (const p of unreadable) {
         for (const side of ['-wal', '-shm']) if (records.has(p + side)) damaged.add(p + side);
       }
       // "<path>.corrupt-<n>", the first n free; a damaged database's sidecars follow it.
@@ -280,7 +282,7 @@ mergeInto(LibraryManager.library, {
           put(to, bytes, undefined, now);
           store.put({ timestamp: now, mode: FS.stat(to).mode, contents: bytes }, to);
           store.delete(p);
-          moved.push(p + ' could not be read; moved it to ' + to);
+          moved.push(p + (unreadable.has(p) ? ' could not be read' : ' goes with its database') + '; moved it to ' + to);
           continue;
         }
         if (isFolder(value)) {
@@ -344,25 +346,21 @@ mergeInto(LibraryManager.library, {
     },
 
     // ---- back and quitting
-    // The page's own entry is 0; it pushes one above it at the start and one more at the
-    // first touch (Chrome's back button skips entries pushed before the page was touched).
+    // Each history entry of the game carries { catarena: k, before: b }: k counts the game's
+    // entries below it (0 is the one the page loaded in), b the tab's entries before the game.
+    // The page pushes one above its own at the start and one more at the first touch
+    // (Chrome's back button skips entries pushed before the page was touched).
     push: function () {
       const page = catarenaPage;
       page.at++;
-      history.pushState({ catarena: page.at }, '');
-    },
-    entryOf: function (state) {
-      return state && typeof state.catarena == 'number' ? state.catarena : 0;
+      history.pushState({ catarena: page.at, before: page.before }, '');
     },
     onBack: function (event) {
       const page = catarenaPage;
       if (!page.started) return;
-      page.at = page.entryOf(event.state);
-      if (page.quitting) {
-        // Back on the page's own entry: one more step leaves it.
-        if (page.at === 0) history.back();
-        return;
-      }
+      const state = event.state;
+      page.at = state && typeof state.catarena == 'number' ? state.catarena : 0;
+      if (page.quitting) return; // on the way out
       _catarena_page_back();
       page.push(); // the page stays until the game quits
     },
@@ -379,8 +377,17 @@ mergeInto(LibraryManager.library, {
   catarena_page_start: function () {
     const page = catarenaPage;
     page.started = true;
-    page.at = 0;
-    history.replaceState({ catarena: 0 }, '');
+    const state = history.state;
+    if (state && typeof state.catarena == 'number' && typeof state.before == 'number') {
+      // Reloaded on one of its own entries: the count goes on from there.
+      page.at = state.catarena;
+      page.before = state.before;
+    } else {
+      // A fresh load has no entries after it: all the others came before.
+      page.at = 0;
+      page.before = Math.max(0, history.length - 1);
+      history.replaceState({ catarena: 0, before: page.before }, '');
+    }
     page.push();
     if (page.gestured) page.push();
     return document.visibilityState == 'hidden' ? 1 : 0;
@@ -392,9 +399,10 @@ mergeInto(LibraryManager.library, {
     if (page.quitting) return;
     page.quitting = true;
     console.info('page: the game quit; leaving the page');
-    // Down to the page's own entry (onBack takes the last step), or straight past it.
-    if (page.at > 0) history.go(-page.at);
-    else history.back();
+    // Straight to the page before the game (entries between are passed, not loaded); in a tab
+    // the game opened, down to its first entry, where the browser's next back is its own.
+    if (page.before > 0) history.go(-(page.at + 1));
+    else if (page.at > 0) history.go(-page.at);
   },
 
   catarena_page_audio__deps: ['$catarenaPage'],
