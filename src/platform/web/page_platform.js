@@ -20,7 +20,7 @@ mergeInto(LibraryManager.library, {
     before: 0, // the tab's history entries before the game's first
     report: '', // what the read-back could not read, said to the player once the game runs
     storage: { mounted: false, writable: false, copying: false, again: false, copies: 0, failures: 0,
-      durations: [], waiters: [] },
+      durations: [], waiters: [], readMs: -1 },
 
     install: function () {
       const page = catarenaPage;
@@ -48,7 +48,13 @@ mergeInto(LibraryManager.library, {
     beforeMain: function () {
       const page = catarenaPage;
       addRunDependency('catarena-data');
-      page.holdTheTab(() => page.readBack(() => removeRunDependency('catarena-data')));
+      page.holdTheTab(() => {
+        const start = performance.now();
+        page.readBack(() => {
+          page.storage.readMs = performance.now() - start;
+          removeRunDependency('catarena-data');
+        });
+      });
     },
 
     // ---- one tab at a time: a second tab on the same saved game would overwrite the first's
