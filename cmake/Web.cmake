@@ -118,15 +118,16 @@ target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERS
   -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload}
   # The loader (index.html) writes the other scripts' fonts into the file system.
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS
-  # The page's platform: the tab lock, the data folder on IndexedDB, back, online state,
-  # audio resume (src/platform/web/PagePlatform.h declares what the game calls of it).
-  # (SHELL: keeps CMake from folding the two --js-library flags into one.)
+  # The page's platform: the saved game (its tab lock, the data folder on IndexedDB) and
+  # back, online state, audio resume, links (src/platform/web/PagePlatform.h declares what
+  # the game calls of them). SHELL: keeps CMake from folding the --js-library flags into one.
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page_storage.js"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page_platform.js"
   # What SDL's Web Audio backend needs from emscripten's JavaScript (see the file).
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=catarena_sdl_audio_deps)
-set_property(TARGET catarena APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page_platform.js
-  ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js)
+set_property(TARGET catarena APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page_storage.js
+  ${CMAKE_SOURCE_DIR}/src/platform/web/page_platform.js ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js)
 set_target_properties(catarena PROPERTIES SUFFIX ".js")
 add_custom_command(TARGET catarena POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html")

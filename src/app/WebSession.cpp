@@ -16,7 +16,7 @@ SessionSetup MakeWebSession(const AppOptions& options, uint64_t seed) {
   SessionSetup setup;
   // The page's assets are packaged at /assets (catarena.data).
   setenv("CATARENA_ASSET_DIR", "/assets", 0);
-  EngineConfig config; // the page's data folder is /data, on IndexedDB (page_platform.js)
+  EngineConfig config; // the page's data folder is /data, on IndexedDB (page_storage.js)
   if (!MakeSessionConfig(options, seed, options.fixedDt.has_value(), "/data", config, setup.error))
     return setup;
   auto store = OpenSqliteStore(config.dataDir / "settings.db");

@@ -1,8 +1,8 @@
 #pragma once
-// What the game calls of the page: src/platform/web/page_platform.js, linked with
-// --js-library, so a name here that the library lacks fails the link. The library calls
-// back catarena_page_back() and catarena_page_online(int) (PageLifecycle.cpp) by the same
-// rule.
+// What the game calls of the page: src/platform/web/page_platform.js (back, online state,
+// audio, links) and page_storage.js (the saved game), linked with --js-library, so a name
+// here that the libraries lack fails the link. page_platform.js calls back
+// catarena_page_back() and catarena_page_online(int) (PageLifecycle.cpp) by the same rule.
 extern "C" {
 // The game runs: the page pushes its history entries for back and starts passing on the
 // online state. Answers 1 when the page is hidden now (a tab opened in the background).

@@ -1,6 +1,6 @@
 #pragma once
 // The data folder of a page lives in memory (IDBFS over MEMFS, mounted and read back from
-// IndexedDB by the page before the game starts: page_platform.js). Each time the store's
+// IndexedDB by the page before the game starts: page_storage.js). Each time the store's
 // writes land in the file, the page is asked to copy the folder to IndexedDB; the page
 // coalesces those copies (one in flight, at most one more queued), so a write acknowledged to
 // the game survives a closed tab once its copy is done.
