@@ -116,12 +116,18 @@ target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO}
 target_link_libraries(catarena PRIVATE catarena_sim catarena_web ${_web_libs} ${_engine_libs})
 target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload}
-  # index.html mounts the data folder on IndexedDB before main and holds the start until it
-  # is read back (web/index.html, the platform block).
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,addRunDependency,removeRunDependency
+  # The loader (index.html) writes the other scripts' fonts into the file system.
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS
+  # The page's platform: the saved game (its tab lock, the data folder on IndexedDB) and
+  # back, online state, audio resume, links (src/platform/web/PagePlatform.h declares what
+  # the game calls of them). SHELL: keeps CMake from folding the --js-library flags into one.
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page_storage.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page_platform.js"
   # What SDL's Web Audio backend needs from emscripten's JavaScript (see the file).
-  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=catarena_sdl_audio_deps)
+set_property(TARGET catarena APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page_storage.js
+  ${CMAKE_SOURCE_DIR}/src/platform/web/page_platform.js ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js)
 set_target_properties(catarena PROPERTIES SUFFIX ".js")
 add_custom_command(TARGET catarena POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html")

@@ -18,7 +18,6 @@
 #include "platform/sdl/ImageFiles.h"
 #include "platform/web/PageLifecycle.h"
 
-#include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
@@ -42,21 +41,10 @@ struct WebGame {
   std::optional<WebTestHook> hook;
   std::optional<Autopilot> pilot;
   double endedAt = -1; // unscaled time the last match ended, while its end screen shows
-  // The page covers the game (a phone held upright): the app pauses as when it goes
-  // to the background, through the window's own event path.
-  bool pageWantsPause = false;
-  bool pauseDelivered = false;
   std::unique_ptr<web::PageLifecycle> page;
-  bool quitLogged = false;
 };
 
 WebGame* running = nullptr;
-
-void PushAppEvent(Uint32 type) {
-  SDL_Event e{};
-  e.type = type;
-  SDL_PushEvent(&e);
-}
 
 // The autopilot's part of a frame: steer, and once a match has ended and its end
 // screen has been seen, play again.
@@ -83,14 +71,9 @@ void Frame(void* arg) {
   const auto now = std::chrono::steady_clock::now();
   float dt = std::chrono::duration<float>(now - game.last).count();
   game.last = now;
-  if (game.pageWantsPause) {
-    // One frame delivers the pause, then the game stands still until the page lets go.
-    if (game.pauseDelivered) return;
-    PushAppEvent(SDL_APP_WILLENTERBACKGROUND);
-    engine.Frame(0.0f);
-    game.pauseDelivered = true;
-    return;
-  }
+  // The page stops the loop while the app is paused (PageLifecycle); a frame already asked
+  // for may still come.
+  if (engine.paused()) return;
   if (game.fixedDt) dt = *game.fixedDt;
   Pilot(game, engine);
   engine.Frame(std::min(dt, 0.1f));
@@ -101,11 +84,8 @@ void Frame(void* arg) {
               << std::endl;
     game.endedAt = engine.time().unscaledTime();
   }
-  // A page cannot close its own tab: the game stays where the player is.
-  if (engine.quitRequested() && !game.quitLogged) {
-    game.quitLogged = true;
-    spdlog::info("page: the game asked to quit; the page stays open (close the tab to leave)");
-  }
+  // A page cannot close its own tab: it goes back to where the player came from.
+  if (game.page) game.page->AfterFrame();
   if (!game.firstFrameShown) {
     game.firstFrameShown = true;
     EM_ASM({
@@ -119,20 +99,6 @@ void Frame(void* arg) {
 // Called by the page once the other scripts' fonts are in its file system.
 extern "C" EMSCRIPTEN_KEEPALIVE void catarena_fonts_added() {
   if (sdl::FontAtlas* fonts = running ? running->window.fonts() : nullptr) fonts->FontsAdded();
-}
-
-// Called by the page: 1 while it covers the game (e.g. "turn your phone"), 0 after.
-extern "C" EMSCRIPTEN_KEEPALIVE void catarena_page_pause(int paused) {
-  if (!running) return;
-  WebGame& game = *running;
-  const bool want = paused != 0;
-  if (want == game.pageWantsPause) return;
-  game.pageWantsPause = want;
-  if (!want) {
-    if (game.pauseDelivered) PushAppEvent(SDL_APP_DIDENTERFOREGROUND);
-    game.pauseDelivered = false;
-    game.last = std::chrono::steady_clock::now(); // the covered time is not game time
-  }
 }
 
 int TakeWebPageFlags(int argc, char** argv, WebPageOptions& page) {
@@ -178,9 +144,9 @@ int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
   }
   running = game;
   emscripten_set_main_loop_arg(Frame, game, 0, false);
-  // After the loop exists, which a page opened in a background tab pauses at once. Hidden
-  // time is not game time: the clock starts again when the page is shown.
-  game->page =
-      std::make_unique<web::PageLifecycle>(engine, [game] { game->last = std::chrono::steady_clock::now(); });
+  // After the loop exists, which a page opened in a background tab pauses at once. Paused
+  // time is not game time: the clock starts again when the app runs again.
+  game->page = std::make_unique<web::PageLifecycle>(
+      engine, game->window.sdlWindow(), [game] { game->last = std::chrono::steady_clock::now(); });
   return 0;
 }

@@ -10,8 +10,10 @@
 #include "platform/render.h"
 #include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/sdl/ToastOverlay.h"
 #include "platform/ui.h"
 #include "platform/video.h"
+#include "platform/web/WebDevice.h"
 #include "platform/web/WebVideo.h"
 #include "promo/StreamVideo.h"
 
@@ -153,6 +155,22 @@ std::string WebTestHook::StateJson() {
   if (lastMatch_)
     std::snprintf(last, sizeof last, R"({"result":"%s","kills":%d,"coins":%d})", lastMatch_->result.c_str(),
                   lastMatch_->kills, lastMatch_->coins);
+  // The toasts on the screen now, as the player reads them.
+  std::string toasts = "[";
+  for (const sdl::ToastOverlay::Toast& t : window_.toasts().toasts()) {
+    if (t.shownAt < 0) continue;
+    if (toasts.size() > 1) toasts += ',';
+    toasts += '"';
+    for (const char c : t.text)
+      if (c == '"' || c == '\\')
+        toasts += '\\', toasts += c;
+      else if (static_cast<unsigned char>(c) >= 0x20)
+        toasts += c;
+    toasts += '"';
+  }
+  toasts += ']';
+  const auto* device = dynamic_cast<const WebDevice*>(&engine_.device());
+
   char out[1024];
   std::snprintf(
       out, sizeof out,
@@ -161,7 +179,7 @@ std::string WebTestHook::StateJson() {
       R"("arenaCentre":{"x":%.2f,"y":%.2f,"onScreen":%s},)"
       R"("canvas":{"width":%.2f,"height":%.2f,"dpr":%.4f,"drawableWidth":%d,"drawableHeight":%d},)"
       R"("promo":{"visible":%s,"playing":%s,"framesShown":%lld,)"
-      R"("picture":{"x":%.1f,"y":%.1f,"width":%.1f,"height":%.1f}}})",
+      R"("picture":{"x":%.1f,"y":%.1f,"width":%.1f,"height":%.1f}},"notificationsAsked":%d,"toasts":)",
       static_cast<long long>(engine_.time().frameCount()), engine_.time().time(),
       engine_.paused() ? "true" : "false", SceneName(sc), engine_.store().GetInt("key_coin"),
       sc && sc->playerInfor ? sc->playerInfor->countKill : 0, sc ? (ended_ ? endRank_ : Rank(*sc)) : 0,
@@ -169,8 +187,10 @@ std::string WebTestHook::StateJson() {
       playerOn ? "true" : "false", cx, cy, centreOn ? "true" : "false", cssW, cssH, dpr,
       static_cast<int>(drawable.x), static_cast<int>(drawable.y), promoVisible ? "true" : "false",
       promoPlaying ? "true" : "false", WebVideoFramesUploaded(), picture.x, picture.y, picture.width,
-      picture.height);
+      picture.height, device ? device->notificationsAsked() : -1);
   json_ = out;
+  json_ += toasts;
+  json_ += '}';
   return json_;
 }
 

@@ -32,7 +32,7 @@ public:
   const std::optional<WebMatchRecord>& lastMatch() const { return lastMatch_; }
   int matchesEnded() const { return matchesEnded_; }
 
-  // The snapshot as a JSON object (see index.html's contract).
+  // The snapshot as a JSON object (docs/web.md lists its fields).
   std::string StateJson();
   // The active, interactable buttons the last frame drew: [{name, x, y, width, height}]
   // in CSS pixels from the canvas's top left.

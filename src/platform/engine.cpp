@@ -178,8 +178,13 @@ int Engine::liveBehaviourCount() const {
       std::count_if(live_.begin(), live_.end(), [](Behaviour* b) { return b != nullptr; }));
 }
 
-void Engine::PauseApp(bool paused) {
-  paused_ = paused;
+void Engine::SetPaused(PauseReason reason, bool on) {
+  const bool was = paused();
+  const auto bit = static_cast<unsigned>(reason);
+  pauseReasons_ = on ? pauseReasons_ | bit : pauseReasons_ & ~bit;
+  const bool paused = this->paused();
+  if (paused == was) return;
+  if (pauseHook) pauseHook(paused);
   const size_t n = live_.size();
   for (size_t i = 0; i < n; ++i)
     if (Behaviour* b = live_[i]) b->OnAppPause(paused);

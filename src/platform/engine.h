@@ -36,6 +36,14 @@ class Button;
 class InputField;
 class Files;
 
+// Why the app stands still. Each reason has one owner that sets and clears it; the app is
+// paused while any reason holds, so a page covered and then hidden pauses once.
+enum class PauseReason : unsigned {
+  Background = 1u << 0,  // the window is minimised (the app went to the background)
+  PageHidden = 1u << 1,  // the browser's tab is hidden
+  PageCovered = 1u << 2, // the page covers the game (the phone is held upright)
+};
+
 struct EngineConfig {
   uint64_t seed = 1;
   bool seeded = true;                // false: the seed comes from the clock
@@ -76,9 +84,14 @@ public:
   // Runs frames until quit or `frames` frames have run.
   void Run(int frames, float dt);
 
+  // Sets or clears one reason to pause. Behaviours hear OnAppPause(true) when the first
+  // reason is set and OnAppPause(false) when the last is cleared, once per change; setting a
+  // reason that holds already, or clearing one that does not, changes nothing.
+  void SetPaused(PauseReason reason, bool on);
   // The app goes to the background (true) or comes back (false).
-  void PauseApp(bool paused);
-  bool paused() const { return paused_; }
+  void PauseApp(bool paused) { SetPaused(PauseReason::Background, paused); }
+  bool paused() const { return pauseReasons_ != 0; }
+  bool paused(PauseReason reason) const { return (pauseReasons_ & static_cast<unsigned>(reason)) != 0; }
 
   void Quit();
   bool quitRequested() const { return quitRequested_; }
@@ -96,6 +109,9 @@ public:
   std::function<void()> renderHook;
   // Called in step 1 before queued events are delivered (the window polls here).
   std::function<void()> pollHook;
+  // Called once per change of paused(), before the behaviours hear it (the window lets go
+  // of a finger or a key held when the app stopped).
+  std::function<void(bool paused)> pauseHook;
 
   // Objects destroyed this frame, freed at its end.
   void DeferDestroy(GameObject* object);
@@ -127,7 +143,7 @@ private:
   VideoOpener videoOpener_;
   SceneManager scenes_;
   Tweens tweens_;
-  bool paused_ = false;
+  unsigned pauseReasons_ = 0; // PauseReason bits
   bool quitRequested_ = false;
   Vec2 screenSize_{1280, 720};
 

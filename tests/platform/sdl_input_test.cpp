@@ -263,4 +263,39 @@ TEST_F(SdlInputTest, EscapeAndAndroidBackPressBackAndMinimisePauses) {
   EXPECT_TRUE(engine.quitRequested());
 }
 
+TEST_F(SdlInputTest, MinimiseIsOneReasonToPauseAndAnyPauseLetsGoOfTheFinger) {
+  // As the window wires it (GameWindow::Attach): the input lets go when the app pauses.
+  engine.pauseHook = [this](bool paused) {
+    if (paused) input.LetGo();
+  };
+  auto window = [this](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    Send(e);
+  };
+  Finger(SDL_FINGERDOWN, 7, 480, 270);
+  Finger(SDL_FINGERMOTION, 7, 580, 270);
+  Frame();
+  ASSERT_TRUE(engine.input().dragging());
+  engine.SetPaused(PauseReason::PageCovered, true); // the page covers the game
+  Frame();
+  EXPECT_FALSE(engine.input().dragging());
+  window(SDL_WINDOWEVENT_MINIMIZED); // already paused: nothing more to hear
+  window(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_EQ(recorder->pauses, (std::vector<bool>{true}));
+  engine.SetPaused(PauseReason::PageCovered, false);
+  window(SDL_WINDOWEVENT_RESTORED); // the last reason goes: one resume
+  window(SDL_WINDOWEVENT_SHOWN);
+  EXPECT_EQ(recorder->pauses, (std::vector<bool>{true, false}));
+  // The finger that was down when the app stopped does not steer on: a new touch starts afresh.
+  Finger(SDL_FINGERMOTION, 7, 680, 270);
+  Frame();
+  EXPECT_FALSE(engine.input().dragging());
+  Finger(SDL_FINGERDOWN, 8, 240, 405);
+  Finger(SDL_FINGERMOTION, 8, 240, 135);
+  Frame();
+  EXPECT_EQ(drags.back().startPosition, Vec2(480, 270));
+}
+
 } // namespace

@@ -122,12 +122,16 @@ void GameWindow::Attach(Engine& engine) {
   engine.SetScreenSize(drawableSize());
   engine.pollHook = [this] { Poll(); };
   engine.renderHook = [this] { Render(); };
+  engine.pauseHook = [this](bool paused) {
+    if (paused) input_->LetGo();
+  };
 }
 
 void GameWindow::Detach() {
   if (!engine_) return;
   engine_->pollHook = nullptr;
   engine_->renderHook = nullptr;
+  engine_->pauseHook = nullptr;
   engine_ = nullptr;
 }
 

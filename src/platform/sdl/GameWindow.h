@@ -96,6 +96,8 @@ public:
   // What the context has created so far (programs, meshes, textures): a replay adds none.
   const gl::GpuObjectCounts& gpuObjects() const;
   int msaaSamples() const;
+  // SDL's window (the page follows its shown and hidden events); null before Open.
+  SDL_Window* sdlWindow() const { return window_; }
 
 private:
   SDL_Window* window_ = nullptr;

@@ -186,17 +186,18 @@ void SdlInput::EditFocused(const std::string& appended, bool backspace) {
 void SdlInput::SetMinimized(bool minimized) {
   if (minimized == minimized_) return;
   minimized_ = minimized;
-  if (minimized) {
-    // A drag or press in progress ends with the focus.
-    if (dragging_) engine_.input().EndDrag();
-    dragging_ = false;
-    held_.Release(engine_.input());
-    if (Button* b = pressed_.get()) b->pressed = false;
-    pressed_.reset();
-    pointerDown_ = false;
-    finger_ = -1;
-  }
-  engine_.PauseApp(minimized);
+  engine_.SetPaused(PauseReason::Background, minimized);
+}
+
+void SdlInput::LetGo() {
+  // A drag or press in progress ends with the focus.
+  if (dragging_) engine_.input().EndDrag();
+  dragging_ = false;
+  held_.Release(engine_.input());
+  if (Button* b = pressed_.get()) b->pressed = false;
+  pressed_.reset();
+  pointerDown_ = false;
+  finger_ = -1;
 }
 
 void SdlInput::OnKey(const SDL_Event& e, const gl::UiLayout& layout, Vec2 drawable) {

@@ -3,8 +3,8 @@
 // first finger) becomes drag gestures in screen pixels with y up, unless the press
 // lands on the UI (a button takes it and is clicked on release over it; an input
 // field takes focus); Escape and the Android back key press back; typed text and
-// backspace edit the focused input field; minimise and restore pause and resume
-// the app; closing the window quits.
+// backspace edit the focused input field; minimise and restore set and clear the
+// app's background pause; closing the window quits.
 //
 // Keys and gamepads: arrows/WASD and the left stick steer through the same drag
 // gesture (HeldSteering); Space and A fire the skill, Enter and Start play (Enter
@@ -44,6 +44,9 @@ public:
   void EndPoll();
 
   bool minimized() const { return minimized_; }
+  // Ends the drag, the press and the held keys in progress (the app paused, for any reason:
+  // the finger or key that was down is not down when it comes back).
+  void LetGo();
   InputField* focusedField() const { return focused_.get(); }
   // The button the d-pad focused, while it can still be pressed.
   Button* focusedButton(const gl::UiLayout& layout, Vec2 drawableSize) {

@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/sdl/Locale.h"
 #include "platform/sdl/ToastOverlay.h"
+#include "platform/web/PagePlatform.h"
 
 #include <emscripten.h>
 
@@ -30,12 +31,12 @@ bool WebDevice::OpenURL(std::string_view url) {
     spdlog::warn("device: refused to open '{}'", LogSafe(link));
     return false;
   }
-  // A blocked pop-up answers null.
-  return EM_ASM_INT({ return window.open(UTF8ToString($0), "_blank", "noopener") ? 1 : 0; }, link.c_str()) !=
-         0;
+  // A window that opened is a success; a blocked pop-up is not.
+  return catarena_page_open_url(link.c_str()) != 0;
 }
 
 void WebDevice::ScheduleNotification(const NotificationRequest& request) {
+  ++notificationsAsked_;
   if (notificationsLogged_) return;
   notificationsLogged_ = true;
   spdlog::info("device: notifications are not available in a page ('{}' not scheduled)",

@@ -17,8 +17,12 @@ public:
   bool HasLaunchIntentForPackage(std::string_view) override { return false; }
   void LaunchPackage(std::string_view) override {}
   void ScheduleNotification(const NotificationRequest& request) override;
-  void CancelAllNotifications() override {}
+  void CancelAllNotifications() override { notificationsAsked_ = 0; }
+
+  // Notifications the game asked for since it last cancelled them all (none is shown).
+  int notificationsAsked() const { return notificationsAsked_; }
 
 private:
   bool notificationsLogged_ = false;
+  int notificationsAsked_ = 0;
 };
