@@ -91,6 +91,8 @@ public:
   FontAtlas* fonts() { return fonts_.get(); }
   // The interface as the last frame laid it out (what a press lands on); null before Open.
   const gl::UiLayout* layout() const { return layout_.get(); }
+  // The window's input (pointers, keys, the focused field); null before Attach.
+  SdlInput* input() { return input_.get(); }
   // What the context has created so far (programs, meshes, textures): a replay adds none.
   const gl::GpuObjectCounts& gpuObjects() const;
   int msaaSamples() const;
