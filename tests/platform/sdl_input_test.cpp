@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -332,6 +334,47 @@ TEST_F(SdlInputTest, AnInputMethodsCompositionIsShownUntilItCommits) {
   Key(SDLK_RETURN);
   EXPECT_FALSE(field->focused);
   EXPECT_TRUE(field->composition.empty());
+}
+
+// A TextEntry (the page's own input element) types into the focused field, and hands in
+// what it still holds when the field is left, before a press that left it is clicked.
+TEST_F(SdlInputTest, ATextEntryTypesIntoTheFocusedFieldAndHandsInItsLastText) {
+  struct Entry : sdl::TextEntry {
+    sdl::SdlInput* input = nullptr;
+    std::string holds;
+    std::vector<std::pair<InputField*, InputField*>> moves;
+    void FocusMoved(InputField* from, InputField* to) override {
+      moves.emplace_back(from, to);
+      if (from) input->EnterText(holds, "");
+    }
+  } entry;
+  entry.input = &input;
+  input.SetTextEntry(&entry);
+  EXPECT_TRUE(input.EnterText("Mi", "").empty()) << "no field has the focus";
+  input.FocusField(field);
+  ASSERT_TRUE(field->focused);
+  input.EnterText("Mi", "\u3055"); // an input method composing after the text
+  Frame();
+  EXPECT_EQ(field->text, "Mi");
+  EXPECT_EQ(field->composition, "\u3055");
+  EXPECT_EQ(input.EnterText("Miaowww", ""), "Miao") << "cut to the field's limit";
+  Frame();
+  EXPECT_EQ(field->text, "Miao");
+  EXPECT_TRUE(field->composition.empty());
+  // The entry still holds a word when a press on the button leaves the field: the field
+  // has it by the time the button's click runs.
+  std::string textAtClick;
+  button->onClick = [&] { textAtClick = field->text; };
+  entry.holds = "Mia";
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 440);
+  Mouse(SDL_MOUSEBUTTONUP, 100, 440);
+  Frame();
+  EXPECT_FALSE(field->focused);
+  EXPECT_EQ(textAtClick, "Mia");
+  EXPECT_EQ(edits, (std::vector<std::string>{"Mi", "Miao", "Mia"}));
+  using Move = std::pair<InputField*, InputField*>;
+  EXPECT_EQ(entry.moves, (std::vector<Move>{{nullptr, field}, {field, nullptr}}));
+  input.SetTextEntry(nullptr);
 }
 
 TEST_F(SdlInputTest, EscapeAndAndroidBackPressBackAndMinimisePauses) {

@@ -14,10 +14,10 @@ const emulate = {
 };
 
 // A phone of its own (a fresh browser profile: a first visit, nothing stored) with the game
-// loaded and the hook ready.
-async function openPhone(ctx, query) {
+// loaded and the hook ready; `device` another device to emulate.
+async function openPhone(ctx, query, device = emulate) {
   const context = await ctx.browser.createBrowserContext();
-  const { page, log } = await openPage(context, { emulate });
+  const { page, log } = await openPage(context, { emulate: device });
   page.once("close", () => context.close().catch(() => {}));
   await page.goto(`${ctx.url}index.html?${query}&test=1`, { waitUntil: "load" });
   await page.bringToFront();
@@ -238,6 +238,32 @@ export const tests = [
       check(after.scene === "lobby", `Enter in the name field pressed PLAY (${after.scene})`);
       const hud = await read(page, "hud");
       check(hud.storedName === "M桜ねこabcdefghijkl", `stored name "${hud.storedName}"`);
+      check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
+      await page.close();
+    },
+  },
+  {
+    // The desktop's page keeps its keyboard: keys typed over the field reach the name, and
+    // none of them reaches the game (Enter ends the editing, it does not press PLAY).
+    name: "input.desktop_page_keys_type_into_the_name_field",
+    async run(ctx) {
+      const { page, log } = await openPhone(ctx, "seed=4", { viewport: { width: 960, height: 540 } });
+      await waitFor(() => read(page, "state"), (s) => s.scene === "lobby" && !s.paused, 20000, "the lobby");
+      const nameField = async () => (await read(page, "fields")).find((f) => f.name === "InputName");
+      const field = await waitFor(nameField, (f) => f && f.width > 0, 10000, "the lobby's name field");
+      await page.mouse.click(field.x + field.width / 2, field.y + field.height / 2);
+      await waitFor(nameField, (f) => f.focused, 5000, "a click to focus the field");
+      await page.keyboard.type("Tom", { delay: 20 });
+      await waitFor(nameField, (f) => f.text === "Tom", 5000, "the typed keys in the field");
+      await page.keyboard.press("Backspace");
+      await page.keyboard.type("ny");
+      await waitFor(nameField, (f) => f.text === "Tony", 5000, "Backspace and more keys");
+      const frame = (await read(page, "state")).frame;
+      await page.keyboard.press("Enter");
+      await waitFor(nameField, (f) => !f.focused, 5000, "Enter to end the editing");
+      const after = await waitFor(() => read(page, "state"), (s) => s.frame > frame + 10, 20000, "ten more frames");
+      check(after.scene === "lobby", `Enter in the name field pressed PLAY (${after.scene})`);
+      check((await read(page, "hud")).storedName === "Tony", "the name was not stored");
       check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
       await page.close();
     },

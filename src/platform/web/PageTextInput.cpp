@@ -96,6 +96,12 @@ void PageTextInput::AfterFrame() {
     value_ = field->text;
     catarena_text_input_set_value(value_.c_str());
   }
+  // The game's field let go in a way the element did not see (its scene was replaced):
+  // the element lets go too, so the keyboard does not type into nothing.
+  if (elementFocused_ && !focused) {
+    elementFocused_ = false;
+    catarena_text_input_blur();
+  }
   // A field focused some other way (a click on the canvas before the element lay there)
   // gives the element the focus too, so typed text has somewhere to go.
   if (focused && focused != lastFocused_.get() && !elementFocused_)
