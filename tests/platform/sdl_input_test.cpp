@@ -264,6 +264,14 @@ TEST_F(SdlInputTest, APressOnAButtonClicksOnReleaseAndStartsNoDrag) {
   Mouse(SDL_MOUSEBUTTONUP, 400, 100);
   Frame();
   EXPECT_EQ(clicks, 1);
+  // A drag whose release went missing (let go outside the window) ends at the next press,
+  // which then works as any press does.
+  Mouse(SDL_MOUSEBUTTONDOWN, 400, 100);
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 440);
+  Mouse(SDL_MOUSEBUTTONUP, 100, 440);
+  Frame();
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(engine.input().dragging());
 }
 
 TEST_F(SdlInputTest, TypingEditsTheFocusedFieldWithinItsLimit) {

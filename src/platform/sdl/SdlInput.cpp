@@ -41,11 +41,8 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
       SetMinimized(false);
     break;
   case SDL_MOUSEBUTTONDOWN:
-    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && FindPointer(true, 0) < 0)
-      if (const int slot = FreeSlot(); slot >= 0) {
-        pointers_[static_cast<size_t>(slot)].mouse = true;
-        PointerDown(slot, mouse(e.button.x, e.button.y), layout);
-      }
+    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+      PointerPressed(true, 0, mouse(e.button.x, e.button.y), layout, drawable);
     break;
   case SDL_MOUSEMOTION:
     if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -58,15 +55,10 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
       if (const int slot = FindPointer(true, 0); slot >= 0)
         PointerUp(slot, mouse(e.button.x, e.button.y), layout, drawable);
     break;
-  case SDL_FINGERDOWN: {
-    const auto id = static_cast<long long>(e.tfinger.fingerId);
-    if (FindPointer(false, id) >= 0) break; // already down: a repeat
-    if (const int slot = FreeSlot(); slot >= 0) {
-      pointers_[static_cast<size_t>(slot)].finger = id;
-      PointerDown(slot, finger(e.tfinger.x, e.tfinger.y), layout);
-    }
+  case SDL_FINGERDOWN:
+    PointerPressed(false, static_cast<long long>(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y),
+                   layout, drawable);
     break;
-  }
   case SDL_FINGERMOTION:
     if (const int slot = FindPointer(false, static_cast<long long>(e.tfinger.fingerId)); slot >= 0)
       PointerMove(slot, finger(e.tfinger.x, e.tfinger.y), layout);
@@ -128,6 +120,18 @@ int SdlInput::FreeSlot() const {
   for (size_t i = 0; i < pointers_.size(); ++i)
     if (!pointers_[i].down) return static_cast<int>(i);
   return -1;
+}
+
+void SdlInput::PointerPressed(bool isMouse, long long finger, Vec2 p, const gl::UiLayout& layout,
+                              Vec2 drawable) {
+  // Down again without an up between: its release went missing (outside the window).
+  if (const int stale = FindPointer(isMouse, finger); stale >= 0) PointerUp(stale, p, layout, drawable);
+  const int slot = FreeSlot();
+  if (slot < 0) return;
+  Pointer& pointer = pointers_[static_cast<size_t>(slot)];
+  pointer.mouse = isMouse;
+  pointer.finger = finger;
+  PointerDown(slot, p, layout);
 }
 
 void SdlInput::PointerDown(int slot, Vec2 p, const gl::UiLayout& layout) {

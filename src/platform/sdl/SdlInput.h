@@ -111,6 +111,8 @@ private:
   // The pointer slot of a finger or the mouse (-1: not down); FreeSlot gives an unused one.
   int FindPointer(bool mouse, long long finger) const;
   int FreeSlot() const;
+  // A finger (or the mouse) went down: it takes a free slot.
+  void PointerPressed(bool isMouse, long long finger, Vec2 p, const gl::UiLayout& layout, Vec2 drawable);
   void PointerDown(int slot, Vec2 p, const gl::UiLayout& layout);
   void PointerMove(int slot, Vec2 p, const gl::UiLayout& layout);
   void PointerUp(int slot, Vec2 p, const gl::UiLayout& layout, Vec2 drawable);
