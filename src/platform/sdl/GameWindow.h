@@ -83,6 +83,8 @@ public:
   void SaveGeometry(Store& store);
 
   Vec2 drawableSize() const;
+  // The window's size in the units of its events (a page's CSS pixels).
+  Vec2 windowSize() const;
   ToastOverlay& toasts() { return *toasts_; }
   const FrameCost& lastFrame() const { return cost_; }
   // The UI renderer (text measuring and fitting for tests and tools); null before Open.
@@ -116,7 +118,6 @@ private:
 
   void Poll();
   void Render();
-  Vec2 windowSize() const;
 };
 
 } // namespace sdl

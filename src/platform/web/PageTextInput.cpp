@@ -7,7 +7,6 @@
 #include "platform/web/TextInputLibrary.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cmath>
 
@@ -54,7 +53,7 @@ void PageTextInput::AfterFrame() {
   InputField* field = nullptr;
   for (const gl::UiNode& node : layout->nodes()) {
     if (!node.layout || node.label || node.alpha <= 0.01f || !OnScreen(node.rect, drawable)) continue;
-    auto* f = node.object->GetComponent<InputField>();
+    auto* f = dynamic_cast<InputField*>(node.layout); // a field lays out its own node
     if (!f || !f->isActiveAndEnabled() || layout->InputFieldAt(node.rect.center()) != f) continue;
     if (field == focused && focused) continue; // the focused one is found: it stays
     target = &node;
@@ -73,9 +72,9 @@ void PageTextInput::AfterFrame() {
   }
   covered_ = field;
 
-  double cssW = 0, cssH = 0;
-  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-  const double kx = drawable.x > 0 ? cssW / drawable.x : 1.0, ky = drawable.y > 0 ? cssH / drawable.y : 1.0;
+  // CSS pixels per drawable pixel, as the window's pointer events are scaled.
+  const Vec2 css = window_.windowSize();
+  const double kx = drawable.x > 0 ? css.x / drawable.x : 1.0, ky = drawable.y > 0 ? css.y / drawable.y : 1.0;
   const gl::UiRect& r = target->rect;
   const double h = r.size().y;
   const std::array<double, 6> place{

@@ -4,7 +4,7 @@
 // before the tap: transparent (the game draws the field, its text and its caret), in the
 // same place, size and font. What the keyboard, its input methods and autocorrect write into
 // it becomes the field's text; Enter or leaving it ends the editing, as on the desktop.
-// Its key events stop at the element: SDL listens on the window and would take the typed
+// Its key presses stop at the element: SDL listens on the window and would take the typed
 // characters and Backspace for itself (and cancel them).
 mergeInto(LibraryManager.library, {
   $catarenaText__deps: ['catarena_text_input_on_focus', 'catarena_text_input_on_change'],
@@ -83,7 +83,8 @@ mergeInto(LibraryManager.library, {
       };
       el.addEventListener('keydown', stop);
       el.addEventListener('keypress', stop);
-      el.addEventListener('keyup', stop);
+      // Key releases go on to SDL: one for a key held before the tap (an arrow steering)
+      // lets it go there; SDL drops a release of a key it never saw pressed.
       document.body.appendChild(el);
       catarenaText.el = el;
       return el;
