@@ -6,7 +6,7 @@
 // (its value, and what an input method composes in it) becomes the field's text and
 // composition; Enter, a blur or a press elsewhere ends the editing, and the field keeps
 // what the element held then. While nobody types, the element mirrors the field's text.
-// The desktop keeps SDL's own text events; SDL never sees the element's keys.
+// The desktop keeps SDL's own text events; SDL never sees the element's key presses.
 #include "platform/scene.h"
 #include "platform/sdl/SdlInput.h"
 
@@ -23,8 +23,8 @@ namespace web {
 
 class PageTextInput final : public sdl::TextEntry {
 public:
-  // One per page, after the window is attached to the engine; it must outlive the window's
-  // input.
+  // One per page, after the window is attached to the engine (the window must outlive it;
+  // it unhooks itself from the window's input as it goes).
   explicit PageTextInput(sdl::GameWindow& window);
   ~PageTextInput() override;
   PageTextInput(const PageTextInput&) = delete;
