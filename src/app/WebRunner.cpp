@@ -17,6 +17,7 @@
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
 #include "platform/web/PageLifecycle.h"
+#include "platform/web/PageTextInput.h"
 
 #include <emscripten.h>
 
@@ -42,6 +43,7 @@ struct WebGame {
   std::optional<Autopilot> pilot;
   double endedAt = -1; // unscaled time the last match ended, while its end screen shows
   std::unique_ptr<web::PageLifecycle> page;
+  std::optional<web::PageTextInput> text; // the page's input over the name field
 };
 
 WebGame* running = nullptr;
@@ -77,6 +79,7 @@ void Frame(void* arg) {
   if (game.fixedDt) dt = *game.fixedDt;
   Pilot(game, engine);
   engine.Frame(std::min(dt, 0.1f));
+  if (game.text) game.text->AfterFrame();
   game.window.Present();
   if (game.hook && game.hook->AfterFrame()) {
     const WebMatchRecord& r = *game.hook->lastMatch();
@@ -135,6 +138,7 @@ int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
   game->fixedDt = options.fixedDt;
   Engine& engine = *game->session.engine;
   game->window.Attach(engine);
+  game->text.emplace(game->window);
   engine.scenes().LoadSceneNow(kBootstrapScene);
   game->hook.emplace(engine, game->window);
   if (page.testHook) game->hook->InstallInPage();

@@ -21,6 +21,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -55,6 +56,8 @@ EM_JS(void, SetPageHook, (), {
     click: (name) => { withName(name); return _catarena_test_click() != 0; },
     buttons: () => JSON.parse(UTF8ToString(_catarena_test_buttons())),
     missingGlyphs: (text) => { withName(text); return _catarena_test_missing_glyphs(); },
+    fields: () => JSON.parse(UTF8ToString(_catarena_test_fields())),
+    hud: () => JSON.parse(UTF8ToString(_catarena_test_hud())),
   };
 });
 // clang-format on
@@ -70,6 +73,16 @@ EMSCRIPTEN_KEEPALIVE const char* catarena_test_state() {
 EMSCRIPTEN_KEEPALIVE const char* catarena_test_buttons() {
   static std::string copy;
   copy = installed ? installed->ButtonsJson() : std::string("[]");
+  return copy.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* catarena_test_fields() {
+  static std::string copy;
+  copy = installed ? installed->FieldsJson() : std::string("[]");
+  return copy.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* catarena_test_hud() {
+  static std::string copy;
+  copy = installed ? installed->HudJson() : std::string("null");
   return copy.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int catarena_test_missing_glyphs() {
@@ -214,6 +227,43 @@ WebTestHook::CssRect WebTestHook::RectOnPage(const GameObject* object) const {
     for (const gl::UiNode& node : layout->nodes())
       if (node.object == object) return ToPage(node.rect);
   return {};
+}
+
+std::string WebTestHook::FieldsJson() const {
+  nlohmann::json out = nlohmann::json::array();
+  const Vec2 screen = window_.drawableSize();
+  if (const gl::UiLayout* layout = window_.layout())
+    for (const gl::UiNode& node : layout->nodes()) {
+      auto* field = node.object ? node.object->GetComponent<InputField>() : nullptr;
+      if (!field || node.label || node.alpha <= 0 || !field->isActiveAndEnabled()) continue;
+      if (node.rect.max.x <= 0 || node.rect.max.y <= 0 || node.rect.min.x >= screen.x ||
+          node.rect.min.y >= screen.y)
+        continue;
+      const CssRect r = ToPage(node.rect);
+      out.push_back({{"name", node.object->name()},
+                     {"x", r.x},
+                     {"y", r.y},
+                     {"width", r.width},
+                     {"height", r.height},
+                     {"text", field->text},
+                     {"composition", field->composition},
+                     {"focused", field->focused}});
+    }
+  return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string WebTestHook::HudJson() {
+  SceneController* sc = Controller();
+  UIManager* hud = sc ? sc->uiManager : nullptr;
+  float gauge = 0;
+  if (hud && hud->btn_activeSkill && hud->btn_activeSkill->childCount() > 0)
+    if (auto* image = hud->btn_activeSkill->GetChild(0)->GetComponent<Image>())
+      gauge = image->fillAmount * 100;
+  const nlohmann::json out = {
+      {"skillGauge", gauge},
+      {"skillActive", sc && sc->playerInfor && sc->playerInfor->activeSkill},
+      {"storedName", hud ? engine_.store().GetString(hud->key_player_name) : std::string()}};
+  return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 int WebTestHook::MissingGlyphs(const std::string& text) {

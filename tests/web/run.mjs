@@ -16,6 +16,7 @@ const suites = [
   "./saved_game.mjs",
   "./shop.mjs",
   "./page.mjs",
+  "./input.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);

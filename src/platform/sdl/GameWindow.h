@@ -85,6 +85,8 @@ public:
   void SaveGeometry(Store& store);
 
   Vec2 drawableSize() const;
+  // The window's size in the units of its events (a page's CSS pixels).
+  Vec2 windowSize() const;
   ToastOverlay& toasts() { return *toasts_; }
   const FrameCost& lastFrame() const { return cost_; }
   // The UI renderer (text measuring and fitting for tests and tools); null before Open.
@@ -93,6 +95,8 @@ public:
   FontAtlas* fonts() { return fonts_.get(); }
   // The interface as the last frame laid it out (what a press lands on); null before Open.
   const gl::UiLayout* layout() const { return layout_.get(); }
+  // The window's input (pointers, keys, the focused field); null before Attach.
+  SdlInput* input() { return input_.get(); }
   // What the context has created so far (programs, meshes, textures): a replay adds none.
   const gl::GpuObjectCounts& gpuObjects() const;
   int msaaSamples() const;
@@ -118,7 +122,6 @@ private:
 
   void Poll();
   void Render();
-  Vec2 windowSize() const;
   // Where the window is: the outer corner of its frame (as WindowGeometry keeps it) and
   // the picture's size.
   WindowRect OuterRect() const;
