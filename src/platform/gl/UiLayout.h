@@ -28,6 +28,12 @@ class InputField;
 
 namespace gl {
 
+// How an input field lays out its text, as parts of the field's height: the text's size
+// and the padding at each side (the renderer draws by these, and the page's own input
+// over a field matches them).
+constexpr float kFieldTextOfHeight = 0.46f;
+constexpr float kFieldPadOfHeight = 0.3f;
+
 struct UiRect {
   Vec2 min{0, 0};
   Vec2 max{0, 0};

@@ -491,14 +491,17 @@ void UiRenderer::DrawInputField(const InputField& field, const UiNode& node, con
                                 double time) {
   const float h = node.rect.size().y;
   Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), color, h * 0.3f, true);
-  const float pad = h * 0.3f;
+  const float pad = h * kFieldPadOfHeight;
   // Whole pixels, so a glyph cut at its edge leaves no half-covered column outside.
   const UiRect room{{std::round(node.rect.min.x + pad), node.rect.min.y},
                     {std::round(node.rect.max.x - pad), node.rect.max.y}};
   const bool empty = field.text.empty() && field.composition.empty();
-  TextStyle style{h * 0.46f, TextAlign::Left,
-                  true,      empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade),
-                  Vec4(0),   false};
+  TextStyle style{h * kFieldTextOfHeight,
+                  TextAlign::Left,
+                  true,
+                  empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade),
+                  Vec4(0),
+                  false};
   const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
   const float roomWidth = std::max(0.0f, room.size().x);
   fonts_.TrimShapes();

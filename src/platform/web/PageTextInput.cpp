@@ -15,11 +15,6 @@ namespace {
 
 PageTextInput* page = nullptr; // the page's one text input, for the element's events
 
-// How the field lays out its text (as platform/gl/UiRenderer draws it): the text's size
-// and the side padding, as parts of the field's height.
-constexpr float kFontOfHeight = 0.46f;
-constexpr float kPadOfHeight = 0.3f;
-
 bool OnScreen(const gl::UiRect& r, Vec2 screen) {
   return r.size().x > 0 && r.size().y > 0 && r.max.x > 0 && r.max.y > 0 && r.min.x < screen.x &&
          r.min.y < screen.y;
@@ -77,10 +72,12 @@ void PageTextInput::AfterFrame() {
   const double kx = drawable.x > 0 ? css.x / drawable.x : 1.0, ky = drawable.y > 0 ? css.y / drawable.y : 1.0;
   const gl::UiRect& r = target->rect;
   const double h = r.size().y;
-  const std::array<double, 6> place{
-      std::round(r.min.x * kx * 10) / 10,           std::round((drawable.y - r.max.y) * ky * 10) / 10,
-      std::round(r.size().x * kx * 10) / 10,        std::round(h * ky * 10) / 10,
-      std::round(h * kFontOfHeight * ky * 10) / 10, std::round(h * kPadOfHeight * kx * 10) / 10};
+  const std::array<double, 6> place{std::round(r.min.x * kx * 10) / 10,
+                                    std::round((drawable.y - r.max.y) * ky * 10) / 10,
+                                    std::round(r.size().x * kx * 10) / 10,
+                                    std::round(h * ky * 10) / 10,
+                                    std::round(h * gl::kFieldTextOfHeight * ky * 10) / 10,
+                                    std::round(h * gl::kFieldPadOfHeight * kx * 10) / 10};
   if (!shown_ || place != placed_) {
     catarena_text_input_place(place[0], place[1], place[2], place[3], place[4], place[5]);
     placed_ = place;
