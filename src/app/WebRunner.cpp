@@ -91,9 +91,13 @@ void Frame(void* arg) {
     game.pauseDelivered = true;
     return;
   }
-  if (game.fixedDt) dt = *game.fixedDt;
   Pilot(game, engine);
-  engine.Frame(std::min(dt, 0.1f));
+  // A fixed frame time is one engine frame each (a seeded run repeats); measured time
+  // is caught up in as many frames as it needs, so a slow phone plays in real time.
+  if (game.fixedDt)
+    engine.Frame(std::min(*game.fixedDt, 0.1f));
+  else
+    engine.Advance(dt);
   game.window.Present();
   if (game.hook && game.hook->AfterFrame()) {
     const WebMatchRecord& r = *game.hook->lastMatch();
