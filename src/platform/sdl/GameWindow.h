@@ -4,6 +4,7 @@
 // Engine through its poll and render hooks. One per process.
 #include "platform/gl/GlResources.h"
 #include "platform/gl/SceneRenderer.h"
+#include "platform/gl/UiLayout.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/maths.h"
 
@@ -20,7 +21,6 @@ class Mesh;
 
 namespace gl {
 class GlResources;
-class UiLayout;
 } // namespace gl
 
 namespace sdl {
@@ -83,6 +83,9 @@ public:
   void SaveGeometry(Store& store);
 
   Vec2 drawableSize() const;
+  // Where the screen's safe area lies inside the window's edges, in window units (CSS
+  // pixels in a page; a desktop window has none): the interface is laid out inside it.
+  void SetSafeAreaInsets(const gl::UiInsets& insets) { safeInsets_ = insets; }
   ToastOverlay& toasts() { return *toasts_; }
   const FrameCost& lastFrame() const { return cost_; }
   // The UI renderer (text measuring and fitting for tests and tools); null before Open.
@@ -107,6 +110,7 @@ private:
   std::unique_ptr<ToastOverlay> toasts_;
   std::unique_ptr<SdlInput> input_;
   FrameCost cost_;
+  gl::UiInsets safeInsets_;
   bool sdlStarted_ = false;
   int frames_ = 0;
   bool padsStarted_ = false;
