@@ -121,7 +121,10 @@ target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERS
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,addRunDependency,removeRunDependency
   # What SDL's Web Audio backend needs from emscripten's JavaScript (see the file).
   --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=catarena_sdl_audio_deps)
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=catarena_sdl_audio_deps
+  # The phone's screen: pixel ratio cap, full screen, safe area, wake lock (PageScreen.h).
+  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/screen_library.js)
+set_property(TARGET catarena APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/screen_library.js)
 set_target_properties(catarena PROPERTIES SUFFIX ".js")
 add_custom_command(TARGET catarena POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html")

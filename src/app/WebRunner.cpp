@@ -17,6 +17,7 @@
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
 #include "platform/web/PageLifecycle.h"
+#include "platform/web/PageScreen.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -92,6 +93,7 @@ void Frame(void* arg) {
     return;
   }
   Pilot(game, engine);
+  game.window.SetSafeAreaInsets(web::PageSafeArea());
   // A fixed frame time is one engine frame each (a seeded run repeats); measured time
   // is caught up in as many frames as it needs, so a slow phone plays in real time.
   if (game.fixedDt)
@@ -153,6 +155,8 @@ int TakeWebPageFlags(int argc, char** argv, WebPageOptions& page) {
 }
 
 int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
+  // Before the window: its canvas is sized by the capped pixel ratio.
+  catarena_screen_install(web::kMaxPixelRatio);
   auto* game = new WebGame; // lives as long as the page
   std::string why;
   sdl::WindowConfig config;

@@ -24,6 +24,7 @@
 #include "match/AudioController.h"
 #include "match/GameManager.h"
 #include "match/SceneController.h"
+#include "match/ScreenAwake.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -112,7 +113,9 @@ GameObject* BuildShop(GameObject& root, const GameSceneConfig& config, SceneCont
   // toward the camera.
   shop.cameraLookAt = Vec3(0.95f, 0.35f, 0.0f);
   shop.stageYaw = 40.0f;
-  shop.buildBody = [&palette](GameObject* parent) { return art::BuildCatModel(parent, palette.bodies.front()); };
+  shop.buildBody = [&palette](GameObject* parent) {
+    return art::BuildCatModel(parent, palette.bodies.front());
+  };
   // Accessories are modelled in the cat's frame: the parts sit at the cat's origin.
   for (int slot = 0; slot < 3; ++slot) {
     shop.partMeshes[static_cast<size_t>(slot)] = art::AccessoryMesh(slot, 0);
@@ -149,6 +152,7 @@ void BuildGameScene(Scene& scene) {
   auto* controller = root->AddComponent<SceneController>();
   auto* hud = root->AddComponent<UIManager>();
   auto* audio = root->AddComponent<AudioController>();
+  root->AddComponent<ScreenAwake>();
   auto* skins = root->AddComponent<InitSkinComponent>();
   skins->HatMat = palette.hats;
   skins->ScrafMat = palette.scarves;

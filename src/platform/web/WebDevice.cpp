@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/sdl/Locale.h"
 #include "platform/sdl/ToastOverlay.h"
+#include "platform/web/PageScreen.h"
 
 #include <emscripten.h>
 
@@ -15,6 +16,8 @@ void WebDevice::Vibrate() {
     if (navigator.vibrate) navigator.vibrate(80);
   });
 }
+
+void WebDevice::KeepScreenAwake(bool awake) { catarena_screen_keep_awake(awake ? 1 : 0); }
 
 bool WebDevice::IsNetworkReachable() {
   return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
