@@ -123,7 +123,7 @@ target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERS
   --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=catarena_sdl_audio_deps
   # The phone's screen: pixel ratio cap, full screen, safe area, wake lock (PageScreen.h).
-  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/screen_library.js)
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/screen_library.js")
 set_property(TARGET catarena APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/screen_library.js)
 set_target_properties(catarena PROPERTIES SUFFIX ".js")
 add_custom_command(TARGET catarena POST_BUILD

@@ -12,6 +12,7 @@ import { closeOpenPages, launchBrowser, loadPuppeteer, option, startServer } fro
 // Each module exports `tests`, an array of { name, run(ctx) }; they run in this order.
 const suites = [
   "./tests.mjs",
+  "./screen.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);

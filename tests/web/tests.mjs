@@ -14,7 +14,7 @@ const kMatchViewport = { viewport: { width: 480, height: 270 } };
 // Opens index.html with the given query and waits for the first frame of the game
 // (the page hides its loading screen then). With test=1 it also waits for the hook.
 // options.emulate: a device to emulate; options.prepare(page): run before loading.
-async function openGame(ctx, query, options = {}) {
+export async function openGame(ctx, query, options = {}) {
   if (/(^|&)test=1/.test(query)) needHook(ctx);
   const { page, log } = await openPage(ctx.browser, options);
   if (options.prepare) await options.prepare(page);
@@ -47,9 +47,9 @@ function needHook(ctx) {
   if (ctx.shared.noHook) throw new Error(kNoHook);
 }
 
-const state = (page) => page.evaluate(() => window.catarenaTest.state());
+export const state = (page) => page.evaluate(() => window.catarenaTest.state());
 
-async function waitForState(page, predicate, timeout, what) {
+export async function waitForState(page, predicate, timeout, what) {
   const deadline = Date.now() + timeout;
   let last = null;
   while (Date.now() < deadline) {
@@ -159,7 +159,7 @@ const phones = [
 ];
 // Held upright, the page covers the game with a "turn your phone" card and pauses it.
 const portrait = { width: 412, height: 915 };
-const phoneAgent = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36";
+export const phoneAgent = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36";
 
 export const tests = [
   {
