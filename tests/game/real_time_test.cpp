@@ -50,7 +50,7 @@ TEST_F(RealTimeTest, GameTimeIsRealTimeInFramesOfAtMostAThirtiethOfASecond) {
     float display;  // seconds per display frame
     int framesEach; // engine frames per display frame
   };
-  const Case cases[] = {{1.0f / 60.0f, 1}, {1.0f / 30.0f, 1}, {0.05f, 2}, {0.1f, 3}, {0.2f, 6}, {0.25f, 8}};
+  const Case cases[] = {{1.0f / 60.0f, 1}, {1.0f / 30.0f, 1}, {0.05f, 2}, {0.1f, 3}, {0.2f, 6}, {0.3f, 9}};
   for (const Case& k : cases) {
     const double time = engine->time().time();
     const int64_t frames = engine->time().frameCount();
@@ -68,12 +68,12 @@ TEST_F(RealTimeTest, GameTimeIsRealTimeInFramesOfAtMostAThirtiethOfASecond) {
 }
 
 // A long stall (a debugger, a swapped-out tab that was not hidden) is not replayed:
-// a quarter of a second is caught up, the rest is dropped.
-TEST_F(RealTimeTest, AHitchCatchesUpAQuarterSecondAndDropsTheRest) {
+// a third of a second is caught up, the rest is dropped.
+TEST_F(RealTimeTest, AHitchCatchesUpAThirdOfASecondAndDropsTheRest) {
   Boot();
   for (const float hitch : {0.5f, 3.0f, INFINITY}) {
     const double time = engine->time().time();
-    EXPECT_EQ(engine->Advance(hitch), 8) << hitch;
+    EXPECT_EQ(engine->Advance(hitch), 10) << hitch;
     EXPECT_NEAR(engine->time().time() - time, Time::kMaxCatchUpSeconds, 1e-5) << hitch;
   }
   for (const float bad : {-1.0f, NAN, 0.0f}) {

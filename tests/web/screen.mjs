@@ -11,6 +11,7 @@ const phone = (width, height) => ({
 });
 const kPhone = { width: 915, height: 412 };
 const kMaxPixelRatio = 1.5; // platform/web/PageScreen.h
+const kMaxCatchUpSeconds = 1 / 3; // platform/timing.h: a longer display frame is a hitch, not play
 
 // Polls `probe()` every 100 ms until it answers something truthy; throws after `timeout` ms.
 async function waitFor(probe, timeout, what) {
@@ -251,6 +252,53 @@ export const tests = [
       await waitFor(async () => !(await lock()).held, 10000, "the lock to go at the end screen");
       ctx.note(`locks taken: ${hidden.taken} before hiding, ${back.taken} after; released at the end (${end.scene})`);
       check(!log.errors.length, `console errors: ${log.errors.join(" | ")}`);
+      await page.close();
+    },
+  },
+  {
+    // The CPU throttled until the page draws fewer than ten frames a second (a slow phone):
+    // game time still passes as the clock does, each display frame catching up its own
+    // time (a frame longer than a third of a second is a hitch, and only that much counts).
+    name: "screen.game_time_is_real_time_at_a_slow_frame_rate",
+    async run(ctx) {
+      const { page, log } = await openGame(ctx, "seed=3&test=1", { emulate: { viewport: { width: 960, height: 540 } } });
+      const cdp = await page.createCDPSession();
+      // Frame intervals and the game time after each frame, over `ms` of the page's clock.
+      // The game's loop is the page's first animation-frame callback, so a callback
+      // registered here reads the game time its frame reached.
+      const measure = (ms) => page.evaluate((ms) => new Promise((done) => {
+        const frames = [];
+        const tick = (now) => {
+          frames.push({ now, game: window.catarenaTest.state().gameTime });
+          if (now - frames[0].now < ms) requestAnimationFrame(tick);
+          else done(frames);
+        };
+        requestAnimationFrame(tick);
+      }), ms);
+      let rate = 1, frames = [], median = 0;
+      for (rate of [1, 4, 8, 16, 32, 64]) {
+        await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+        frames = await measure(4000);
+        const gaps = frames.slice(1).map((f, i) => (f.now - frames[i].now) / 1000).sort((a, b) => a - b);
+        median = gaps[gaps.length >> 1];
+        if (median > 0.12) break;
+      }
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      check(median > 0.12, `even at ${rate}x the page draws a frame every ${(median * 1000).toFixed(0)} ms`);
+      let real = 0, owed = 0, hitches = 0;
+      for (let i = 1; i < frames.length; i++) {
+        const gap = (frames[i].now - frames[i - 1].now) / 1000;
+        real += gap;
+        owed += Math.min(gap, kMaxCatchUpSeconds);
+        if (gap > kMaxCatchUpSeconds) hitches++;
+      }
+      const played = frames[frames.length - 1].game - frames[0].game;
+      ctx.note(`CPU ${rate}x slower: ${frames.length - 1} frames of ${(median * 1000).toFixed(0)} ms (median) in ` +
+        `${real.toFixed(2)} s, ${hitches} over a third of a second; game time ${played.toFixed(2)} s, ` +
+        `${(100 * played / owed).toFixed(1)} % of the real time owed`);
+      check(Math.abs(played / owed - 1) < 0.05, `game time ${played.toFixed(2)} s in ${real.toFixed(2)} s of real time ` +
+        `(${owed.toFixed(2)} s owed after hitches): the game runs in slow motion`);
+      check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
       await page.close();
     },
   },
