@@ -58,7 +58,8 @@ mergeInto(LibraryManager.library, {
       }, function (error) {
         throw new Error('full screen refused (' + (error && error.message || error) + ')');
       }).catch(function (error) {
-        console.info('screen: ' + (error && error.message || error) + '; the "turn your phone" card stays');
+        var why = String(error && error.message || error).replace(/\.$/, '');
+        console.info('screen: ' + why + '; the "turn your phone" card stays');
       });
     },
 
