@@ -104,7 +104,9 @@ export const tests = [
     name: "screen.phone_buttons_stay_inside_the_safe_area",
     async run(ctx) {
       const insets = { top: 0, left: 48, right: 24, bottom: 24 };
-      const { page, log } = await openGame(ctx, "seed=4&test=1", {
+      // A fixed frame time: the match's HUD is looked at before the cat can run off the
+      // platform, however slowly a busy machine draws.
+      const { page, log } = await openGame(ctx, "seed=4&test=1&fixed-dt=0.033", {
         emulate: phone(kPhone.width, kPhone.height),
         async prepare(p) {
           const cdp = await p.createCDPSession();

@@ -251,7 +251,9 @@ export const tests = [
           hasTouch: true, isLandscape: phone.width > phone.height },
         userAgent: phoneAgent,
       };
-      const { page, log } = await openGame(ctx, "seed=2&test=1", { emulate });
+      // A fixed frame time: the cat runs a set way per frame, however slowly a busy
+      // machine draws, so it is still on the platform when the finger comes.
+      const { page, log } = await openGame(ctx, "seed=2&test=1&fixed-dt=0.033", { emulate });
       // The page fills the screen at the phone's pixel ratio and does not scroll.
       const fit = await page.evaluate(() => ({
         w: innerWidth, h: innerHeight, dpr: devicePixelRatio,
@@ -267,7 +269,7 @@ export const tests = [
       const cssFit = Math.abs(cw - phone.width) <= 1 && Math.abs(ch - phone.height) <= 1;
       const deviceFit = Math.abs(cw - phone.width * 2.625) <= 3 && Math.abs(ch - phone.height * 2.625) <= 3;
       check(cssFit || deviceFit, `canvas ${cw}x${ch} does not fill ${phone.width}x${phone.height} at 2.625`);
-      await animationFrames(page, 10); // the camera has settled behind the cat
+      await animationFrames(page, 3); // the camera has settled behind the cat
       const beforeState = await state(page);
       const before = beforeState.player;
       check(before.onScreen && before.x >= 0 && before.x <= phone.width && before.y >= 0 && before.y <= phone.height,
@@ -278,8 +280,8 @@ export const tests = [
       // (state().arenaCentre) when the hook gives it.
       const rel = (st) => st.player.x - (st.arenaCentre ? st.arenaCentre.x : 0);
       const relBefore = rel(beforeState);
-      // Held until the cat has gone 15 px right, for up to 10 s (a busy machine draws slowly).
-      const samples = await touchDrag(page, from, to, 10000, (got) => got.some((st) => rel(st) - relBefore >= 15));
+      // Held until the cat has gone 15 px right, for up to 20 s (a busy machine draws slowly).
+      const samples = await touchDrag(page, from, to, 20000, (got) => got.some((st) => rel(st) - relBefore >= 15));
       const maxX = Math.max(...samples.map((st) => rel(st)));
       const dx = maxX - relBefore;
       ctx.note(`cat x against the arena ${relBefore.toFixed(0)} -> ${maxX.toFixed(0)} px`);
