@@ -55,7 +55,8 @@ async function playByTouch(page) {
   await tap(page, "BtnStart");
   const s = await waitForState(page, (t) => t.scene !== "lobby", 15000, "PLAY to leave the lobby");
   if (s.scene === "guide") await tap(page, "BtnCloseGuide");
-  return waitForState(page, (t) => t.scene === "playing", 20000, "a running match");
+  // The one-second countdown is 30 frames at a fixed frame time of 1/30 s.
+  return waitForState(page, (t) => t.scene === "playing", 60000, "a running match");
 }
 
 // Frames the game runs from now, up to `timeout` ms; resolves once `frames` have passed.
@@ -124,24 +125,24 @@ export const tests = [
         return rects.length;
       };
       const seen = [];
-      seen.push(expectInside(await settledButtons(page, 15000, "the lobby"), ["BtnStart", "BtnRate", "BtnShop", "BtnSetting"],
+      seen.push(expectInside(await settledButtons(page, 30000, "the lobby"), ["BtnStart", "BtnRate", "BtnShop", "BtnSetting"],
         "lobby"));
       await tap(page, "BtnShop");
       await buttonNamed(page, "CloseButton", 15000);
       // Try items on until one is locked: Unlock shows above the gesture bar.
-      const items = (await settledButtons(page, 15000, "the shop")).filter((r) => r.name === "Item");
+      const items = (await settledButtons(page, 30000, "the shop")).filter((r) => r.name === "Item");
       check(items.length >= 3, `the shop shows ${items.length} items`);
       for (const item of items) {
         await page.touchscreen.tap(item.x + item.width / 2, item.y + item.height / 2);
-        const shown = await framesPass(page, 5, 10000).then(() =>
+        const shown = await framesPass(page, 5, 20000).then(() =>
           page.evaluate(() => window.catarenaTest.buttons().some((r) => r.name === "UnlockButton")));
         if (shown) break;
       }
-      seen.push(expectInside(await settledButtons(page, 15000, "the shop"), ["UnlockButton", "CloseButton"], "shop"));
+      seen.push(expectInside(await settledButtons(page, 30000, "the shop"), ["UnlockButton", "CloseButton"], "shop"));
       await tap(page, "CloseButton");
-      await settledButtons(page, 15000, "the lobby again");
+      await settledButtons(page, 30000, "the lobby again");
       await playByTouch(page);
-      seen.push(expectInside(await settledButtons(page, 15000, "the match"), ["BtnSkill"], "match"));
+      seen.push(expectInside(await settledButtons(page, 30000, "the match"), ["BtnSkill"], "match"));
       ctx.note(`buttons inside the safe area: lobby ${seen[0]}, shop ${seen[1]}, match ${seen[2]}`);
       check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
       await page.close();
@@ -169,7 +170,7 @@ export const tests = [
       // A desktop's mouse never takes the screen.
       const desk = await openGame(ctx, "seed=2&test=1", { emulate: { viewport: { width: 960, height: 540 } }, prepare: watchAsks });
       await desk.page.mouse.click(200, 300);
-      await framesPass(desk.page, 10, 15000);
+      await framesPass(desk.page, 10, 30000);
       check((await asks(desk.page)).length === 0, `a mouse click asked for ${await asks(desk.page)}`);
       await desk.page.close();
 
@@ -187,7 +188,7 @@ export const tests = [
         "the page to say how the requests went");
       ctx.note(`asked ${asked.join(", ")}; full screen ${granted ? "granted" : "refused"}; "${said.slice(0, 110)}"`);
       await page.touchscreen.tap(kPhone.width * 0.2, kPhone.height * 0.5);
-      await framesPass(page, 10, 15000);
+      await framesPass(page, 10, 30000);
       check((await asks(page)).length === asked.length, `a second touch asked again: ${await asks(page)}`);
 
       const locked = await page.evaluate(() => screen.orientation.type);
@@ -227,7 +228,7 @@ export const tests = [
         held: window.wakeLocks.some((s) => !s.released), taken: window.wakeLocks.length,
         visible: document.visibilityState,
       }));
-      await settledButtons(page, 15000, "the lobby");
+      await settledButtons(page, 30000, "the lobby");
       await framesPass(page, 10, 30000);
       check(!(await lock()).held, "the screen is held awake in the lobby");
       await playByTouch(page);

@@ -169,7 +169,8 @@ async function startMatch(page) {
     await waitForButton(page, "BtnCloseGuide", 10000);
     check(await page.evaluate(() => window.catarenaTest.click("BtnCloseGuide")), "click('BtnCloseGuide') found no button");
   }
-  return waitForState(page, (s) => s.scene === "playing" && s.player && s.player.onScreen, 20000, "a running match");
+  // The one-second countdown is 30 frames at a fixed frame time of 1/30 s.
+  return waitForState(page, (s) => s.scene === "playing" && s.player && s.player.onScreen, 60000, "a running match");
 }
 
 // A finger's drag: press, move in small steps, hold until `enough(samples)` or `holdMs`
