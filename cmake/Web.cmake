@@ -127,10 +127,12 @@ target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERS
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=catarena_sdl_audio_deps
   # The page's text input over the name field (src/platform/web/PageTextInput.h).
-  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/text_input_library.js")
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/text_input_library.js"
+  # The phone's screen: pixel ratio cap, full screen, safe area, wake lock (PageScreen.h).
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/screen_library.js")
 set_property(TARGET catarena APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page_storage.js
   ${CMAKE_SOURCE_DIR}/src/platform/web/page_platform.js ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js
-  ${CMAKE_SOURCE_DIR}/src/platform/web/text_input_library.js)
+  ${CMAKE_SOURCE_DIR}/src/platform/web/text_input_library.js ${CMAKE_SOURCE_DIR}/src/platform/web/screen_library.js)
 set_target_properties(catarena PROPERTIES SUFFIX ".js")
 add_custom_command(TARGET catarena POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html")

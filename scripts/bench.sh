@@ -159,6 +159,16 @@ if ((web)) && "$root/scripts/install-deps.sh" web >/dev/null && "$root/scripts/b
   else
     row "browser budgets (tests/web/bench.mjs)" "failed: $(tail -n1 "$tmp/web.err")" "-" "MISS"
   fi
+  # A phone's screen: the drawing buffer is capped at 1.5 pixels per CSS pixel (915 x 412
+  # at 2.625 would be 2.6 million pixels).
+  if node "$root/tests/web/bench_phone.mjs" --build "$wb" --reps 3 >"$tmp/phone.txt" 2>"$tmp/phone.err"; then
+    pv() { awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print }' "$tmp/phone.txt"; }
+    px=$(awk -v v="$(pv phone_buffer_pixels)" 'BEGIN { printf "%.2f", v / 1e6 }')
+    row "phone frame, lobby, 915x412 at 2.625, SwiftShader" "$(pv phone_frame_ms) ms, $(pv phone_buffer) = ${px} Mpx" \
+      "<= 0.85 Mpx" "$(status "$px" "<=" 0.85)"
+  else
+    row "phone frame (tests/web/bench_phone.mjs)" "failed: $(tail -n1 "$tmp/phone.err")" "-" "MISS"
+  fi
 fi
 
 printf '\n%-52s | %-34s | %-22s | %s\n' "budget" "measured (median of $reps)" "goal" "status"

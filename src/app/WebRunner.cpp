@@ -18,6 +18,7 @@
 #include "platform/sdl/ImageFiles.h"
 #include "platform/web/PageLifecycle.h"
 #include "platform/web/PageTextInput.h"
+#include "platform/web/PageScreen.h"
 
 #include <emscripten.h>
 
@@ -76,9 +77,14 @@ void Frame(void* arg) {
   // The page stops the loop while the app is paused (PageLifecycle); a frame already asked
   // for may still come.
   if (engine.paused()) return;
-  if (game.fixedDt) dt = *game.fixedDt;
   Pilot(game, engine);
-  engine.Frame(std::min(dt, 0.1f));
+  game.window.SetSafeAreaInsets(web::PageSafeArea());
+  // A fixed frame time is one engine frame each (a seeded run repeats); measured time
+  // is caught up in as many frames as it needs, so a slow phone plays in real time.
+  if (game.fixedDt)
+    engine.Frame(std::min(*game.fixedDt, 0.1f));
+  else
+    engine.Advance(dt);
   if (game.text) game.text->AfterFrame();
   game.window.Present();
   if (game.hook && game.hook->AfterFrame()) {
@@ -118,6 +124,8 @@ int TakeWebPageFlags(int argc, char** argv, WebPageOptions& page) {
 }
 
 int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
+  // Before the window: its canvas is sized by the capped pixel ratio.
+  catarena_screen_install(web::kMaxPixelRatio);
   auto* game = new WebGame; // lives as long as the page
   std::string why;
   sdl::WindowConfig config;

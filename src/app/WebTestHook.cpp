@@ -134,7 +134,8 @@ std::string WebTestHook::StateJson() {
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
   const Vec2 k = CssPerPixel();
-  const double dpr = emscripten_get_device_pixel_ratio();
+  // The device's own ratio (the canvas's drawing buffer is capped below it: PageScreen.h).
+  const double dpr = EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; });
 
   // A world point through the game camera, in CSS pixels from the canvas's top left.
   const Camera* camera = sc && sc->cameraObj ? sc->cameraObj->GetComponent<Camera>() : nullptr;

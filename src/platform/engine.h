@@ -13,7 +13,7 @@
 //   5. routines resume (those whose wait is over)
 //   6. tweens advance
 //   7. OnLateUpdate on all
-//   8. render (the frame hook; nothing headless)
+//   8. render (the frame hook; nothing headless; in Advance, its last frame only)
 //   9. pending scene loads and unloads complete, destroyed objects are freed
 // "All" is every live, started behaviour, in the order they became live.
 #include "platform/audio.h"
@@ -81,6 +81,11 @@ public:
 
   // Runs one frame of `dt` unscaled seconds.
   void Frame(float dt);
+  // Runs the frames that `seconds` of real time need, so that game time keeps up
+  // with the clock on a slow device: equal frames of at most Time::kMaxFrameSeconds,
+  // at most Time::kMaxCatchUpSeconds in all (a longer hitch is dropped, not
+  // replayed). The render hook runs in the last frame only. Returns the frames run.
+  int Advance(float seconds);
   // Runs frames until quit or `frames` frames have run.
   void Run(int frames, float dt);
 
@@ -145,6 +150,7 @@ private:
   Tweens tweens_;
   unsigned pauseReasons_ = 0; // PauseReason bits
   bool quitRequested_ = false;
+  bool skipRender_ = false; // a frame Advance runs before its last
   Vec2 screenSize_{1280, 720};
 
   std::vector<Behaviour*> live_; // null slots are compacted after each phase

@@ -17,6 +17,7 @@ const suites = [
   "./shop.mjs",
   "./page.mjs",
   "./input.mjs",
+  "./screen.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);

@@ -4,6 +4,7 @@
 #include "platform/sdl/Locale.h"
 #include "platform/sdl/ToastOverlay.h"
 #include "platform/web/PagePlatform.h"
+#include "platform/web/PageScreen.h"
 
 #include <emscripten.h>
 
@@ -18,6 +19,8 @@ void WebDevice::Vibrate(int milliseconds) {
       },
       milliseconds);
 }
+
+void WebDevice::KeepScreenAwake(bool awake) { catarena_screen_keep_awake(awake ? 1 : 0); }
 
 bool WebDevice::IsNetworkReachable() {
   return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
