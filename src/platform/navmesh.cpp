@@ -457,6 +457,24 @@ void NavMeshSurface::Snapshot(std::vector<float>& verts, std::vector<int>& tris)
       static const int kFaces[12][3] = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}, {0, 1, 5}, {0, 5, 4},
                                         {2, 6, 7}, {2, 7, 3}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
       for (const auto& f : kFaces) tri(f[0], f[1], f[2]);
+    } else if (auto* pc = dynamic_cast<PrismCollider*>(c)) {
+      if (!pc->prism) continue;
+      const auto& outline = pc->prism->outline();
+      const int n = static_cast<int>(outline.size());
+      for (const Vec2& p : outline) push(Vec3(p.x, pc->prism->top(), p.y));
+      for (const Vec2& p : outline) push(Vec3(p.x, pc->prism->bottom(), p.y));
+      const auto& top = pc->prism->topTriangles();
+      for (size_t i = 0; i + 2 < top.size(); i += 3) {
+        const int a = static_cast<int>(top[i]), b = static_cast<int>(top[i + 1]),
+                  c2 = static_cast<int>(top[i + 2]);
+        tri(a, b, c2);
+        tri(n + a, n + c2, n + b);
+      }
+      for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        tri(i, j, n + j);
+        tri(i, n + j, n + i);
+      }
     } else if (auto* mc = dynamic_cast<MeshCollider*>(c)) {
       if (!mc->mesh) continue;
       for (const Vec3& v : mc->mesh->vertices) push(v);

@@ -292,15 +292,22 @@ TEST(PhysicsBodies, KinematicAndLayerMatrix) {
 std::shared_ptr<CollisionMesh> Disc(float radius, int segments = 32) { return DiscMesh(radius, segments); }
 
 TEST(PhysicsBodies, ShrunkPlatformDropsWhatIsOutsideItsEdge) {
-  for (const bool mesh : {false, true}) {
-    SCOPED_TRACE(mesh ? "mesh floor" : "box floor");
+  for (const char* kind : {"box", "mesh", "prism"}) {
+    SCOPED_TRACE(kind);
     GameObject *map = nullptr, *inner = nullptr, *outer = nullptr;
     World w([&](Scene& s) {
       map = s.CreateRoot("map");
       GameObject* floor = map->CreateChild("floor");
       floor->SetLayer(8);
-      if (mesh) {
+      if (kind == std::string("mesh")) {
         floor->AddComponent<MeshCollider>()->mesh = Disc(5.0f);
+      } else if (kind == std::string("prism")) {
+        std::vector<Vec2> outline;
+        for (int i = 0; i < 32; ++i) {
+          const float a = 6.2831853f * static_cast<float>(i) / 32.0f;
+          outline.push_back(5.0f * Vec2(std::cos(a), std::sin(a)));
+        }
+        floor->AddComponent<PrismCollider>()->prism = PrismShape::Make(outline, 0.0f, -1.0f);
       } else {
         floor->SetLocalPosition(Vec3(0, -0.5f, 0));
         floor->AddComponent<BoxCollider>()->size = Vec3(10, 1, 10);
