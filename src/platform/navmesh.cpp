@@ -38,6 +38,19 @@ public:
   Vec3 boundsMin{0.0f};
   Vec3 boundsMax{0.0f};
   NavBuildSettings settings;
+
+  // The last answers of findNearestPoly by exact question (point and box): a bot's
+  // path starts where its line test started the frame before, and a roaming point
+  // stays put, so most questions repeat. Answers are the mesh's own, bit for bit.
+  struct NearestAnswer {
+    float question[6];
+    dtPolyRef ref;
+    Vec3 onMesh;
+    bool over;
+    bool asked; // false until the slot holds an answer
+  };
+  static constexpr size_t kNearestAnswers = 128;
+  std::array<NearestAnswer, kNearestAnswers> nearest{};
 };
 
 namespace {
@@ -222,16 +235,29 @@ struct QueryScratch {
 thread_local QueryScratch tScratch;
 
 // Nearest polygon to p within the box; the point on it goes to `onMesh`.
-dtPolyRef Nearest(const NavMeshData& d, const Vec3& p, const Vec3& halfExtents, Vec3& onMesh,
+dtPolyRef Nearest(NavMeshData& d, const Vec3& p, const Vec3& halfExtents, Vec3& onMesh,
                   bool* over = nullptr) {
-  dtPolyRef ref = 0;
-  bool isOver = false;
-  float nearest[3] = {p.x, p.y, p.z};
-  d.query->findNearestPoly(&p.x, &halfExtents.x, &d.filter, &ref, nearest, &isOver);
-  if (!ref) return 0;
-  onMesh = Vec3(nearest[0], nearest[1], nearest[2]);
-  if (over) *over = isOver;
-  return ref;
+  const float question[6] = {p.x, p.y, p.z, halfExtents.x, halfExtents.y, halfExtents.z};
+  uint32_t hash = 2166136261u;
+  for (float f : question) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    hash = (hash ^ bits) * 16777619u;
+  }
+  NavMeshData::NearestAnswer& slot = d.nearest[(hash ^ (hash >> 15)) % NavMeshData::kNearestAnswers];
+  if (!slot.asked || std::memcmp(slot.question, question, sizeof question) != 0) {
+    std::memcpy(slot.question, question, sizeof question);
+    slot.asked = true;
+    slot.ref = 0;
+    slot.over = false;
+    float found[3] = {p.x, p.y, p.z};
+    d.query->findNearestPoly(&p.x, &halfExtents.x, &d.filter, &slot.ref, found, &slot.over);
+    slot.onMesh = Vec3(found[0], found[1], found[2]);
+  }
+  if (!slot.ref) return 0;
+  onMesh = slot.onMesh;
+  if (over) *over = slot.over;
+  return slot.ref;
 }
 
 float HorizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }

@@ -146,6 +146,19 @@ TEST(NavMesh, BackgroundRebuildOffTheFixedClock) {
   EXPECT_FALSE(a.surface->SamplePosition(Vec3(6, 0, 0), 0.5f, on));
 }
 
+// Questions repeat every frame and their answers are kept: the same point with a
+// smaller box is a new question.
+TEST(NavMesh, ARepeatedQuestionGetsItsOwnAnswer) {
+  Arena a;
+  Vec3 on;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_TRUE(a.surface->SamplePosition(Vec3(0, 0.4f, 0), 0.5f, on));
+    EXPECT_FALSE(a.surface->SamplePosition(Vec3(0, 0.4f, 0), 0.1f, on));
+    EXPECT_TRUE(a.surface->SamplePosition(Vec3(0, 0.4f, 0), 0.5f, on));
+  }
+}
+
 // A refresh of the BuildNow geometry scaled evenly builds only when the erosion, in
 // the mesh's cells, changes; it still lands on its frame, and every query answers in
 // world units. Any other change of the geometry builds afresh.
