@@ -276,8 +276,8 @@ public:
   std::shared_ptr<NavMeshData> result;
   double ms = 0;
   NavPlacement placement; // where the result lies
-  // The geometry was the reference's scaled (of this reference version): a mesh of
-  // this erosion level serves, from the surface's levels or built from the reference.
+  // The geometry was the reference's scaled (of this reference version): the mesh of
+  // this scale level serves, from the surface's levels or built from the reference.
   int level = -1;
   int referenceVersion = 0;
   bool built = false; // handed to the worker (else the result was there already)
@@ -551,8 +551,7 @@ void NavMeshSurface::SetReference(const std::vector<float>& verts, const std::ve
   referenceVerts_ = verts;
   referenceTris_ = tris;
   referenceSettings_ = s;
-  const int fresh = navscale::ErosionCells(s);
-  if (fresh < kLevels) levels_[static_cast<size_t>(fresh)] = mesh;
+  levels_[0] = mesh;
 }
 
 NavBuildJob* NavMeshSurface::FreeSlot() {
@@ -578,7 +577,7 @@ void NavMeshSurface::BuildInBackground() {
   if (hasReference_ && job->tris == referenceTris_ &&
       std::memcmp(&settings, &referenceSettings_, sizeof(NavBuildSettings)) == 0 &&
       navscale::ScaledCopy(referenceVerts_, job->verts, at)) {
-    job->level = navscale::LevelFor(settings, at.scale);
+    job->level = navscale::LevelFor(at.scale);
     if (job->level >= 0) {
       job->placement = at;
       job->referenceVersion = referenceVersion_;

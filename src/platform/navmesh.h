@@ -10,15 +10,14 @@
 //   the request, whenever the worker finishes; otherwise at the first frame update
 //   after it finishes.
 // - A background refresh of geometry that is the last BuildNow's scaled evenly across
-//   x/z about some point (a floor as it shrinks) builds nothing while it can: the
-//   meshes made from that geometry answer in scaled coordinates (NavPlacement). A
-//   fresh build erodes the walkable area by the agent's radius rounded up to whole
-//   cells; scaled by f, a mesh made with an erosion of L cells erodes L * cell * f, so
-//   each refresh takes the L nearest to the fresh build's erosion. Each L is built
-//   once (on the worker, from the BuildNow geometry) and kept until the next BuildNow:
-//   a floor shrinking to 30 % builds six meshes instead of one every refresh. On the
-//   arena's maps the edge so found lies within 0.8 of a fresh build's and no farther
-//   from the exact eroded outline than the fresh build's own voxels put it
+//   x/z about some point (a floor as it shrinks) builds nothing while it can: meshes
+//   made from the BuildNow geometry answer in scaled coordinates (NavPlacement). The
+//   scale is rounded to levels 10 % apart; a level's mesh is the BuildNow geometry
+//   built with every length across x/z (cells, agent, areas) grown by 1 / level, the
+//   cells a fresh build at that size would make, and is built once (on the worker) and
+//   kept until the next BuildNow. A floor shrinking to 30 % builds a dozen meshes
+//   instead of one every refresh; on the arena's maps the edge so found lies within
+//   0.8 of a fresh build's (0.25 on average) and as far inside the exact outline
 //   (tests/game/navmesh_reuse_test.cpp).
 // - NavMeshAgent is a path planner attached to a moving object. It never moves the
 //   object: code reads the path corners and steers the body itself.
@@ -128,7 +127,7 @@ public:
   // for the worker to be done (the main thread waits if it is not), shorter than the
   // arena's 50-frame refresh period.
   static constexpr int kSwapDelayFrames = 30;
-  // Erosion levels kept per BuildNow geometry (cells; more shrink builds afresh).
+  // Scale levels kept per BuildNow geometry (down to 0.9^31, 4 %; below builds afresh).
   static constexpr int kLevels = 32;
 
   NavBuildSettings settings;
@@ -192,7 +191,7 @@ private:
   NavPlacement placement_;
   std::vector<float> scratchVerts_;
   std::vector<int> scratchTris_;
-  // The last BuildNow's geometry and the meshes made from it, by erosion in cells.
+  // The last BuildNow's geometry and the meshes made from it, by scale level.
   std::vector<float> referenceVerts_;
   std::vector<int> referenceTris_;
   NavBuildSettings referenceSettings_;

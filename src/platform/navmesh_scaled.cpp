@@ -42,29 +42,26 @@ bool ScaledCopy(const std::vector<float>& reference, const std::vector<float>& v
   return true;
 }
 
-int ErosionCells(const NavBuildSettings& s) {
-  const float cs = std::max(s.cellSize, 0.01f); // as the build clamps it
-  return static_cast<int>(std::ceil(s.agentRadius / cs));
-}
+float LevelScale(int level) { return std::pow(kLevelStep, static_cast<float>(level)); }
 
-int LevelFor(const NavBuildSettings& s, float scale) {
-  const int fresh = ErosionCells(s);
-  if (!(scale > 0.05f) || !(scale < 20.0f)) return -1;
-  const long level = std::lround(static_cast<float>(fresh) / scale);
-  if (level >= NavMeshSurface::kLevels || (fresh > 0) != (level > 0)) return -1;
+int LevelFor(float scale) {
+  if (!(scale > 0) || !(scale <= 1.0f + 1e-6f)) return -1; // grown: built afresh
+  const long level = std::lround(std::log(scale) / std::log(kLevelStep));
+  if (level < 0 || level >= NavMeshSurface::kLevels) return -1;
   return static_cast<int>(level);
 }
 
 NavBuildSettings LevelSettings(const NavBuildSettings& s, int level) {
   NavBuildSettings out = s;
-  const float cs = std::max(s.cellSize, 0.01f);
-  const int fresh = ErosionCells(s);
-  if (level <= 0 || fresh <= 0) return out;
-  // The scale this level is exact for: the reference is that much larger than the world.
-  const float scale = static_cast<float>(fresh) / static_cast<float>(level);
-  out.agentRadius = (static_cast<float>(level) - 0.5f) * cs; // rounds up to `level` cells
+  if (level <= 0) return out;
+  // The reference is 1 / scale times the size the world has at this level: every
+  // length across x/z grows by as much, so Recast makes the same cells of the same
+  // geometry as a fresh build at that size would.
+  const float scale = LevelScale(level);
+  out.cellSize = s.cellSize / scale;
+  out.agentRadius = s.agentRadius / scale;
   out.minRegionArea = s.minRegionArea / (scale * scale);
-  if (s.maxSlope < 89.9f) // a ramp's rise over its run grows by 1 / scale when it shrinks
+  if (s.maxSlope < 89.9f) // a ramp's rise over its run grows by 1 / scale as it shrinks
     out.maxSlope = std::atan(std::tan(s.maxSlope * maths::kDeg2Rad) * scale) * maths::kRad2Deg;
   return out;
 }

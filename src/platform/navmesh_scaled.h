@@ -12,15 +12,16 @@ namespace navscale {
 // reference's meshes onto them.
 bool ScaledCopy(const std::vector<float>& reference, const std::vector<float>& verts, NavPlacement& at);
 
-// The walkable area's erosion by the agent's radius, in cells, as Recast rounds it.
-int ErosionCells(const NavBuildSettings& s);
+// Levels are scales of the reference, a step of 10 % apart: level k is kLevelStep^k.
+inline constexpr float kLevelStep = 0.9f;
+float LevelScale(int level);
 
-// The erosion in cells of the reference's mesh that, scaled by `scale`, comes nearest
-// the erosion of a fresh build; -1 when no level fits (too small or too big a scale).
-int LevelFor(const NavBuildSettings& s, float scale);
+// The level nearest `scale` (relative to the reference), or -1 when none is kept (a
+// scale above the reference's, or below the smallest level).
+int LevelFor(float scale);
 
-// Settings that build the reference geometry eroded by `level` cells, with areas and
-// slopes as they are at that level's scale.
+// Settings that build the reference geometry as a fresh build would build it at the
+// level's scale: cells, agent and areas grown by 1 / scale across x/z.
 NavBuildSettings LevelSettings(const NavBuildSettings& s, int level);
 
 } // namespace navscale

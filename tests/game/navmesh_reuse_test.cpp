@@ -1,6 +1,6 @@
-// The arena's navigation mesh as the platform shrinks: refreshes reuse the meshes made
-// from the map's full size (queried in scaled coordinates) instead of building one
-// every 50 frames, and the edge the bots stop at stays where a fresh build puts it.
+// The arena's navigation mesh as the platform shrinks: refreshes reuse meshes made
+// from the map's full-size geometry (queried in scaled coordinates) instead of building
+// one every 50 frames, and the edge the bots stop at stays where a fresh build puts it.
 #include "arena/MapShapes.h"
 #include "content/ArenaContent.h"
 #include "platform/engine.h"
@@ -20,10 +20,11 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kDirections = 72;
 // A fresh build erodes the agent's radius (0.5) rounded up to whole cells of 0.3, and
-// its voxels put its own edge up to 0.9 from that exact outline: a reused mesh's edge
-// may lie this far from a fresh build's.
+// its voxels put its own edge up to 0.9 from that exact outline (0.24 on average): a
+// reused mesh's edge, voxels of another size, may lie this far from a fresh build's.
 constexpr float kFreshErosion = 0.6f;
 constexpr float kTolerance = 0.8f;
+constexpr float kMeanTolerance = 0.25f;
 
 // The arena's maps alone, one of them active, its floor at the fight's size.
 struct Arena {
@@ -101,17 +102,18 @@ float MaxGap(const std::vector<float>& a, const std::vector<float>& b) {
   return gap;
 }
 
-// Every map, shrinking from 10 to 3 as a fight does: the reused meshes put the edge
-// within kTolerance of a fresh build at the same size, no farther from the exact edge
-// than the fresh build is, and a few builds serve the whole shrink (one per erosion
-// level) instead of one per refresh.
+// Every map, shrinking from 10 to 3 as a fight does: each refresh is served by a mesh
+// built, at most 5 % larger, as a fresh build would make it, shrunk to fit. Its edge
+// lies within kTolerance of a fresh build's at the same size on every direction and
+// within kMeanTolerance on average, and sits as far inside the exact outline as the
+// fresh build's does; a dozen builds serve the whole shrink instead of one per refresh.
 TEST(NavMeshReuse, TheShrinkingEdgeStaysWhereAFreshBuildPutsIt) {
   for (int map = 0; map < maps::kShapeCount; ++map) {
     SCOPED_TRACE(map);
     const float floorScale = 8.0f + 0.3f * static_cast<float>(map); // within the fight's [8, 9]
     Arena reused(map, floorScale);
     const int builds = reused.surface().buildCount();
-    float worst = 0;
+    float worst = 0, inside = 0, freshInside = 0;
     int refreshes = 0;
     for (float scale = 9.9f; scale > 3.0f; scale -= 0.35f, ++refreshes) {
       reused.Shrink(map, scale);
@@ -124,13 +126,19 @@ TEST(NavMeshReuse, TheShrinkingEdgeStaysWhereAFreshBuildPutsIt) {
       const float gap = MaxGap(edge, freshEdge);
       worst = std::max(worst, gap);
       EXPECT_LE(gap, kTolerance) << "scale " << scale;
-      // No farther from the exact edge than a fresh build, on average over directions.
-      EXPECT_LE(MeanGap(edge, exact), MeanGap(freshEdge, exact) + 0.1f) << "scale " << scale;
+      EXPECT_LE(MeanGap(edge, freshEdge), kMeanTolerance) << "scale " << scale;
+      for (size_t k = 0; k < edge.size(); ++k) {
+        inside += exact[k] - edge[k];
+        freshInside += exact[k] - freshEdge[k];
+      }
       EXPECT_FALSE(reused.surface().placement().identity);
       EXPECT_FLOAT_EQ(reused.surface().placement().scale, scale / 10.0f);
     }
+    // How far inside the exact outline the bots stop, on average: as with fresh builds.
+    const float samples = static_cast<float>(refreshes * kDirections);
+    EXPECT_NEAR(inside / samples, freshInside / samples, 0.05f);
     RecordProperty("worst_edge_gap_map" + std::to_string(map), std::to_string(worst));
-    EXPECT_LE(reused.surface().buildCount() - builds, 7) << refreshes << " refreshes";
+    EXPECT_LE(reused.surface().buildCount() - builds, 12) << refreshes << " refreshes";
   }
 }
 

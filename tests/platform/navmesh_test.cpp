@@ -159,8 +159,8 @@ TEST(NavMesh, ARepeatedQuestionGetsItsOwnAnswer) {
   }
 }
 
-// A refresh of the BuildNow geometry scaled evenly builds only when the erosion, in
-// the mesh's cells, changes; it still lands on its frame, and every query answers in
+// A refresh of the BuildNow geometry scaled evenly builds only for a scale level (10 %
+// steps) not met before; it still lands on its frame, and every query answers in
 // world units. Any other change of the geometry builds afresh.
 TEST(NavMesh, EvenlyScaledRefreshesReuseMeshes) {
   Arena a;
@@ -182,9 +182,9 @@ TEST(NavMesh, EvenlyScaledRefreshesReuseMeshes) {
   };
   const Case cases[] = {
       {"a little smaller: the first mesh, scaled", {0.95f, 1, 0.95f}, 1, false},
-      {"half the size: a mesh eroded by twice the cells", {0.5f, 1, 0.5f}, 2, false},
-      {"back to a size met before", {0.9f, 1, 0.9f}, 2, false},
-      {"half again", {0.52f, 1, 0.52f}, 2, false},
+      {"half the size: a mesh of its own", {0.5f, 1, 0.5f}, 2, false},
+      {"back near the start", {0.97f, 1, 0.97f}, 2, false},
+      {"half again, a little less", {0.49f, 1, 0.49f}, 2, false},
       {"uneven: built afresh", {0.5f, 1, 0.8f}, 3, true},
   };
   for (const Case& c : cases) {
