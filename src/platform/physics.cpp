@@ -721,8 +721,16 @@ void PhysicsWorld::SyncCollider(Collider* c, bool force) {
   c->record_->syncedVersion = go.transformVersion();
 }
 
-void PhysicsWorld::SyncToBullet() {
-  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(colliders_[i], false);
+void PhysicsWorld::SyncToBullet(uint32_t layerMask) {
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    Collider* c = colliders_[i];
+    // A query on some layers reads only the colliders on them, as they are now or as
+    // the world last saw them; the rest catch up at the next step or query.
+    if (layerMask != Physics::kAllLayers && !((layerMask >> c->gameObject().layer()) & 1u) &&
+        !((layerMask >> c->record_->syncedLayer) & 1u))
+      continue;
+    SyncCollider(c, false);
+  }
 }
 
 void PhysicsWorld::SyncFromBullet() {
@@ -951,7 +959,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   const float len = glm::length(direction);
   if (!(len > 1e-12f)) return false;
   const Vec3 d = direction / len;
-  SyncToBullet(); // code may have moved things since the last step
+  SyncToBullet(layerMask); // code may have moved things since the last step
   bool found = false;
   float best = maxDistance;
   Vec3 bestNormal(0.0f);

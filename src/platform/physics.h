@@ -285,7 +285,7 @@ private:
   uint32_t nextId_ = 1;
   bool dispatchingNow_ = false;
 
-  void SyncToBullet();
+  void SyncToBullet(uint32_t layerMask = Physics::kAllLayers);
   void SyncCollider(Collider* c, bool force);
   void SyncFromBullet();
   void CollectContacts();

@@ -170,6 +170,25 @@ TEST(PhysicsRaycast, SeesObjectsMovedSinceTheLastStep) {
   EXPECT_FALSE(Physics::Raycast(*w.scene, Vec3(10, 5, 0), Vec3(0, -1, 0), hit));
 }
 
+// A ray on some layers brings only those colliders up to date, but it sees one moved
+// onto them, or off them, since the world last looked.
+TEST(PhysicsRaycast, SeesCollidersThatChangedLayersSinceTheLastStep) {
+  GameObject *a = nullptr, *b = nullptr;
+  World w([&](Scene& s) {
+    a = Ball(s, "a", Vec3(0, 0.5f, 0), false, 3);
+    b = Ball(s, "b", Vec3(5, 0.5f, 0), false, 8);
+  });
+  w.Run(1);
+  RaycastHit hit;
+  const Vec3 down(0, -1, 0);
+  a->SetLayer(8);
+  a->SetLocalPosition(Vec3(2, 0.5f, 0));
+  b->SetLayer(3);
+  EXPECT_TRUE(Physics::Raycast(*w.scene, Vec3(2, 5, 0), down, hit, Physics::kInfinity, 1u << 8));
+  EXPECT_FALSE(Physics::Raycast(*w.scene, Vec3(5, 5, 0), down, hit, Physics::kInfinity, 1u << 8));
+  EXPECT_TRUE(Physics::Raycast(*w.scene, Vec3(5, 5, 0), down, hit, Physics::kInfinity, 1u << 3));
+}
+
 // ------------------------------------------------------------------ contacts
 
 TEST(PhysicsContacts, BeginOncePerPairAndSide) {
