@@ -13,9 +13,9 @@
 //   x/z about some point (a floor as it shrinks) builds nothing while it can: meshes
 //   made from the BuildNow geometry answer in scaled coordinates (NavPlacement). The
 //   scale is rounded to levels 10 % apart; a level's mesh is the BuildNow geometry
-//   built with every length across x/z (cells, agent, areas) grown by 1 / level, the
-//   cells a fresh build at that size would make, and is built once (on the worker) and
-//   kept until the next BuildNow. A floor shrinking to 30 % builds a dozen meshes
+//   built with every length across x/z (cells, agent, areas) divided by the level's
+//   scale, so it has the cells a fresh build at that size would make; each is built
+//   once (on the worker) and kept until the next BuildNow. A floor shrinking to 30 % builds a dozen meshes
 //   instead of one every refresh; on the arena's maps the edge so found lies within
 //   0.8 of a fresh build's (0.25 on average) and as far inside the exact outline
 //   (tests/game/navmesh_reuse_test.cpp).
