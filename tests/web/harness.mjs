@@ -62,7 +62,8 @@ export function startServer(root, dir) {
         resolve({
           url: m[1],
           stop: () => new Promise((done) => {
-            if (child.exitCode !== null) return done();
+            // Gone already (a signal leaves exitCode null): a second stop must not wait.
+            if (child.exitCode !== null || child.signalCode !== null) return done();
             child.on("exit", () => done());
             child.kill("SIGTERM");
           }),
