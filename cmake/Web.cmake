@@ -70,7 +70,11 @@ add_dependencies(catarena_game catarena_flags)
 
 set(_engine_libs ${_web_lib}/libBulletDynamics.a ${_web_lib}/libBulletCollision.a ${_web_lib}/libLinearMath.a
   ${_web_lib}/libDetour.a ${_web_lib}/libRecast.a ${_web_lib}/libsqlite3.a)
-set(_web_libs ${_web_lib}/libharfbuzz.a ${_web_lib}/libfribidi.a ${_web_lib}/libfreetype.a ${_web_lib}/libSDL2_mixer.a
+# The page's own HarfBuzz (scripts/web-deps.sh, build_harfbuzzpage): the parts its text uses.
+if(NOT EXISTS "${_web_lib}/libharfbuzz-page.a")
+  message(FATAL_ERROR "Web: no libharfbuzz-page.a in '${_web_lib}'; run scripts/web-deps.sh")
+endif()
+set(_web_libs ${_web_lib}/libharfbuzz-page.a ${_web_lib}/libfribidi.a ${_web_lib}/libfreetype.a ${_web_lib}/libSDL2_mixer.a
   ${_web_lib}/libSDL2_image.a ${_web_lib}/libSDL2.a)
 set(_link ${CATARENA_WEB_LTO} -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap)
 
