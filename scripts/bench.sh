@@ -192,13 +192,30 @@ if ((web)) && "$root/scripts/install-deps.sh" web >/dev/null && "$root/scripts/b
   row "  frames after the first match, 2 cores" "${ww:-?} / ${wn:-?} us = ${wr:-?}x" "report" "-"
   if node "$root/tests/web/bench.mjs" --build "$wb" --reps "$reps" >"$tmp/web.txt" 2>"$tmp/web.err"; then
     wv() { awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print }' "$tmp/web.txt"; }
-    lm=$(awk -v v="$(wv load_ms)" 'BEGIN { printf "%.2f", v / 1000 }')
-    row "page load to the first lobby frame, 127.0.0.1" "${lm} s" "<= 2 s" "$(status "$lm" "<=" 2)"
+    secs() { awk -v v="$1" 'BEGIN { if (v == "" || v == "n/a") print "n/a"; else printf "%.2f", v / 1000 }'; }
     mb() { awk -v v="$1" 'BEGIN { printf "%.2f", v / 1048576 }'; }
-    wire=$(mb "$(wv wire_bytes)"); gz=$(mb "$(wv gzip_bytes)")
-    # The goal is on gzip's bytes: any real host compresses (serve-web.py does not).
-    row "bytes to the first frame: served (gzip)" "${wire} MB (${gz} MB)" "<= 6 MB gzip" "$(status "$gz" "<=" 6)"
-    row "bytes after it: other scripts' fonts (gzip)" "$(mb "$(wv later_raw_bytes)") MB ($(mb "$(wv later_gzip_bytes)") MB)" "-" "info"
+    lm=$(secs "$(wv load_ms)")
+    row "page load to the first lobby frame, 127.0.0.1" "${lm} s" "<= 2 s" "$(status "$lm" "<=" 2)"
+    wire=$(mb "$(wv wire_bytes)")
+    row "bytes before the first lobby frame, as transferred" "${wire} MB ($(mb "$(wv raw_bytes)") MB raw)" "<= 1.5 MB" \
+      "$(status "$wire" "<=" 1.5)"
+    s4=$(secs "$(wv slow4g_ms)")
+    row "first lobby frame, slow 4G (1.6 Mbit/s, 150 ms, CPU x4)" "${s4} s" "<= 10 s" "$(status "$s4" "<=" 10)"
+    pa=$(secs "$(wv play_answer_ms)")
+    row "PLAY answers a tap, after the first frame (slow 4G)" "${pa} s" "<= 2 s" "$(status "$pa" "<=" 2)"
+    of=$(secs "$(wv offline_ms)")
+    row "second visit with the network off, to the lobby" "${of} s" "<= 2 s" "$(status "$of" "<=" 2)"
+    if [[ -n "$(wv lighthouse_performance)" ]]; then
+      row "Lighthouse 12 mobile: performance" "$(wv lighthouse_performance)" ">= 80" \
+        "$(status "$(wv lighthouse_performance)" ">=" 80)"
+      for cat in accessibility best_practices seo; do
+        row "Lighthouse 12 mobile: ${cat/_/ }" "$(wv "lighthouse_$cat")" "100" "$(status "$(wv "lighthouse_$cat")" ">=" 100)"
+      done
+    else
+      row "Lighthouse 12 mobile" "failed: $(wv lighthouse_failed)" ">= 80, 100, 100, 100" "MISS"
+    fi
+    row "bytes after it: other scripts' fonts, when a name needs them" \
+      "$(mb "$(wv later_raw_bytes)") MB ($(mb "$(wv later_brotli_bytes)") MB brotli)" "-" "info"
     wf=$(wv frame_ms)
     # SwiftShader draws on the CPU behind the browser's GPU process: a figure to report
     # beside llvmpipe's, not a phone's frame.

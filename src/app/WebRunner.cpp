@@ -16,6 +16,7 @@
 #include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
+#include "platform/web/PageFonts.h"
 #include "platform/web/PageLifecycle.h"
 #include "platform/web/PageTextInput.h"
 #include "platform/web/PageScreen.h"
@@ -105,7 +106,8 @@ void Frame(void* arg) {
 
 } // namespace
 
-// Called by the page once the other scripts' fonts are in its file system.
+// Called by the page once fonts the game asked for (platform/web/PageFonts.h) are in its
+// file system.
 extern "C" EMSCRIPTEN_KEEPALIVE void catarena_fonts_added() {
   if (sdl::FontAtlas* fonts = running ? running->window.fonts() : nullptr) fonts->FontsAdded();
 }
@@ -133,6 +135,8 @@ int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
     std::cerr << "catarena: no WebGL 2 canvas (" << why << ")\n";
     return 1;
   }
+  // The page carries the UI font alone; the other faces of the chain come when needed.
+  if (sdl::FontAtlas* fonts = game->window.fonts()) fonts->faces().SetLackingListener(&web::AskPageForFont);
   SetImageDecoder(DecodeImageFile);
   game->window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
   const art::ArtCatalog art = art::SharedArt();

@@ -295,16 +295,16 @@ export const tests = [
   {
     name: "page.other_scripts_fonts_arrive_after_the_first_frame",
     async run(ctx) {
-      // The first frame comes with the UI's fonts only; the other scripts' package is
-      // held back here until the game has drawn their text as boxes once, then let go:
-      // the same text must then find every glyph.
+      // The first frame comes with the UI's font only; the other scripts' fonts (fonts/)
+      // are held back here until the game has drawn their text as boxes once, then let
+      // go: the same text must then find every glyph.
       let release;
       const released = new Promise((r) => { release = r; });
       const { page, log } = await openGame(ctx, "seed=1&test=1", {
         async prepare(p) {
           await p.setRequestInterception(true);
           p.on("request", async (req) => {
-            if (/catarena-scripts\.data$/.test(req.url())) await released;
+            if (/\/fonts\/[^/]+\.ttf$/.test(req.url())) await released;
             req.continue();
           });
         },
