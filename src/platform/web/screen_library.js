@@ -100,6 +100,15 @@ mergeInto(LibraryManager.library, {
     if (s.installed) return;
     s.installed = true;
     s.watchSafeArea();
+    // While the page goes full screen, the browser hands touches on as events it will not
+    // let be cancelled, and says so in the console when SDL's handler tries anyway. The
+    // touch itself still reaches the game; only the useless cancel is skipped.
+    if (typeof TouchEvent === 'function') {
+      var cancel = TouchEvent.prototype.preventDefault;
+      TouchEvent.prototype.preventDefault = function () {
+        if (this.cancelable) cancel.call(this);
+      };
+    }
     var firstTouch = function () {
       window.removeEventListener('touchend', firstTouch, true);
       s.askFullscreen();
