@@ -299,7 +299,11 @@ export const tests = [
       ctx.note(`CPU ${rate}x slower: ${frames.length - 1} frames of ${(median * 1000).toFixed(0)} ms (median) in ` +
         `${real.toFixed(2)} s, ${hitches} over a third of a second; game time ${played.toFixed(2)} s, ` +
         `${(100 * played / owed).toFixed(1)} % of the real time owed`);
-      check(Math.abs(played / owed - 1) < 0.05, `game time ${played.toFixed(2)} s in ${real.toFixed(2)} s of real time ` +
+      // The game reads its clock in its own callback, the page's frame times come from
+      // the frame's start: under a loaded machine's hitches the two split the dropped time
+      // differently (up to a frame's worth per hitch). Slow motion is far outside this
+      // (the old pacing played 36 % of the time owed).
+      check(played / owed > 0.85 && played / owed < 1.1, `game time ${played.toFixed(2)} s in ${real.toFixed(2)} s of real time ` +
         `(${owed.toFixed(2)} s owed after hitches): the game runs in slow motion`);
       check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
       await page.close();
