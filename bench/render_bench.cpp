@@ -8,6 +8,8 @@
 #include "content/art/SpriteLibrary.h"
 #include "platform/engine.h"
 #include "platform/image.h"
+#include "platform/render.h"
+#include "platform/scene.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
 
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -100,6 +103,86 @@ void BM_FullMatchFrame(benchmark::State& state) {
   state.counters["msaa"] = rig.window.msaaSamples();
 }
 BENCHMARK(BM_FullMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+
+GameObject* FindAny(Engine& engine, std::string_view name) {
+  for (int s = 0; s < engine.scenes().sceneCount(); ++s) {
+    Scene* scene = engine.scenes().GetSceneAt(s);
+    for (int r = 0; r < scene->rootCount(); ++r)
+      if (GameObject* o = scene->root(r)->FindInChildren(name, /*includeInactive=*/true)) return o;
+  }
+  return nullptr;
+}
+
+// The same picture with the lobby's preview cat on its stand over it: what a stage
+// view costs, measured in the same process as the frame without it.
+void BM_FrameWithStand(benchmark::State& state) {
+  Rig& rig = TheRig();
+  GameObject* stand = rig.ok ? FindAny(*rig.engine, "PreviewStand") : nullptr;
+  GameObject* view = rig.ok ? FindAny(*rig.engine, "StandView") : nullptr;
+  if (!stand || !view) {
+    state.SkipWithError("no window or no stand");
+    return;
+  }
+  stand->SetActive(true);
+  view->SetActive(true);
+  BM_FullMatchFrame(state);
+  stand->SetActive(false);
+  view->SetActive(false);
+}
+BENCHMARK(BM_FrameWithStand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+
+// What this window's view layer adds to a match frame: the cloud sea in the void and
+// the preview cat's stand, on and off in alternate blocks of frames in one window, so a
+// busy machine's slow spells fall on both alike. Reports each side's median frame and
+// the median of the blocks' differences (on minus off).
+void BM_ViewLayerCost(benchmark::State& state) {
+  Rig& rig = TheRig();
+  GameObject* stand = rig.ok ? FindAny(*rig.engine, "PreviewStand") : nullptr;
+  GameObject* view = rig.ok ? FindAny(*rig.engine, "StandView") : nullptr;
+  GameObject* cameraObject = rig.ok ? FindAny(*rig.engine, "Main Camera") : nullptr;
+  auto* camera = cameraObject ? cameraObject->GetComponent<Camera>() : nullptr;
+  if (!stand || !view || !camera) {
+    state.SkipWithError("no window, stand or camera");
+    return;
+  }
+  // RENDER_BENCH_LAYER=sea or stand: only that part goes on and off.
+  const char* only = std::getenv("RENDER_BENCH_LAYER");
+  const bool sea = !only || std::strcmp(only, "stand") != 0,
+             withStand = !only || std::strcmp(only, "sea") != 0;
+  camera->cloudSea = false;
+  constexpr int kBlock = 12;
+  std::vector<double> off, on, differences, block;
+  double blockMedian[2] = {0, 0};
+  int frame = 0;
+  for (auto _ : state) {
+    const bool shown = (frame / kBlock) % 2 == 1;
+    if (frame % kBlock == 0) {
+      camera->cloudSea = shown && sea;
+      stand->SetActive(shown && withStand);
+      view->SetActive(shown && withStand);
+      block.clear();
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    rig.engine->Frame(1.0f / 60.0f);
+    glFinish();
+    rig.window.Present();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    (shown ? on : off).push_back(ms);
+    block.push_back(ms);
+    if (++frame % kBlock == 0) {
+      blockMedian[shown] = Median(block);
+      if (shown) differences.push_back(blockMedian[1] - blockMedian[0]);
+    }
+  }
+  camera->cloudSea = true;
+  stand->SetActive(false);
+  view->SetActive(false);
+  state.counters["median_off_ms"] = Median(off);
+  state.counters["median_on_ms"] = Median(on);
+  state.counters["median_added_ms"] = Median(differences);
+}
+BENCHMARK(BM_ViewLayerCost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(480);
 
 } // namespace
 

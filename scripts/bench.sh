@@ -130,6 +130,8 @@ if command -v xvfb-run >/dev/null && [[ -x "$b/render_bench" ]]; then
   ftms=$(column BM_FullMatchFrame median_frame_ms)
   dc=$(column BM_FullMatchFrame draw_calls)
   row "window frame, full match, 1280x720, software GL" "${ftms} ms, ${dc:-?} draw calls" "<= 16.7 ms" "$(status "$ftms" "<=" 16.7)"
+  va=$(column BM_ViewLayerCost median_added_ms)
+  row "  what the cloud sea and the preview cat's stand add to it" "${va} ms" "<= 1 ms" "$(status "$va" "<=" 1)"
 fi
 # --- the labels' text: 13 names in nine scripts, shaped once, then found each frame
 if [[ -x "$b/text_bench" ]]; then

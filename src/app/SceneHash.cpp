@@ -8,7 +8,10 @@ void Mix(uint64_t& h, const void* data, size_t n) {
     h *= 1099511628211ULL; // FNV-1a
   }
 }
+// What play decides: every object's name, activity and pose, but for the subtrees
+// on the view layer, which only show.
 void HashTree(uint64_t& h, const GameObject& o) {
+  if (o.layer() == kViewLayer) return;
   Mix(h, o.name().data(), o.name().size());
   const bool active = o.activeSelf();
   Mix(h, &active, sizeof active);

@@ -8,10 +8,12 @@
 #include "content/SimpleMeshes.h"
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
+#include "match/GameManager.h"
 #include "match/SceneController.h"
 #include "platform/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/gl/UiLayout.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -26,6 +28,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -36,7 +39,23 @@ namespace {
 constexpr const char* kAlreadyRunningTitle = "Catarena is already running";
 
 struct Action {
-  enum class Kind { Toast, Back, Click, Drag, Release, Marker, Landmark, Key, Hold, Pad, Tap, Resize } kind;
+  enum class Kind {
+    Toast,
+    Back,
+    Click,
+    Drag,
+    Release,
+    Marker,
+    Landmark,
+    Key,
+    Hold,
+    Pad,
+    Tap,
+    Resize,
+    Win,
+    Lose,
+    Hide
+  } kind;
   int frame = 0;
   std::string text;
   Vec2 offset{0, 0};
@@ -82,6 +101,12 @@ std::vector<Action> ParseActions(const char* script) {
                   comma == std::string::npos ? 0.0f : static_cast<float>(std::atof(arg.c_str() + comma + 1))};
     } else if (verb == "landmark") {
       a.kind = Action::Kind::Landmark;
+    } else if (verb == "win") { // every bot back to the pool: the game's own win test ends the match
+      a.kind = Action::Kind::Win;
+    } else if (verb == "lose") { // the player off the platform: the game's own fall test ends the match
+      a.kind = Action::Kind::Lose;
+    } else if (verb == "hide") { // an object by name, out of the picture (a layer of the interface)
+      a.kind = Action::Kind::Hide;
     } else if (verb == "marker") {
       a.kind = Action::Kind::Marker;
       std::stringstream xyz(arg);
@@ -196,11 +221,32 @@ void AddMarker(GameObject& parent, const Vec3& local, float size, const Vec3& vi
   renderer->castShadows = false;
 }
 
+// Hung on the main camera; its faces are coloured as seen from where the picture is
+// drawn from (the camera's framing may draw it from beside the object).
 void HangMarker(Engine& engine, const Vec3& local) {
-  if (GameObject* camera = engine.scenes().FindObject("Main Camera"))
-    AddMarker(*camera, local, 1.0f, Vec3(0.0f));
-  else
+  if (GameObject* camera = engine.scenes().FindObject("Main Camera")) {
+    const auto* view = camera->GetComponent<Camera>();
+    AddMarker(*camera, local, 1.0f, view ? camera->InverseTransformPoint(view->ViewPosition()) : Vec3(0.0f));
+  } else
     spdlog::info("screenshot: no camera for the marker");
+}
+
+void ClearBots(Engine& engine) {
+  GameObject* root = engine.scenes().FindObject("SceneController");
+  auto* controller = root ? root->GetComponent<SceneController>() : nullptr;
+  if (controller && controller->gameManager)
+    controller->gameManager->KillAllEnemy();
+  else
+    spdlog::info("screenshot: no game manager to clear the bots of");
+}
+
+void DropPlayer(Engine& engine) {
+  GameObject* root = engine.scenes().FindObject("SceneController");
+  auto* controller = root ? root->GetComponent<SceneController>() : nullptr;
+  if (controller && controller->Player)
+    controller->Player->SetPosition(Vec3(40.0f, 0.5f, 40.0f)); // over the void, far from every map
+  else
+    spdlog::info("screenshot: no player to drop");
 }
 
 void DropLandmark(Engine& engine) {
@@ -210,6 +256,28 @@ void DropLandmark(Engine& engine) {
     AddMarker(*root, controller->Player->position() - root->position(), 0.3f, Vec3(0, 1000, 0));
   else
     spdlog::info("screenshot: no player for the landmark");
+}
+
+// The buttons the last frame drew where a press reaches them, one a line: name, then
+// the rectangle's left, top, width and height in the picture's pixels (rows from the top).
+void WriteButtons(const sdl::GameWindow& window, const char* file) {
+  std::ofstream out(file);
+  const gl::UiLayout* layout = window.layout();
+  if (!out || !layout) {
+    spdlog::warn("screenshot: cannot write the buttons to {}", file);
+    return;
+  }
+  const Vec2 screen = window.drawableSize();
+  for (const gl::UiNode& node : layout->nodes()) {
+    auto* button = node.object ? node.object->GetComponent<Button>() : nullptr;
+    if (!button || node.label || node.alpha <= 0.01f || !button->isActiveAndEnabled() ||
+        !button->interactable)
+      continue;
+    const gl::UiRect& r = node.rect;
+    if (r.max.x <= 0 || r.max.y <= 0 || r.min.x >= screen.x || r.min.y >= screen.y) continue;
+    out << node.object->name() << ' ' << r.min.x << ' ' << screen.y - r.max.y << ' ' << r.size().x << ' '
+        << r.size().y << '\n';
+  }
 }
 
 // Toasts of the recording device (until a desktop device forwards them itself).
@@ -343,11 +411,26 @@ int RunWindow(const AppOptions& options) {
         case Action::Kind::Landmark:
           DropLandmark(engine);
           break;
+        case Action::Kind::Win:
+          ClearBots(engine);
+          break;
+        case Action::Kind::Lose:
+          DropPlayer(engine);
+          break;
+        case Action::Kind::Hide:
+          if (GameObject* o = engine.scenes().FindObject(a.text))
+            o->SetActive(false);
+          else
+            spdlog::info("screenshot: nothing named '{}' to hide", a.text);
+          break;
         }
       }
       engine.Frame(dt);
       toasts.Forward(engine, window.toasts());
-      if (frame == options.screenshotFrames - 1) saved = WriteScreenshot(window, options.screenshotFile, why);
+      if (frame == options.screenshotFrames - 1) {
+        saved = WriteScreenshot(window, options.screenshotFile, why);
+        if (const char* file = std::getenv("CATARENA_SCREENSHOT_BUTTONS")) WriteButtons(window, file);
+      }
       window.Present();
     }
     window.Detach();

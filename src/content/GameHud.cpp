@@ -64,6 +64,7 @@ void BuildStartScreen(GameObject& canvas, const GameSceneConfig& config, SceneCo
   ui::Label(*start, "Title", "CAT ARENA", kTop, {0, -70}, {500, 80}, 56);
   InputField* name = ui::Field(*start, "InputName", "Your name", kTop, {0, -140}, {260, 44});
   name->text = config.startNameText;
+  ui::EditMark(*name);
   hud.inputName = &name->gameObject();
   // The flag beside the name: the device language's country, another one per press.
   Image* flag = ui::Picture(*start, "LobbyFlag", Sprite{}, kTop, {-178, -140}, {54, 36});
@@ -123,6 +124,7 @@ void BuildMatchHud(GameObject& canvas, UIManager& hud, SceneController& c) {
   ui::Label(*result, "KillsCaption", "KILLS", kCenter, {0, -46}, {120, 24}, 18);
   ui::Label(*result, "CoinsCaption", "COINS", kCenter, {140, -46}, {120, 24}, 18);
   InputField* name = ui::Field(*end, "InputNameEnd", "Your name", kTop, {0, -205}, {260, 40});
+  ui::EditMark(*name);
   hud.inputNameEnd = &name->gameObject();
   hud.UIGameEnd = end;
   c.UiGameEnd = end;
@@ -133,10 +135,23 @@ void BuildGuide(GameObject& canvas, SceneController& c) {
   auto* shade = guide->AddComponent<Image>();
   shade->color = {0, 0, 0, 0.55f};
   shade->raycastTarget = true; // it covers the screen: a tap on it reaches nothing under it
-  ui::Label(*guide, "Text", "Drag anywhere to steer. Bump the other cats off the platform!", kCenter, {0, 60},
-            {700, 80}, 30);
+  // A card under what the guide says, so it reads as one page over the moving arena.
+  GameObject* card = ui::Panel(*guide, "Card", kCenter, {0, 2}, {800, 350});
+  auto* cardLook = card->AddComponent<Image>();
+  cardLook->cornerRadius = 28;
+  cardLook->color = {0.15f, 0.15f, 0.25f, 0.88f};
+  ui::OnViewLayer(*card);
+  ui::Label(*guide, "Text", "Drag anywhere to steer. Bump the other cats off the platform!", kCenter,
+            {0, 110}, {700, 80}, 30);
+  // The skill, as its button looks in the match, with what it does.
+  GameObject* skill = ui::Group(*guide, "SkillLine");
+  ui::SkillPicture(*skill, "SkillPicture", kCenter, {-250, 5}, 96);
+  Text* line = ui::Label(*skill, "SkillText", "Tap the lightning to dash: you run faster and bump harder!",
+                         kCenter, {50, 5}, {480, 80}, 26);
+  line->align = TextAlign::Left;
+  ui::OnViewLayer(*skill);
   // Enter or Start closes the guide the way it opened: the same key goes on to play.
-  ui::Press(*guide, "BtnCloseGuide", "GOT IT", kCenter, {0, -60}, {200, 64}, [&c] {
+  ui::Press(*guide, "BtnCloseGuide", "GOT IT", kCenter, {0, -110}, {200, 64}, [&c] {
     c.CloseGuide();
   })->shortcut = ButtonShortcut::Play;
   guide->SetActive(false);

@@ -5,6 +5,7 @@
 
 #include "arena/GroundController.h"
 #include "camera/CameraController.h"
+#include "camera/CameraFraming.h"
 #include "combatants/EnemyPool.h"
 #include "combatants/PlayerMovement.h"
 #include "combatants/TargetPoint.h"
@@ -16,6 +17,7 @@
 #include "content/LabelPrefab.h"
 #include "content/Palette.h"
 #include "content/SimpleMeshes.h"
+#include "content/Stages.h"
 #include "content/Synth.h"
 #include "content/UiParts.h"
 #include "hud/GenarateEnemyName.h"
@@ -60,7 +62,8 @@ GameObject* BuildCamera(GameObject& parent, const GameSceneConfig& config, GameO
                         GameObject& enemyParent, MeshRenderer*& previewBody) {
   GameObject* cameraObject = parent.CreateChild("Main Camera");
   cameraObject->SetLocalPosition(config.cameraStart);
-  cameraObject->AddComponent<Camera>();
+  // The void around the platform shows a sea of clouds far below.
+  cameraObject->AddComponent<Camera>()->cloudSea = true;
   auto* rig = cameraObject->AddComponent<CameraController>();
   rig->target = &player;
   rig->offset = config.cameraOffset;
@@ -127,6 +130,7 @@ GameObject* BuildShop(GameObject& root, const GameSceneConfig& config, SceneCont
   shop.onClose = [&controller] { controller.CloseShop(); };
   shop.onMoreCoin = [&controller] { controller.ShowDialogMoreCoin(); };
   GameObject* shopRoot = BuildShopScreen(&root, shop);
+  BuildShopStageView(*shopRoot); // under the reward dialog, which comes next
 
   // The reward dialog lives on the shop screen: the coin count-up it starts is the shop's routine.
   GameObject* canvas = shopRoot->FindInChildren("ShopCanvas");
@@ -206,6 +210,19 @@ void BuildGameScene(Scene& scene) {
   manager->enemyName = holder;
   manager->genarateEnemyName = holder->GetComponent<GenarateEnemyName>();
 
-  BuildGameHud(*root, config, *controller, *hud, *player);
+  GameObject* canvas = BuildGameHud(*root, config, *controller, *hud, *player);
   controller->shopController = BuildShop(*root, config, *controller);
+
+  // What frames the cats: the preview cat's stand above the carousel, the room the
+  // win's close-up fills, the picture's look at the window's shape, the confetti.
+  GameObject* stand = cameraObject->GetChild(0);
+  BuildPreviewStandView(*controller->ChooseSkin, *stand, *stand->GetChild(0),
+                        {hud->inputName, hud->inputNameEnd});
+  GameObject* replay = canvas->FindInChildren("BtnReplay");
+  auto* framing = cameraObject->AddComponent<CameraFraming>();
+  if (replay) framing->closeUpFrame = BuildCloseUpFrame(*controller->UiGameEnd, *hud->inputNameEnd, *replay);
+  GameObject* plate = canvas->FindInChildren("PlayerName");
+  GameObject* plateBody = plate && plate->childCount() > 0 ? plate->GetChild(0) : nullptr;
+  BuildWinCelebration(*controller->UiGameEnd, *player, player->GetChild(4),
+                      plateBody ? plateBody->GetComponent<UiElement>() : nullptr);
 }

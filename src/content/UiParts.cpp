@@ -73,4 +73,29 @@ InputField* Field(GameObject& parent, const std::string& name, const std::string
   return field;
 }
 
+Image* EditMark(InputField& field) {
+  const float h = field.size.y;
+  Image* mark = Picture(field.gameObject(), "EditMark", Sprite{"icon_pencil"}, {1.0f, 0.5f},
+                        {h * 0.5f + 6.0f, 0}, {h * 0.8f, h * 0.8f});
+  OnViewLayer(mark->gameObject());
+  return mark;
+}
+
+GameObject* SkillPicture(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 position,
+                         float size) {
+  GameObject* object = parent.CreateChild(name);
+  auto* pill = Place<Image>(*object, anchor, position, {size, size});
+  pill->color = kButtonColor;
+  pill->cornerRadius = 18.0f;
+  const float icon = size * 100.0f / 110.0f; // as the match's button holds it
+  Picture(*object, "Icon", Sprite{"icon_skill"}, {0.5f, 0.5f}, {0, 0}, {icon, icon});
+  OnViewLayer(*object);
+  return object;
+}
+
+void OnViewLayer(GameObject& object) {
+  object.SetLayer(kViewLayer);
+  for (int i = 0; i < object.childCount(); ++i) OnViewLayer(*object.GetChild(i));
+}
+
 } // namespace ui

@@ -1,5 +1,5 @@
 #pragma once
-// Small builders for the placeholder UI layout in the 960 x 540 reference canvas.
+// Small builders for the UI layout in the 960 x 540 reference canvas.
 #include "platform/maths.h"
 #include "platform/ui.h"
 
@@ -23,4 +23,10 @@ Button* Press(GameObject& parent, const std::string& name, const std::string& ca
               Vec2 position, Vec2 size, std::function<void()> onClick);
 InputField* Field(GameObject& parent, const std::string& name, const std::string& placeholder, Vec2 anchor,
                   Vec2 position, Vec2 size);
+// A pencil just outside a text field's right end: the field takes typing.
+Image* EditMark(InputField& field);
+// The skill button as the match shows it (the pill and its lightning), for pictures.
+GameObject* SkillPicture(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 position, float size);
+// Puts a subtree on the view layer: it only shows, and the state hash leaves it out.
+void OnViewLayer(GameObject& object);
 } // namespace ui

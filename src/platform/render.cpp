@@ -13,10 +13,19 @@ void Texture::Resize(int w, int h) {
   Touch();
 }
 
+Vec3 Camera::ViewPosition() const { return gameObject().position() + viewOffset; }
+
+Quat Camera::ViewRotation() const { return viewTurn * gameObject().rotation(); }
+
+float Camera::ViewFieldOfView() const {
+  if (viewZoom == 1.0f || viewZoom <= 0.0f) return fieldOfView;
+  const float half = std::tan(fieldOfView * maths::kDeg2Rad * 0.5f) / viewZoom;
+  return 2.0f * std::atan(half) * maths::kRad2Deg;
+}
+
 Mat4 Camera::ViewMatrix() const {
-  const GameObject& o = gameObject();
-  const Vec3 eye = o.position();
-  const Quat r = o.rotation();
+  const Vec3 eye = ViewPosition();
+  const Quat r = ViewRotation();
   // The world is left-handed (right = up x forward, +x for forward +z), so the view
   // and projection must be too: right-handed ones would put the camera's local +x
   // on the left of the picture and mirror everything on screen.
@@ -24,14 +33,16 @@ Mat4 Camera::ViewMatrix() const {
 }
 
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-  return glm::perspectiveLH_NO(fieldOfView * maths::kDeg2Rad, aspect, nearClip, farClip);
+  const Mat4 p = glm::perspectiveLH_NO(ViewFieldOfView() * maths::kDeg2Rad, aspect, nearClip, farClip);
+  if (viewShift == Vec2(0.0f)) return p;
+  return glm::translate(Mat4(1.0f), Vec3(viewShift, 0.0f)) * p;
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world, Vec2 screenSize) const {
   const float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;
   const Vec4 clip = ProjectionMatrix(aspect) * ViewMatrix() * Vec4(world, 1.0f);
-  const Vec3 toPoint = world - gameObject().position();
-  const float depth = glm::dot(toPoint, gameObject().rotation() * maths::kForward);
+  const Vec3 toPoint = world - ViewPosition();
+  const float depth = glm::dot(toPoint, ViewRotation() * maths::kForward);
   if (std::abs(clip.w) < 1e-6f) return {0, 0, depth};
   const Vec3 ndc = Vec3(clip) / clip.w;
   return {(ndc.x * 0.5f + 0.5f) * screenSize.x, (ndc.y * 0.5f + 0.5f) * screenSize.y, depth};

@@ -69,9 +69,22 @@ public:
   float nearClip = 0.1f;
   float farClip = 200.0f;
   Vec4 clearColor{0.55f, 0.75f, 0.95f, 1.0f};
+  bool cloudSea = false; // below the horizon the sky shows a sea of clouds far below
+  // The picture may be drawn from beside the object's own pose: framing moves what
+  // the player sees, never the object, whose position and yaw play reads. The
+  // defaults draw from the object.
+  Vec3 viewOffset{0.0f};             // world units, added to the object's position
+  Quat viewTurn = maths::Identity(); // world rotation, applied after the object's
+  float viewZoom = 1.0f;             // divides the field of view's tangent: > 1 narrows it
+  Vec2 viewShift{0.0f};              // moves the picture, in half screens (1: by half its width)
+
+  // Where the picture is drawn from, and its vertical field of view in degrees.
+  Vec3 ViewPosition() const;
+  Quat ViewRotation() const;
+  float ViewFieldOfView() const;
   // Projection of a world point to screen pixels (x right, y up, origin bottom
-  // left) for a screen of `screenSize`; z is the distance in front of the camera
-  // (negative behind it).
+  // left) for a screen of `screenSize`, as drawn; z is the distance in front of the
+  // view (negative behind it).
   Vec3 WorldToScreenPoint(const Vec3& world, Vec2 screenSize) const;
   Mat4 ViewMatrix() const;
   Mat4 ProjectionMatrix(float aspect) const;

@@ -44,6 +44,10 @@
 class Engine;
 class Scene;
 class GameObject;
+
+// The layer of objects that only show (stages, pictures, celebrations): nothing in
+// play reads them, so a run's state hash leaves their subtrees out.
+inline constexpr int kViewLayer = 31;
 class Behaviour;
 struct Contact;
 class Collider;

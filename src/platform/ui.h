@@ -14,6 +14,8 @@
 #include <vector>
 
 class Texture;
+class Mesh;
+class Material;
 
 // Root of a UI tree, scaled from the reference size to the window.
 class Canvas : public Component {
@@ -84,6 +86,35 @@ public:
 class RawImage : public UiElement {
 public:
   std::shared_ptr<Texture> texture;
+};
+
+// A window onto a small 3D stage, drawn in the interface's order: over what the
+// interface drew before it (floating labels, a backdrop) and under what follows
+// (buttons). The stage's subtree is drawn here and nowhere else, so it stays whole
+// and opaque whatever the world behind it does, lit by a light of its own that
+// keeps to the view (its shadow is the soft one laid on its floor). The view looks from `eye` to `lookAt`,
+// both in the frame of `anchor` (the stage's own when null), with `orbit` turning the eye about `lookAt`.
+class StageView : public UiElement {
+public:
+  GameObject* stage = nullptr;
+  GameObject* anchor = nullptr;
+  Vec3 eye{0.0f, 0.4f, -4.0f};
+  Vec3 lookAt{0.0f, 0.0f, 0.0f};
+  Quat orbit = maths::Identity();
+  float fieldOfView = 30.0f; // vertical, degrees
+  // Toward the light in the view's own frame (x right, y up, z away from the eye).
+  Vec3 towardLight{-0.45f, 0.75f, -0.5f};
+  // A floor under the stage (a pedestal) in the anchor's frame; none without a mesh.
+  std::shared_ptr<Mesh> floorMesh;
+  std::shared_ptr<Material> floorMaterial;
+  Vec3 floorPosition{0.0f};
+  Vec3 floorScale{1.0f};
+  // A soft shadow laid on the floor under the stage (see-through), at its centre.
+  std::shared_ptr<Mesh> shadowMesh;
+  std::shared_ptr<Material> shadowMaterial;
+  Vec3 shadowScale{0.5f, 1.0f, 0.5f};
+  // Whether there is something to draw: the view is live and its stage shown.
+  bool shows() const { return isActiveAndEnabled() && stage && stage->activeInHierarchy(); }
 };
 
 class InputField : public UiElement {

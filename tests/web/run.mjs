@@ -19,6 +19,7 @@ const suites = [
   "./input.mjs",
   "./screen.mjs",
   "./site.mjs",
+  "./stages.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);

@@ -3,6 +3,7 @@
 #include "content/art/Accessories.h"
 #include "content/art/CatModel.h"
 #include "content/art/Crown.h"
+#include "content/art/Pedestal.h"
 #include "content/art/Platforms.h"
 #include "content/art/Skins.h"
 #include "platform/engine.h"
@@ -41,6 +42,7 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
   GameObject* cameraObject = scene.CreateRoot("Main Camera");
   auto* camera = cameraObject->AddComponent<Camera>();
   camera->fieldOfView = 50;
+  camera->cloudSea = true; // the match's void
   cameraObject->SetLocalPose({0, 11.5f, -12.5f}, maths::LookRotation(Vec3(0, -0.68f, 1)));
   if (o.closeUp) cameraObject->SetLocalPose({0.6f, 2.4f, 4.2f}, maths::LookRotation(Vec3(-0.1f, -0.38f, -1)));
 
@@ -106,6 +108,35 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
   fx->loop = true;
   fx->color = {1.0f, 0.85f, 0.3f, 1};
   fx->particleCount = 18;
+
+  {
+    // A cat far above the arena, drawn only on its stand's view in the middle (the
+    // lobby's preview cat); shown with `stage`.
+    GameObject* stand = scene.CreateRoot("PreviewStand");
+    stand->SetLocalPosition({0, 200, 0});
+    BuildCatModel(stand->CreateChild("Cat"), skins.front());
+    GameObject* room = ui->CreateChild("StandView");
+    auto* light = room->CreateChild("Light")->AddComponent<Image>();
+    light->stretch = true;
+    light->sprite = {"fx_stage_light"};
+    auto* view = room->CreateChild("Stage")->AddComponent<StageView>();
+    view->stretch = true;
+    view->stage = stand;
+    view->eye = {0.0f, 0.85f, 4.6f};
+    view->lookAt = {0.0f, 0.1f, 0.0f};
+    view->fieldOfView = 23.0f;
+    view->floorMesh = PedestalMesh();
+    view->floorMaterial = PedestalMaterial();
+    view->shadowMesh = BlobShadowMesh();
+    view->shadowMaterial = BlobShadowMaterial();
+    view->floorPosition = {0.0f, -0.47f, 0.0f};
+    view->floorScale = {0.74f, 0.4f, 0.74f};
+    auto* place = room->AddComponent<UiPanel>();
+    place->position = {0, -10};
+    place->size = {230, 210};
+    stand->SetActive(o.stage);
+    room->SetActive(o.stage);
+  }
 
   if (!o.hud) return;
   GameObject* top = ui->CreateChild("TopBar");

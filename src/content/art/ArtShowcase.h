@@ -14,6 +14,8 @@ struct ShowcaseOptions {
   bool labels = true;
   bool hud = true;
   bool closeUp = false; // the camera in front of the cats, looking at their faces
+  bool stage = false;   // a preview cat on its stand over the arena, as the lobby shows it
+                        // (objects "PreviewStand" and "StandView", inactive without it)
 };
 
 void BuildArtShowcase(Scene& scene, const ShowcaseOptions& options = {});

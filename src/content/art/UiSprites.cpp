@@ -191,6 +191,25 @@ void Glow(Painter& p) {
   }
 }
 
+// A pencil leaning right, point down-left: "type here".
+void Pencil(Painter& p) {
+  const P a{0.3f, 0.7f}, b{0.74f, 0.26f};
+  p.FillShadowed([=](P q) { return SdSegment(q, a, b, 0.13f); }, Rgb(255, 196, 70));
+  p.Fill([=](P q) { return SdSegment(q, {0.68f, 0.32f}, {0.78f, 0.22f}, 0.13f); }, Rgb(255, 128, 150));
+  const P tip[3] = {{0.12f, 0.88f}, {0.19f, 0.57f}, {0.43f, 0.81f}};
+  p.Fill([=](P q) { return SdPolygon(q, tip, 3); }, Rgb(250, 226, 190));
+  p.Fill([](P q) { return SdCircle(q, {0.17f, 0.83f}, 0.045f); }, Rgb(70, 60, 80));
+}
+
+// The light a stage view's cat stands in: a soft warm pool, brightest at its heart,
+// fading out long before the sprite's edge.
+void StageLight(Painter& p) {
+  for (int i = 0; i < 12; ++i) {
+    const float r = 0.5f - 0.035f * static_cast<float>(i);
+    p.Fill([=](P q) { return SdCircle(q, {0.5f, 0.5f}, r); }, Rgb(255, 248, 226, 22));
+  }
+}
+
 void SoundOn(Painter& p) {
   p.FillShadowed(Speaker, kWhite);
   for (float r : {0.16f, 0.29f})
@@ -358,6 +377,8 @@ constexpr Entry kSprites[] = {
        p.Fill([](P q) { return SdBox(q, {0.5f, 0.5f}, {0.49f, 0.49f}, 0.2f); }, kWhite);
      }},
     {"fx_skill_ready", Glow},
+    {"fx_stage_light", StageLight},
+    {"icon_pencil", Pencil},
 };
 
 // The shop's item icons: "item_<slot>_<item>".

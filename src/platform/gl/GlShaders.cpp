@@ -133,15 +133,42 @@ uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyBottom;
 uniform vec3 uSunDir;
+uniform vec3 uClouds; // the cloud sea far below: its height, the time for its drift, 1 when shown
 layout(location = 0) out vec4 fragColor;
+
+float skyHash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float skyNoise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(skyHash(i), skyHash(i + vec2(1.0, 0.0)), u.x), mix(skyHash(i + vec2(0.0, 1.0)), skyHash(i + vec2(1.0, 1.0)), u.x),
+             u.y);
+}
+
 void main() {
   vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 origin = a.xyz / a.w;
+  vec3 dir = normalize(b.xyz / b.w - origin);
   float up = smoothstep(0.0, 0.65, dir.y);
-  float down = smoothstep(0.0, -0.5, dir.y);
   vec3 c = mix(uSkyHorizon, uSkyTop, up);
-  c = mix(c, uSkyBottom, down);
+  c = mix(c, uSkyBottom, smoothstep(0.0, -0.5, dir.y));
+  if (dir.y < 0.0 && uClouds.z > 0.5) {
+    // Far below the platform: deep water under drifting puffs of cloud, each with its
+    // shadow on the water, hazing toward the horizon. The void has a floor to fall to.
+    float t = max((uClouds.x - origin.y) / dir.y, 0.0);
+    vec2 q = (origin.xz + dir.xz * t) * 0.045 + vec2(uClouds.y * 0.01, uClouds.y * 0.004);
+    float n = skyNoise(q) * 0.65 + skyNoise(q * 2.6 + vec2(3.1, 7.7)) * 0.35;
+    float puff = smoothstep(0.55, 0.74, n);
+    float shade = smoothstep(0.48, 0.7, skyNoise(q + vec2(0.35, 0.22)));
+    float far = clamp(t / 320.0, 0.0, 1.0);
+    vec3 deep = mix(uSkyBottom, vec3(0.1, 0.33, 0.6), 0.7);
+    vec3 sea = deep * (1.0 - 0.22 * shade) + vec3(0.05, 0.08, 0.1) * n;
+    vec3 cloud = vec3(1.0, 0.99, 0.97) * (0.86 + 0.14 * n);
+    vec3 below = mix(sea, cloud, puff);
+    below = mix(below, uSkyHorizon, far * 0.85);
+    c = mix(uSkyHorizon, below, smoothstep(0.0, 0.2, -dir.y));
+  }
   float sun = pow(max(dot(dir, uSunDir), 0.0), 64.0);
   c += vec3(1.0, 0.95, 0.8) * sun * 0.35;
   fragColor = vec4(c, 1.0);

@@ -4,6 +4,7 @@
 #include "platform/gl/GlResources.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 
 #include "platform/gl/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
@@ -28,6 +29,7 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
+  glDeleteBuffers(1, &stageInstances_);
   glDeleteFramebuffers(1, &msFbo_);
   glDeleteRenderbuffers(1, &msColor_);
   glDeleteRenderbuffers(1, &msDepth_);
@@ -57,6 +59,7 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   skyHorizon_ = u(skyProgram_, "uSkyHorizon");
   skyBottom_ = u(skyProgram_, "uSkyBottom");
   skySun_ = u(skyProgram_, "uSunDir");
+  skyClouds_ = u(skyProgram_, "uClouds");
   particleViewProj_ = u(particleProgram_, "uViewProj");
 
   glGenBuffers(1, &instanceBuffer_);
@@ -172,8 +175,15 @@ void SceneRenderer::EnsureTarget(int width, int height) {
   msHeight_ = height;
 }
 
+bool SceneRenderer::Staged(const GameObject& object) const {
+  if (!staged_) return false;
+  for (const StageView* view : *staged_)
+    if (view->stage == &object) return true;
+  return false;
+}
+
 void SceneRenderer::CollectTree(GameObject& object, const Vec3& eye, const Vec3& forward) {
-  if (!object.activeSelf()) return;
+  if (!object.activeSelf() || Staged(object)) return;
   const int n = object.componentCount();
   for (int i = 0; i < n; ++i) {
     Component* c = object.componentAt(i);
@@ -222,8 +232,8 @@ void SceneRenderer::Collect(Engine& engine) {
     for (int r = 0; r < scene->rootCount() && !camera_; ++r) camera_ = FindCamera(*scene->root(r));
   }
   if (!camera_) return;
-  const Vec3 eye = camera_->gameObject().position();
-  const Vec3 forward = camera_->gameObject().forward();
+  const Vec3 eye = camera_->ViewPosition();
+  const Vec3 forward = camera_->ViewRotation() * maths::kForward;
   for (int s = 0; s < scenes.sceneCount(); ++s) {
     Scene* scene = scenes.GetSceneAt(s);
     if (scene->unloading() || !scene->awake()) continue;
@@ -264,7 +274,7 @@ void SceneRenderer::DrawBatches(int from, int to, bool shadowPass, RenderStats& 
     if (shadowPass && !batch.shadows) continue;
     const GpuMesh& gpu = res_.MeshFor(*batch.mesh, instanceBuffer_);
     glBindVertexArray(gpu.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, drawInstances_);
     const size_t base = static_cast<size_t>(batch.first) * sizeof(Mat4);
     for (int i = 0; i < 4; ++i)
       glVertexAttribPointer(static_cast<GLuint>(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
@@ -286,19 +296,32 @@ void SceneRenderer::DrawBatches(int from, int to, bool shadowPass, RenderStats& 
 
 // One frame: collect what is visible, then the passes in order: shadow map, opaque
 // meshes, sky, transparent meshes, effects, and the multisampled picture resolved.
-void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats) {
+void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats,
+                           const std::vector<const StageView*>* stages) {
   stats = {};
   if (width <= 0 || height <= 0) return;
+  staged_ = stages;
   Collect(engine);
+  staged_ = nullptr;
   EnsureTarget(width, height);
 
   FrameView f{};
   f.width = width;
   f.height = height;
+  f.target = samples_ ? msFbo_ : 0;
+  f.instances = instanceBuffer_;
+  f.shadowFbo = shadowFbo_;
+  f.shadowTex = shadowTex_;
+  f.shadowSize = shadowSize_;
+  f.time = static_cast<float>(std::fmod(engine.time().unscaledTime(), 3600.0));
+  f.cloudSea = camera_ && camera_->cloudSea;
   const Vec4 clear = camera_ ? camera_->clearColor : Vec4(0.55f, 0.75f, 0.95f, 1.0f);
   f.skyTop = Rgb(clear) * 0.82f;
   f.skyHorizon = glm::mix(Rgb(clear), Vec3(1.0f), 0.45f);
   f.skyBottom = glm::mix(Rgb(clear), Vec3(0.42f, 0.5f, 0.78f), 0.55f);
+  lastSkyTop_ = f.skyTop;
+  lastSkyHorizon_ = f.skyHorizon;
+  lastSkyBottom_ = f.skyBottom;
 
   ClearTarget(f);
   if (!camera_) {
@@ -310,9 +333,9 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   const Mat4 view = camera_->ViewMatrix();
   const Mat4 proj = camera_->ProjectionMatrix(aspect);
   f.viewProj = proj * view;
-  const GameObject& camObj = camera_->gameObject();
-  f.eye = camObj.position();
-  const Vec3 fwd = camObj.forward();
+  const Quat viewRotation = camera_->ViewRotation();
+  f.eye = camera_->ViewPosition();
+  const Vec3 fwd = viewRotation * maths::kForward;
 
   UploadInstances(f);
   AimShadowFrustum(f, fwd, aspect);
@@ -324,7 +347,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   DrawOpaquePass(f, stats);
   DrawSky(f, stats);
   DrawTransparentPass(f, stats);
-  if (!effects_.empty()) DrawEffects(f, camObj, stats);
+  if (!effects_.empty()) DrawEffects(f, viewRotation, stats);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
@@ -334,7 +357,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
 }
 
 void SceneRenderer::ClearTarget(const FrameView& f) {
-  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, f.target);
   glViewport(0, 0, f.width, f.height);
   glDepthMask(GL_TRUE);
   glClearColor(f.skyHorizon.x, f.skyHorizon.y, f.skyHorizon.z, 1.0f);
@@ -349,7 +372,8 @@ void SceneRenderer::UploadInstances(FrameView& f) {
   BuildBatches(opaque_, true);
   f.opaqueBatches = static_cast<int>(batches_.size());
   BuildBatches(transparent_, false);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  drawInstances_ = f.instances;
+  glBindBuffer(GL_ARRAY_BUFFER, drawInstances_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), nullptr,
                GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)),
@@ -363,7 +387,7 @@ void SceneRenderer::AimShadowFrustum(FrameView& f, const Vec3& fwd, float aspect
   Vec3 focus = eye + fwd * 12.0f;
   if (fwd.y < -0.05f) focus = eye + fwd * std::min(-eye.y / fwd.y, 60.0f);
   const float dist = glm::length(focus - eye);
-  const float radius = std::clamp(dist * std::tan(camera_->fieldOfView * maths::kDeg2Rad * 0.5f) *
+  const float radius = std::clamp(dist * std::tan(camera_->ViewFieldOfView() * maths::kDeg2Rad * 0.5f) *
                                       std::max(aspect, 1.0f) * 1.15f,
                                   9.0f, 40.0f);
   f.sun = maths::Normalized(lighting.towardSun);
@@ -383,8 +407,8 @@ void SceneRenderer::AimShadowFrustum(FrameView& f, const Vec3& fwd, float aspect
 
 // The shadow casters' depth seen from the sun, then back to the colour target.
 void SceneRenderer::DrawShadowPass(const FrameView& f, RenderStats& stats) {
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, shadowSize_, shadowSize_);
+  glBindFramebuffer(GL_FRAMEBUFFER, f.shadowFbo);
+  glViewport(0, 0, f.shadowSize, f.shadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -397,8 +421,8 @@ void SceneRenderer::DrawShadowPass(const FrameView& f, RenderStats& stats) {
   glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
   DrawBatches(0, f.opaqueBatches, true, stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : 0);
-  glViewport(0, 0, f.width, f.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, f.target);
+  glViewport(f.x, f.y, f.width, f.height);
 }
 
 // Sets the lit program's frame uniforms, then draws the opaque batches with it.
@@ -413,18 +437,18 @@ void SceneRenderer::DrawOpaquePass(const FrameView& f, RenderStats& stats) {
   glUniformMatrix4fv(lit_.lightViewProj, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
   glUniform1i(lit_.tex, 0);
   glUniform1i(lit_.shadow, 1);
-  glUniform1f(lit_.shadowOn, shadowSize_ > 0 ? 1.0f : 0.0f);
+  glUniform1f(lit_.shadowOn, f.shadowSize > 0 ? 1.0f : 0.0f);
   glUniform3fv(lit_.sunDir, 1, glm::value_ptr(f.sun));
   glUniform3fv(lit_.sunColor, 1, glm::value_ptr(lighting.sunColor));
   glUniform3fv(lit_.skyTop, 1, glm::value_ptr(f.skyTop));
   glUniform3fv(lit_.skyHorizon, 1, glm::value_ptr(f.skyHorizon));
   glUniform3fv(lit_.ground, 1, glm::value_ptr(lighting.ground));
   glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(f.eye));
-  const float texel = shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f;
+  const float texel = f.shadowSize > 0 ? 1.0f / static_cast<float>(f.shadowSize) : 0.0f;
   glUniform2f(lit_.shadowTexel, texel, texel);
   glUniform3f(lit_.fog, lighting.fogStart, lighting.fogEnd, lighting.fogAmount);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, f.shadowTex);
   DrawBatches(0, f.opaqueBatches, false, stats);
 }
 
@@ -439,6 +463,7 @@ void SceneRenderer::DrawSky(const FrameView& f, RenderStats& stats) {
   glUniform3fv(skyHorizon_, 1, glm::value_ptr(f.skyHorizon));
   glUniform3fv(skyBottom_, 1, glm::value_ptr(f.skyBottom));
   glUniform3fv(skySun_, 1, glm::value_ptr(f.sun));
+  glUniform3f(skyClouds_, lighting.cloudHeight, f.time, f.cloudSea ? 1.0f : 0.0f);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
@@ -457,9 +482,9 @@ void SceneRenderer::DrawTransparentPass(const FrameView& f, RenderStats& stats) 
 }
 
 // The playing particle effects as camera-facing quads in one draw.
-void SceneRenderer::DrawEffects(const FrameView& f, const GameObject& camObj, RenderStats& stats) {
-  const Vec3 right = camObj.right();
-  const Vec3 up = camObj.up();
+void SceneRenderer::DrawEffects(const FrameView& f, const Quat& viewRotation, RenderStats& stats) {
+  const Vec3 right = viewRotation * maths::kRight;
+  const Vec3 up = viewRotation * maths::kUp;
   BuildParticles(right, up);
   if (!particleVerts_.empty()) {
     glUseProgram(particleProgram_);
@@ -484,6 +509,86 @@ void SceneRenderer::ResolveTarget(const FrameView& f) {
     glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+}
+
+// A stage: its subtree (and floor) seen from the view's eye into the rectangle, on a
+// depth buffer cleared there, with a shadow map of its own and the light fixed to
+// the view, so the stage looks the same wherever the world's camera turns.
+void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, const Vec2& rectMax, int width,
+                                int height, RenderStats& stats) {
+  if (!view.stage) return;
+  const int x0 = std::clamp(static_cast<int>(std::floor(rectMin.x)), 0, width);
+  const int y0 = std::clamp(static_cast<int>(std::floor(rectMin.y)), 0, height);
+  const int x1 = std::clamp(static_cast<int>(std::ceil(rectMax.x)), 0, width);
+  const int y1 = std::clamp(static_cast<int>(std::ceil(rectMax.y)), 0, height);
+  if (x1 - x0 < 2 || y1 - y0 < 2) return;
+
+  const GameObject& anchor = view.anchor ? *view.anchor : *view.stage;
+  const Mat4& frame = anchor.localToWorld();
+  const Vec3 look = Vec3(frame * Vec4(view.lookAt, 1.0f));
+  const Vec3 eye = Vec3(frame * Vec4(view.lookAt + view.orbit * (view.eye - view.lookAt), 1.0f));
+  const Vec3 fwd = maths::Normalized(look - eye);
+  Vec3 up = maths::Normalized(Vec3(frame * Vec4(view.orbit * maths::kUp, 0.0f)));
+  if (glm::length(fwd) < 0.5f || glm::length(up) < 0.5f) return;
+  // Left-handed like the scene's camera: right = up x forward.
+  const Vec3 right = maths::Normalized(glm::cross(up, fwd));
+  up = glm::cross(fwd, right);
+  const Quat viewRotation = glm::quat_cast(glm::mat3(right, up, fwd));
+
+  opaque_.clear();
+  transparent_.clear();
+  effects_.clear();
+  CollectTree(*view.stage, eye, fwd);
+  if (view.floorMesh && view.floorMaterial && !view.floorMesh->indices.empty()) {
+    const Mat4 model = glm::scale(glm::translate(frame, view.floorPosition), view.floorScale);
+    opaque_.push_back({&view.floorMesh, view.floorMaterial.get(), model, 0.0f, false});
+  }
+  if (view.shadowMesh && view.shadowMaterial && !view.shadowMesh->indices.empty()) {
+    const Mat4 model =
+        glm::scale(glm::translate(frame, view.floorPosition + Vec3(0.0f, 0.005f, 0.0f)), view.shadowScale);
+    transparent_.push_back({&view.shadowMesh, view.shadowMaterial.get(), model, 1e6f, false});
+  }
+  if (opaque_.empty() && transparent_.empty() && effects_.empty()) return;
+
+  if (!stageInstances_) glGenBuffers(1, &stageInstances_);
+  FrameView f{};
+  f.x = x0;
+  f.y = y0;
+  f.width = x1 - x0;
+  f.height = y1 - y0;
+  f.target = 0;
+  f.instances = stageInstances_;
+  f.shadowTex = shadowTex_; // bound but not read: the stage has no shadow map (shadowSize 0)
+  f.skyTop = lastSkyTop_;
+  f.skyHorizon = lastSkyHorizon_;
+  f.skyBottom = lastSkyBottom_;
+  f.eye = eye;
+  const float distance = glm::length(look - eye);
+  const float aspect = static_cast<float>(f.width) / static_cast<float>(f.height);
+  const Mat4 viewMatrix = glm::lookAtLH(eye, look, up);
+  const Mat4 proj = glm::perspectiveLH_NO(view.fieldOfView * maths::kDeg2Rad, aspect,
+                                          std::max(0.01f, distance * 0.05f), distance * 20.0f);
+  f.viewProj = proj * viewMatrix;
+  const Vec3& l = view.towardLight;
+  f.sun = maths::Normalized(right * l.x + up * l.y + fwd * l.z);
+  UploadInstances(f);
+  glFrontFace(GL_CW);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(f.x, f.y, f.width, f.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(f.x, f.y, f.width, f.height);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  DrawOpaquePass(f, stats);
+  glDepthMask(GL_FALSE); // what is see-through blends over the stage, writing no depth
+  DrawTransparentPass(f, stats);
+  if (!effects_.empty()) DrawEffects(f, viewRotation, stats);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  glFrontFace(GL_CCW);
+  glDisable(GL_DEPTH_TEST);
+  glViewport(0, 0, width, height);
 }
 
 void SceneRenderer::BuildParticles(const Vec3& right, const Vec3& up) {

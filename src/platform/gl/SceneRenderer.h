@@ -16,6 +16,7 @@ class Mesh;
 class MeshRenderer;
 class ParticleEffect;
 class GameObject;
+class StageView;
 
 namespace gl {
 
@@ -32,6 +33,7 @@ struct SceneLighting {
   Vec3 sunColor{1.0f, 0.95f, 0.86f};
   Vec3 ground{0.62f, 0.56f, 0.50f};
   float fogStart = 30.0f, fogEnd = 90.0f, fogAmount = 0.6f;
+  float cloudHeight = -60.0f; // the cloud sea far below the platform (world y)
 };
 
 class SceneRenderer {
@@ -49,8 +51,13 @@ public:
                const std::vector<std::shared_ptr<Mesh>>& meshes);
 
   // Draws into the default framebuffer (through the multisampled target when there
-  // is one) at `width` x `height` pixels.
-  void Render(Engine& engine, int width, int height, RenderStats& stats);
+  // is one) at `width` x `height` pixels. The subtrees of `stages` are left to them.
+  void Render(Engine& engine, int width, int height, RenderStats& stats,
+              const std::vector<const StageView*>* stages = nullptr);
+  // Draws a stage view's stage into `rect` (pixels of the default framebuffer, which
+  // is `width` x `height`) over what it holds there, with the last frame's sky light.
+  void RenderStage(const StageView& view, const Vec2& rectMin, const Vec2& rectMax, int width, int height,
+                   RenderStats& stats);
 
   SceneLighting lighting;
 
@@ -75,6 +82,13 @@ private:
   unsigned instanceBuffer_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
+  // Stages draw after the world, in the middle of the interface: with an instance
+  // buffer of their own, so nothing the world's draws still read is rewritten under
+  // them, and into the picture only, with no shadow map (a software renderer finishes
+  // the picture so far whenever another framebuffer is bound: that cost more than
+  // the whole stage).
+  unsigned stageInstances_ = 0;
+  unsigned drawInstances_ = 0; // the instance buffer the batches read
   unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
   int msWidth_ = 0, msHeight_ = 0, samples_ = 0;
   unsigned emptyVao_ = 0;
@@ -86,17 +100,19 @@ private:
   std::vector<const ParticleEffect*> effects_;
   std::vector<ParticleQuadVertex> particleVerts_;
   Camera* camera_ = nullptr;
+  const std::vector<const StageView*>* staged_ = nullptr; // during Collect
 
   struct Uniforms {
     int viewProj, lightViewProj, tex, shadow, color, lit, rim, shadowOn, sunDir, sunColor, skyTop, skyHorizon,
         ground, cameraPos, shadowTexel, fog;
   } lit_{};
   int depthLightViewProj_ = -1;
-  int skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBottom_ = -1, skySun_ = -1;
+  int skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBottom_ = -1, skySun_ = -1, skyClouds_ = -1;
   int particleViewProj_ = -1;
 
   void Collect(Engine& engine);
   void CollectTree(GameObject& object, const Vec3& eye, const Vec3& forward);
+  bool Staged(const GameObject& object) const;
   void BuildBatches(std::vector<DrawItem>& items, bool sortByMaterial);
   void EnsureTarget(int width, int height);
   void DrawBatches(int from, int to, bool shadowPass, RenderStats& stats);
@@ -105,13 +121,21 @@ private:
   // What the passes of one frame draw with, worked out once at its start.
   struct FrameView {
     int width = 0, height = 0;
+    int x = 0, y = 0;    // the viewport's corner
+    unsigned target = 0; // the framebuffer drawn into
+    unsigned instances = 0, shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
     Vec3 skyTop{0.0f}, skyHorizon{0.0f}, skyBottom{0.0f};
     Mat4 viewProj{1.0f};
     Vec3 eye{0.0f};
     Vec3 sun{0.0f};
     Mat4 lightViewProj{1.0f};
     int opaqueBatches = 0; // batches_ up to here are opaque, the rest transparent
+    float time = 0.0f;     // seconds, for what drifts
+    bool cloudSea = false; // the camera's sky shows the cloud sea below the horizon
   };
+  Vec3 lastSkyTop_{0.6f}, lastSkyHorizon_{0.8f}, lastSkyBottom_{0.5f}; // for stages
+
   // Render()'s phases, in the order it runs them.
   void ClearTarget(const FrameView& f);
   void UploadInstances(FrameView& f);
@@ -120,7 +144,7 @@ private:
   void DrawOpaquePass(const FrameView& f, RenderStats& stats);
   void DrawSky(const FrameView& f, RenderStats& stats);
   void DrawTransparentPass(const FrameView& f, RenderStats& stats);
-  void DrawEffects(const FrameView& f, const GameObject& camObj, RenderStats& stats);
+  void DrawEffects(const FrameView& f, const Quat& viewRotation, RenderStats& stats);
   void ResolveTarget(const FrameView& f);
 };
 

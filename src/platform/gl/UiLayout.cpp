@@ -33,6 +33,8 @@ bool Drawn(const UiNode& node) {
     } else if (dynamic_cast<const RawImage*>(c) || dynamic_cast<const InputField*>(c) ||
                dynamic_cast<const Button*>(c)) {
       return true;
+    } else if (auto* stage = dynamic_cast<const StageView*>(c); stage && stage->shows()) {
+      return true;
     }
   }
   return false;
@@ -80,6 +82,7 @@ void UiLayout::Build(Engine& engine, Vec2 screenSize, const UiInsets& insets) {
   focus_ = -1;
   labels_.clear();
   canvases_.clear();
+  stages_.clear();
   SceneManager& scenes = engine.scenes();
   for (int s = 0; s < scenes.sceneCount(); ++s) {
     Scene* scene = scenes.GetSceneAt(s);
@@ -149,6 +152,8 @@ void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const U
   node.canvas = canvas;
   node.label = label;
   (label ? labels_ : nodes_).push_back(node);
+  if (auto* stage = dynamic_cast<const StageView*>(element); stage && stage->shows() && alpha > 0.003f)
+    stages_.push_back(stage);
 
   for (int i = 0; i < object.childCount(); ++i)
     LayoutTree(*object.GetChild(i), local, safe, t, alpha, canvas, label);

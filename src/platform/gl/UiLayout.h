@@ -21,7 +21,7 @@
 // the interface: they come first in the list, and a label whose rectangle meets a
 // drawn element of the interface (panel, image, text, field, button) is left out,
 // since text and icons over a label, or a label over them, read as clutter.
-// Labels may overlap each other.
+// Labels may overlap each other. A stage view that shows counts as drawn.
 #include "platform/maths.h"
 
 #include <vector>
@@ -31,6 +31,7 @@ class GameObject;
 class UiElement;
 class Button;
 class InputField;
+class StageView;
 
 namespace gl {
 
@@ -70,6 +71,8 @@ public:
   // leave a usable screen).
   void Build(Engine& engine, Vec2 screenSize, const UiInsets& insets = {});
   const std::vector<UiNode>& nodes() const { return nodes_; }
+  // The stage views that show this frame: the scene's camera leaves their stages to them.
+  const std::vector<const StageView*>& stages() const { return stages_; }
   // The safe area of the last Build, in screen pixels.
   const UiRect& safeArea() const { return safeArea_; }
 
@@ -100,6 +103,7 @@ private:
   int focus_ = -1;             // index in nodes_
   std::vector<UiNode> labels_; // scratch: label nodes until they are placed first
   std::vector<CanvasRoot> canvases_;
+  std::vector<const StageView*> stages_;
 
   void FindCanvases(GameObject& object, Vec2 screenSize);
   // `parentSafe`: the part of the parent's rectangle its children are anchored in

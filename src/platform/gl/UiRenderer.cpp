@@ -377,13 +377,34 @@ void UiRenderer::DrawComposition(const sdl::ShapedLine& line, size_t from, float
   Rect(underline, underline, atlas_.whiteUv(), atlas_.whiteUv(), style.color, 0, false);
 }
 
-void UiRenderer::Flush(Vec2 screen, RenderStats& stats) {
-  if (vertices_.empty()) return;
+void UiRenderer::StageBreak(const StageView& view, const UiRect& rect) {
+  if (!stageDrawer_) return;
+  Batch stage{0, static_cast<int>(vertices_.size()), 0};
+  stage.stage = &view;
+  stage.stageRect = rect;
+  batches_.push_back(stage);
+  // What follows starts a batch of its own, on the atlas.
+  batches_.push_back({atlasTexture_, static_cast<int>(vertices_.size()), 0});
+  currentTexture_ = atlasTexture_;
+}
+
+void UiRenderer::BindUiState(Vec2 screen) {
+  glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(program_);
   glUniform2f(screenUniform_, screen.x, screen.y);
   glUniform1i(texUniform_, 0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void UiRenderer::Flush(Vec2 screen, RenderStats& stats) {
+  if (vertices_.empty() && batches_.size() <= 1) return;
+  BindUiState(screen);
   const size_t bytes = vertices_.size() * sizeof(UiVertex);
   if (bytes > vboCapacity_) {
     vboCapacity_ = bytes * 2;
@@ -392,8 +413,12 @@ void UiRenderer::Flush(Vec2 screen, RenderStats& stats) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-  glActiveTexture(GL_TEXTURE0);
   for (const Batch& b : batches_) {
+    if (b.stage) {
+      stageDrawer_(*b.stage, b.stageRect);
+      BindUiState(screen);
+      continue;
+    }
     if (!b.count) continue;
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawArrays(GL_TRIANGLES, b.first, b.count);
@@ -474,6 +499,9 @@ void UiRenderer::DrawNodes(const UiLayout& layout, double time) {
       } else if (auto* field = dynamic_cast<InputField*>(comp)) {
         hasGraphic = true;
         DrawInputField(*field, node, colored(field->color), fade, time);
+      } else if (auto* stage = dynamic_cast<StageView*>(comp)) {
+        hasGraphic = true;
+        if (stage->shows()) StageBreak(*stage, node.rect);
       }
     }
     if (button && !hasGraphic) {
@@ -582,12 +610,6 @@ void UiRenderer::ResolveAtlasBatches(uint32_t generation) {
     if (b.texture == 0xffffffffu) b.texture = atlasId;
 }
 
-void UiRenderer::DrawBatches(Vec2 screen, RenderStats& stats) {
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  Flush(screen, stats);
-}
+void UiRenderer::DrawBatches(Vec2 screen, RenderStats& stats) { Flush(screen, stats); }
 
 } // namespace gl

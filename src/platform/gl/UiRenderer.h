@@ -18,6 +18,7 @@
 class Texture;
 class Image;
 class InputField;
+class StageView;
 enum class TextAlign;
 
 namespace sdl {
@@ -32,6 +33,9 @@ struct RenderStats;
 
 // Generated art and flags by sprite name; null when there is none.
 using SpriteResolver = std::function<std::shared_ptr<Texture>(std::string_view name)>;
+// Draws a stage view's 3D stage into its rectangle (screen pixels), in the middle of
+// the interface's drawing; it may change any GL state but the framebuffer.
+using StageDrawer = std::function<void(const StageView& view, const UiRect& rect)>;
 
 class UiRenderer {
 public:
@@ -42,6 +46,7 @@ public:
 
   bool Init();
   void SetSpriteResolver(SpriteResolver resolver) { resolver_ = std::move(resolver); }
+  void SetStageDrawer(StageDrawer drawer) { stageDrawer_ = std::move(drawer); }
 
   // Draws over whatever the framebuffer holds. `time` (seconds) blinks the caret
   // and fades toasts.
@@ -87,6 +92,8 @@ private:
     unsigned texture;
     int first;
     int count;
+    const StageView* stage = nullptr; // drawn by the stage drawer instead, into stageRect
+    UiRect stageRect;
   };
   struct SpriteSlot {
     std::string name;
@@ -104,6 +111,7 @@ private:
   sdl::FontAtlas& fonts_;
   UiAtlas atlas_;
   SpriteResolver resolver_;
+  StageDrawer stageDrawer_;
   unsigned program_ = 0, vao_ = 0, vbo_ = 0;
   int screenUniform_ = -1, texUniform_ = -1;
   size_t vboCapacity_ = 0;
@@ -149,6 +157,9 @@ private:
   void DrawComposition(const sdl::ShapedLine& line, size_t from, float x0, const UiRect& room,
                        const TextStyle& style);
   const SpriteSlot* Sprite(const Image& image);
+  // A break in the batches where the stage view's picture goes.
+  void StageBreak(const StageView& view, const UiRect& rect);
+  void BindUiState(Vec2 screen);
   void Flush(Vec2 screen, RenderStats& stats);
 };
 

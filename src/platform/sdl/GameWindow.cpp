@@ -9,6 +9,7 @@
 #include "platform/sdl/ToastOverlay.h"
 #include "platform/sdl/WindowGeometry.h"
 #include "platform/store.h"
+#include "platform/ui.h"
 
 #include "platform/gl/GlApi.h"
 #include <SDL.h>
@@ -104,6 +105,13 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   if (!ui_->Init()) return fail("the UI shaders do not compile");
   layout_ = std::make_unique<gl::UiLayout>();
   toasts_ = std::make_unique<ToastOverlay>();
+  // Stage views draw their 3D stages in the middle of the interface, at the size of
+  // the picture being drawn.
+  ui_->SetStageDrawer([this](const StageView& view, const gl::UiRect& rect) {
+    const Vec2 size = drawableSize();
+    scene_->RenderStage(view, rect.min, rect.max, static_cast<int>(size.x), static_cast<int>(size.y),
+                        cost_.scene);
+  });
   return true;
 }
 
@@ -180,12 +188,13 @@ void GameWindow::Render() {
   const auto start = std::chrono::steady_clock::now();
   const Vec2 size = drawableSize();
   const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-  scene_->Render(*engine_, w, h, cost_.scene);
+  // The interface first: the scene leaves the stages its stage views show to them.
   const Vec2 win = windowSize();
   const Vec2 k{win.x > 0 ? size.x / win.x : 1.0f, win.y > 0 ? size.y / win.y : 1.0f};
   layout_->Build(
       *engine_, size,
       {safeInsets_.left * k.x, safeInsets_.top * k.y, safeInsets_.right * k.x, safeInsets_.bottom * k.y});
+  scene_->Render(*engine_, w, h, cost_.scene, &layout_->stages());
   layout_->MarkFocus(input_->focusedButton(*layout_, size));
   const double now = engine_->time().unscaledTime();
   toasts_->Update(now);
