@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     EngineConfig config;
     config.dataDir = root;
-    Engine engine(config);
-    engine.SetVideoOpener(OpenDesktopVideo);
+    Engine engine(config, {.videoOpener = OpenDesktopVideo});
     StreamVideo* stream = nullptr;
     engine.scenes().Register(0, "promo", [&stream](Scene& s) {
       GameObject* panel = s.CreateRoot("StreamPrefab");

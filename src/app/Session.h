@@ -1,20 +1,19 @@
 #pragma once
-// One running game: the engine with its store and device backends and the game's
-// scenes registered, made from the command line's options.
+// One running game on the desktop: the engine on the desktop's services (platform.h)
+// and the game's scenes registered, made from the command line's options.
 #include "app/AppOptions.h"
-#include "platform/engine.h"
+#include "app/SessionConfig.h"
 
-#include <memory>
-#include <string>
+#include <cstdint>
 
-struct SessionSetup {
-  std::unique_ptr<Engine> engine;
-  std::string error; // why it could not be made (then engine is null)
-};
+namespace sdl {
+class ToastOverlay;
+}
 
-// Prepares the data folder and the store. `headless` picks the recording device.
-SessionSetup MakeSession(const AppOptions& options, bool headless, uint64_t seed);
+// Prepares the data folder and the store. `toasts` is the window's overlay, where the
+// device shows toasts; null: a headless session (a recording device, silent audio).
+SessionSetup MakeSession(const AppOptions& options, uint64_t seed, sdl::ToastOverlay* toasts);
 
-// A hash of the loaded scenes' state: every object's name, activity and pose. Two
-// runs with the same seed and frame time give the same hash.
-uint64_t HashScenes(Engine& engine);
+// The desktop's services for a headless engine: the FFmpeg video decoder and the
+// navigation build thread.
+PlatformServices DesktopHeadlessServices();

@@ -32,7 +32,7 @@ protected:
   void SetUp() override {
     auto device = std::make_unique<RecordingDevice>();
     device_ = device.get();
-    engine_ = std::make_unique<Engine>(EngineConfig{}, nullptr, std::move(device));
+    engine_ = std::make_unique<Engine>(EngineConfig{}, PlatformServices{.device = std::move(device)});
     engine_->scenes().Register(0, "n",
                                [](Scene& s) { s.CreateRoot("Notification")->AddComponent<Notification>(); });
     engine_->scenes().LoadSceneNow(0);
