@@ -6,8 +6,8 @@
 #            Recast/Detour, SQLite, spdlog, glm, nlohmann-json) and the POSIX file calls
 #            every target has (Linux, Android, emscripten), which the data folder needs to
 #            refuse links: no SDL, GL, FFmpeg, notifier, POSIX process or desktop headers.
-#   backend  the platform backends: platform/sdl/, platform/gl/, the FFmpeg video decoder
-#            (desktop), platform/web/ (browser): the engine and the backends, any system
+#   backend  the platform backends: platform/sdl/ and platform/gl/ (desktop and browser),
+#            platform/desktop/, platform/web/: the engine and the backends, any system
 #            library.
 #   game     the behaviour folders and content/: the engine and the game; of the
 #            libraries only what the engine's headers show (glm, spdlog, nlohmann-json).
@@ -23,7 +23,7 @@ function(catarena_layer_of path out)
   set(layer "")
   if(path MATCHES "^app/")
     set(layer app)
-  elseif(path MATCHES "^platform/(sdl|gl|web)/" OR path MATCHES "^platform/(video_decoder|desktop_video)\\.(h|cpp)$")
+  elseif(path MATCHES "^platform/(sdl|gl|web|desktop)/")
     set(layer backend)
   elseif(path MATCHES "^platform/")
     set(layer engine)

@@ -9,7 +9,9 @@ file(GLOB CATARENA_TSAN_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/headless/*.cpp)
 list(APPEND CATARENA_TSAN_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/sdl/audio_mixer.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/sdl/NotifierCommand.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/desktop/NotifierCommand.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/desktop/video_decoder.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/desktop/desktop_video.cpp
   ${PROJECT_SOURCE_DIR}/tests/platform/navmesh_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/platform/video_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/platform/video_audio_test.cpp)

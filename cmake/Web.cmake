@@ -33,12 +33,10 @@ set(CATARENA_DEFINITIONS
 
 # The layers, as on the desktop (CMakeLists.txt), from the same folders.
 file(GLOB _engine_sources CONFIGURE_DEPENDS src/platform/*.cpp src/platform/headless/*.cpp)
-list(FILTER _engine_sources EXCLUDE REGEX ".*/src/platform/(video_decoder|desktop_video)\\.cpp$")
 # The browser's backends: SDL's window, input, fonts, images and mixer, the GL
-# renderers, and the web services; not the desktop's data folder, device or notifier.
+# renderers, and the web services; not the desktop's (desktop/).
 file(GLOB _web_backend_sources CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/platform/gl/*.cpp
   src/platform/web/*.cpp)
-list(FILTER _web_backend_sources EXCLUDE REGEX ".*/src/platform/sdl/(DataFolder|DesktopDevice|Notifier[A-Za-z]*)\\.cpp$")
 # The node simulator's navigation builder thread is the simulator's alone.
 list(FILTER _web_backend_sources EXCLUDE REGEX ".*/src/platform/web/NodeNavBuilder\\.cpp$")
 set(_game_sources "")

@@ -2,7 +2,7 @@
 // promo panel, which picks an app, looks for its video and cleans up old ones.
 // Nothing may crash, and nothing outside the video folder may be touched.
 #include "FuzzSupport.h"
-#include "platform/desktop_video.h"
+#include "platform/desktop/desktop_video.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/render.h"

@@ -7,11 +7,11 @@
 #include "app/WindowStart.h"
 #include "content/SimpleMeshes.h"
 #include "match/SceneController.h"
+#include "platform/desktop/DataFolder.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/render.h"
-#include "platform/sdl/DataFolder.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/ui.h"
 

@@ -1,7 +1,7 @@
+#include "platform/desktop/DesktopDevice.h"
+#include "platform/desktop/Notifier.h"
+#include "platform/desktop/NotifierCommand.h"
 #include "platform/engine.h"
-#include "platform/sdl/DesktopDevice.h"
-#include "platform/sdl/Notifier.h"
-#include "platform/sdl/NotifierCommand.h"
 #include "reengage/Notification.h"
 
 #include <gtest/gtest.h>

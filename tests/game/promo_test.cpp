@@ -1,4 +1,4 @@
-#include "platform/desktop_video.h"
+#include "platform/desktop/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"

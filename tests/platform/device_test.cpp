@@ -1,5 +1,5 @@
+#include "platform/desktop/DesktopDevice.h"
 #include "platform/engine.h"
-#include "platform/sdl/DesktopDevice.h"
 #include "platform/sdl/ToastOverlay.h"
 #include "promo/RateMeNow.h"
 

@@ -1,6 +1,6 @@
 // A video's sound on SDL's disk driver: what the mixer played ends up in a file.
 #include "platform/audio.h"
-#include "platform/desktop_video.h"
+#include "platform/desktop/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"

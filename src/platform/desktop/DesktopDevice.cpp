@@ -1,4 +1,4 @@
-#include "platform/sdl/DesktopDevice.h"
+#include "platform/desktop/DesktopDevice.h"
 
 #include "platform/log.h"
 #include "platform/sdl/Locale.h"

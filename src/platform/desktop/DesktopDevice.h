@@ -1,7 +1,7 @@
 #pragma once
 // The device services on a Linux desktop.
+#include "platform/desktop/Notifier.h"
 #include "platform/device.h"
-#include "platform/sdl/Notifier.h"
 
 #include <filesystem>
 #include <memory>
