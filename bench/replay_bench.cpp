@@ -8,7 +8,7 @@
 // median frame of the matches for comparison, the GL objects made and uploads
 // sent by the measured presses, what sending the shared art at start costs and
 // the worst frame of the first load.
-#include "app/Session.h"
+#include "app/desktop/Session.h"
 #include "content/Scenes.h"
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"

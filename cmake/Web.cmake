@@ -45,8 +45,7 @@ foreach(dir arena camera combatants content hud match promo reengage shop)
   list(APPEND _game_sources ${_dir_sources})
 endforeach()
 file(GLOB _sim_sources CONFIGURE_DEPENDS src/app/*.cpp)
-list(FILTER _sim_sources EXCLUDE REGEX
-  ".*/src/app/(main|sim_main|node_sim_main|web_main|Session|WindowRunner|WindowStart|ScreenshotFile|Web[A-Za-z]+)\\.cpp$")
+list(REMOVE_ITEM _sim_sources ${PROJECT_SOURCE_DIR}/src/app/sim_main.cpp)
 
 set(_system_includes ${_web_inc} ${_web_inc}/bullet ${_web_inc}/recastnavigation)
 add_library(catarena_engine STATIC ${_engine_sources})
@@ -133,8 +132,9 @@ add_custom_command(OUTPUT ${_ui_font_outputs} "${CATARENA_SITE}/fonts.json" ${_s
   COMMENT "Page fonts: the UI font subset, the chain's files (fontTools)" VERBATIM)
 add_custom_target(catarena_page_fonts DEPENDS ${_ui_font_outputs} "${CATARENA_SITE}/fonts.json")
 
-add_executable(catarena src/app/web_main.cpp src/app/WebRunner.cpp src/app/WebSession.cpp src/app/WebTestHook.cpp
-  src/app/WindowStart.cpp)
+file(GLOB _page_sources CONFIGURE_DEPENDS src/app/web/*.cpp src/app/window/*.cpp)
+list(REMOVE_ITEM _page_sources ${PROJECT_SOURCE_DIR}/src/app/web/node_sim_main.cpp)
+add_executable(catarena ${_page_sources})
 target_include_directories(catarena SYSTEM PRIVATE ${_web_inc}/SDL2)
 target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 target_link_libraries(catarena PRIVATE catarena_sim catarena_web ${_web_libs} ${_engine_libs})
@@ -212,7 +212,7 @@ add_custom_target(catarena_site ALL
 # cannot load a .wasm by path), the host's files through NODERAWFS.
 # Navigation meshes build on a worker thread running a second instance of the same file
 # (src/platform/web/NodeNavBuilder.h).
-add_executable(catarena-sim src/app/node_sim_main.cpp src/platform/web/NodeNavBuilder.cpp)
+add_executable(catarena-sim src/app/web/node_sim_main.cpp src/platform/web/NodeNavBuilder.cpp)
 target_compile_options(catarena-sim PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 target_link_libraries(catarena-sim PRIVATE catarena_sim ${_engine_libs})
 target_link_options(catarena-sim PRIVATE ${_link} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1

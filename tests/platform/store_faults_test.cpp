@@ -5,7 +5,7 @@
 // writes: coins from a match, a purchase, the skin record, the name.
 #include "../game/MatchFixture.h"
 #include "app/AcknowledgedStore.h"
-#include "app/Session.h"
+#include "app/desktop/Session.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "shop/ItemController.h"

@@ -1,4 +1,4 @@
-#include "app/WebSession.h"
+#include "app/web/WebSession.h"
 
 #include "app/SessionConfig.h"
 #include "app/StoreToasts.h"

@@ -1,7 +1,7 @@
 #include "app/AppOptions.h"
-#include "app/Session.h"
 #include "app/Simulator.h"
-#include "app/WindowRunner.h"
+#include "app/desktop/Session.h"
+#include "app/desktop/WindowRunner.h"
 #include "platform/log.h"
 
 #include <cstdlib>

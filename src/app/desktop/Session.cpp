@@ -1,4 +1,4 @@
-#include "app/Session.h"
+#include "app/desktop/Session.h"
 
 #include "app/StoreToasts.h"
 #include "content/Scenes.h"

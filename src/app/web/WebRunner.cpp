@@ -1,12 +1,12 @@
 // The game in a browser page: the same window backend (SDL2 over a WebGL 2 canvas) and
 // Engine::Frame as on desktop, driven by requestAnimationFrame instead of a loop, since
 // a page must never block.
-#include "app/WebRunner.h"
+#include "app/web/WebRunner.h"
 
 #include "app/Autopilot.h"
-#include "app/WebSession.h"
-#include "app/WebTestHook.h"
-#include "app/WindowStart.h"
+#include "app/web/WebSession.h"
+#include "app/web/WebTestHook.h"
+#include "app/window/WindowStart.h"
 #include "match/SceneController.h"
 #include "platform/engine.h"
 #include "platform/log.h"
