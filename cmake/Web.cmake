@@ -34,6 +34,7 @@ set(CATARENA_DEFINITIONS
 # The layers, as on the desktop (CMakeLists.txt), from the same folders (cmake/Layers.cmake).
 include(cmake/Layers.cmake)
 include(cmake/FontChain.cmake)
+include(cmake/IncludeRoots.cmake)
 set(_src ${PROJECT_SOURCE_DIR}/src)
 catarena_sources(_engine_sources ${_src} DIRS ${CATARENA_ENGINE_DIRS})
 # The browser's backends: SDL's window, input, fonts, images and mixer, the GL
@@ -45,17 +46,20 @@ catarena_sources(_sim_sources ${_src} DIRS ${CATARENA_SIM_DIRS})
 
 set(_system_includes ${_web_inc} ${_web_inc}/bullet ${_web_inc}/recastnavigation)
 add_library(catarena_engine STATIC ${_engine_sources})
-target_include_directories(catarena_engine PUBLIC src ${_web_inc})
+target_include_directories(catarena_engine PUBLIC ${CATARENA_ROOT_engine} ${_web_inc})
 target_include_directories(catarena_engine SYSTEM PRIVATE ${_system_includes})
 target_compile_definitions(catarena_engine PUBLIC ${CATARENA_DEFINITIONS})
 add_library(catarena_web STATIC ${_web_backend_sources})
-target_include_directories(catarena_web PRIVATE ${CATARENA_GENERATED_INCLUDE}) # the font chain
+target_include_directories(catarena_web PUBLIC ${CATARENA_ROOT_backends} ${CATARENA_ROOT_web}
+  PRIVATE ${CATARENA_GENERATED_INCLUDE}) # the font chain
 target_include_directories(catarena_web SYSTEM PRIVATE ${_web_inc}/SDL2 ${_web_inc}/freetype2 ${_web_inc}/harfbuzz
   ${_web_inc}/fribidi)
 target_link_libraries(catarena_web PUBLIC catarena_engine)
 add_library(catarena_game STATIC ${_game_sources})
+target_include_directories(catarena_game PUBLIC ${CATARENA_ROOT_game})
 target_link_libraries(catarena_game PUBLIC catarena_engine)
 add_library(catarena_sim STATIC ${_sim_sources})
+target_include_directories(catarena_sim PUBLIC ${CATARENA_ROOT_sim})
 target_link_libraries(catarena_sim PUBLIC catarena_game)
 foreach(layer catarena_engine catarena_web catarena_game catarena_sim)
   target_compile_options(${layer} PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
@@ -126,6 +130,7 @@ add_custom_target(catarena_page_fonts DEPENDS ${_ui_font_outputs} "${CATARENA_SI
 
 catarena_sources(_page_sources ${_src} DIRS ${CATARENA_WINDOW_APP_DIRS} ${CATARENA_WEB_APP_DIRS})
 add_executable(catarena src/app/web/web_main.cpp ${_page_sources})
+target_include_directories(catarena PRIVATE ${CATARENA_ROOT_window} ${CATARENA_ROOT_web_app})
 target_include_directories(catarena SYSTEM PRIVATE ${_web_inc}/SDL2)
 target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 target_link_libraries(catarena PRIVATE catarena_sim catarena_web ${_web_libs} ${_engine_libs})
@@ -204,6 +209,7 @@ add_custom_target(catarena_site ALL
 # Navigation meshes build on a worker thread running a second instance of the same file
 # (src/platform/web/NodeNavBuilder.h).
 add_executable(catarena-sim src/app/web/node_sim_main.cpp src/platform/web/NodeNavBuilder.cpp)
+target_include_directories(catarena-sim PRIVATE ${CATARENA_ROOT_web} ${CATARENA_ROOT_web_app})
 target_compile_options(catarena-sim PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 target_link_libraries(catarena-sim PRIVATE catarena_sim ${_engine_libs})
 target_link_options(catarena-sim PRIVATE ${_link} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
