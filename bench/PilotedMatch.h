@@ -5,6 +5,7 @@
 #include "content/Scenes.h"
 #include "match/SceneController.h"
 #include "platform/engine.h"
+#include "platform/headless/NavBuildThread.h"
 
 #include <cstdint>
 
@@ -22,7 +23,8 @@ struct PilotedMatch {
     return c;
   }
   explicit PilotedMatch(uint64_t seed, bool deterministic = true)
-      : engine(Config(seed, deterministic)), pilot(seed) {
+      // Meshes build on a thread of their own, as in `catarena sim` on the desktop.
+      : engine(Config(seed, deterministic), {.navBuild = std::make_unique<NavBuildThread>()}), pilot(seed) {
     SceneController::ResetProcessFlagsForTests();
     RegisterScenes(engine.scenes());
     engine.scenes().LoadSceneNow(kBootstrapScene);

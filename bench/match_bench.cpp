@@ -9,6 +9,7 @@
 #include "match/GameManager.h"
 #include "match/SceneController.h"
 #include "platform/engine.h"
+#include "platform/headless/NavBuildThread.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -317,6 +318,11 @@ void BM_WholeMatchFrame(benchmark::State& state) { MatchAgainstRaw(state, true, 
 // Whole matches as `catarena sim --jobs 1` plays them: game seconds per wall second.
 void BM_RealTimeFactor(benchmark::State& state) {
   MatchSettings settings;
+  settings.platform = [] {
+    PlatformServices services;
+    services.navBuild = std::make_unique<NavBuildThread>();
+    return services;
+  };
   double game = 0, wall = 0;
   int index = 0;
   for (auto _ : state) {

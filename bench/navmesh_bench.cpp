@@ -1,6 +1,7 @@
 // Navigation cost: a mesh build for a 17-unit disc platform, path queries, mesh line
 // tests, and heap allocations per query in the steady state.
 #include "platform/engine.h"
+#include "platform/headless/NavBuildThread.h"
 #include "platform/navmesh.h"
 #include "platform/physics.h"
 #include "support/DiscMesh.h"
@@ -24,7 +25,7 @@ constexpr float kRadius = 8.5f;
 std::shared_ptr<CollisionMesh> Disc(float radius, int segments = 64) { return DiscMesh(radius, segments); }
 
 struct Arena {
-  Engine engine;
+  Engine engine{EngineConfig{}, {.navBuild = std::make_unique<NavBuildThread>()}};
   Scene* scene = nullptr;
   NavMeshSurface* surface = nullptr;
   NavMeshAgent* agent = nullptr;

@@ -50,8 +50,7 @@ Rig& TheRig() {
       std::fprintf(stderr, "render_bench: %s\n", why.c_str());
       return r;
     }
-    SetImageDecoder(DecodeImageFile);
-    r.window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+    r.window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name, DecodeImageFile); });
     r.engine = std::make_unique<Engine>();
     r.engine->scenes().Register(0, "Showcase", [](Scene& s) {
       art::ShowcaseOptions o;

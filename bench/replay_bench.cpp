@@ -8,7 +8,7 @@
 // median frame of the matches for comparison, the GL objects made and uploads
 // sent by the measured presses, what sending the shared art at start costs and
 // the worst frame of the first load.
-#include "app/Session.h"
+#include "app/desktop/Session.h"
 #include "content/Scenes.h"
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/sdl/ImageFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -79,7 +80,7 @@ Rig& TheRig() {
     std::fprintf(stderr, "replay_bench: %s\n", why.c_str());
     return rig;
   }
-  rig.window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+  rig.window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name, DecodeImageFile); });
   const auto preloadStart = std::chrono::steady_clock::now();
   const art::ArtCatalog art = art::SharedArt();
   rig.window.Preload(art.materials, art.meshes);
@@ -92,7 +93,7 @@ Rig& TheRig() {
   options.dataDir =
       (std::filesystem::temp_directory_path() / ("catarena-replay-bench-" + std::to_string(::getpid())))
           .string();
-  SessionSetup session = MakeSession(options, /*headless=*/false, 1);
+  SessionSetup session = MakeSession(options, 1, &rig.window.toasts());
   if (!session.engine) {
     std::fprintf(stderr, "replay_bench: %s\n", session.error.c_str());
     return rig;

@@ -48,7 +48,7 @@ set(CPACK_PACKAGE_CONTACT "The Catarena developers <dev@catarena.com>")
 add_executable(catarena_manual ${PROJECT_SOURCE_DIR}/tools/catarena_manual.cpp
                                ${PROJECT_SOURCE_DIR}/src/app/CommandLineHelp.cpp)
 set_target_properties(catarena_manual PROPERTIES OUTPUT_NAME catarena-manual)
-target_include_directories(catarena_manual PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(catarena_manual PRIVATE ${CATARENA_ROOT_sim})
 target_compile_options(catarena_manual PRIVATE ${CATARENA_WARNINGS})
 # gzip -9n: the most compression and no time stamp, as Debian wants its manuals and changelogs.
 set(_gzip sh -c "gzip -9n -c \"$0\" > \"$1.part\" && mv \"$1.part\" \"$1\"")

@@ -31,37 +31,35 @@ set(CATARENA_DEFINITIONS
   SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY
   GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
 
-# The layers, as on the desktop (CMakeLists.txt), from the same folders.
-file(GLOB _engine_sources CONFIGURE_DEPENDS src/platform/*.cpp src/platform/headless/*.cpp)
-list(FILTER _engine_sources EXCLUDE REGEX ".*/src/platform/(video_decoder|desktop_video)\\.cpp$")
+# The layers, as on the desktop (CMakeLists.txt), from the same folders (cmake/Layers.cmake).
+include(cmake/Layers.cmake)
+include(cmake/FontChain.cmake)
+include(cmake/IncludeRoots.cmake)
+set(_src ${PROJECT_SOURCE_DIR}/src)
+catarena_sources(_engine_sources ${_src} DIRS ${CATARENA_ENGINE_DIRS})
 # The browser's backends: SDL's window, input, fonts, images and mixer, the GL
-# renderers, and the web services; not the desktop's data folder, device or notifier.
-file(GLOB _web_backend_sources CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/platform/gl/*.cpp
-  src/platform/web/*.cpp)
-list(FILTER _web_backend_sources EXCLUDE REGEX ".*/src/platform/sdl/(DataFolder|DesktopDevice|Notifier[A-Za-z]*)\\.cpp$")
-# The node simulator's navigation builder thread is the simulator's alone.
-list(FILTER _web_backend_sources EXCLUDE REGEX ".*/src/platform/web/NodeNavBuilder\\.cpp$")
-set(_game_sources "")
-foreach(dir arena camera combatants content hud match promo reengage shop)
-  file(GLOB_RECURSE _dir_sources CONFIGURE_DEPENDS src/${dir}/*.cpp)
-  list(APPEND _game_sources ${_dir_sources})
-endforeach()
-file(GLOB _sim_sources CONFIGURE_DEPENDS src/app/*.cpp)
-list(FILTER _sim_sources EXCLUDE REGEX
-  ".*/src/app/(main|sim_main|web_main|Session|WindowRunner|ScreenshotFile|Web[A-Za-z]+)\\.cpp$")
+# renderers, and the web services; not the desktop's (desktop/). The node simulator's
+# navigation builder is that program's alone.
+catarena_sources(_web_backend_sources ${_src} DIRS ${CATARENA_SHARED_BACKEND_DIRS} ${CATARENA_WEB_BACKEND_DIRS})
+catarena_sources(_game_sources ${_src} RECURSE DIRS ${CATARENA_GAME_DIRS})
+catarena_sources(_sim_sources ${_src} DIRS ${CATARENA_SIM_DIRS})
 
 set(_system_includes ${_web_inc} ${_web_inc}/bullet ${_web_inc}/recastnavigation)
 add_library(catarena_engine STATIC ${_engine_sources})
-target_include_directories(catarena_engine PUBLIC src ${_web_inc})
+target_include_directories(catarena_engine PUBLIC ${CATARENA_ROOT_engine} ${_web_inc})
 target_include_directories(catarena_engine SYSTEM PRIVATE ${_system_includes})
 target_compile_definitions(catarena_engine PUBLIC ${CATARENA_DEFINITIONS})
 add_library(catarena_web STATIC ${_web_backend_sources})
+target_include_directories(catarena_web PUBLIC ${CATARENA_ROOT_backends} ${CATARENA_ROOT_web}
+  PRIVATE ${CATARENA_GENERATED_INCLUDE}) # the font chain
 target_include_directories(catarena_web SYSTEM PRIVATE ${_web_inc}/SDL2 ${_web_inc}/freetype2 ${_web_inc}/harfbuzz
   ${_web_inc}/fribidi)
 target_link_libraries(catarena_web PUBLIC catarena_engine)
 add_library(catarena_game STATIC ${_game_sources})
+target_include_directories(catarena_game PUBLIC ${CATARENA_ROOT_game})
 target_link_libraries(catarena_game PUBLIC catarena_engine)
 add_library(catarena_sim STATIC ${_sim_sources})
+target_include_directories(catarena_sim PUBLIC ${CATARENA_ROOT_sim})
 target_link_libraries(catarena_sim PUBLIC catarena_game)
 foreach(layer catarena_engine catarena_web catarena_game catarena_sim)
   target_compile_options(${layer} PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
@@ -96,23 +94,18 @@ if(_no_fonttools)
   message(FATAL_ERROR "Web: ${CATARENA_SYSTEM_PYTHON} has no fontTools (scripts/install-deps.sh web installs fonttools)")
 endif()
 
-# Fonts: the UI's font chain, as src/platform/sdl/FontFiles.cpp names it. The first frame
+# Fonts: the UI's font chain, as src/platform/sdl/font_chain.txt names it (read by
+# cmake/FontChain.cmake). The first frame
 # gets the UI font alone, subset to the game's own texts and Latin (catarena.data, at
 # the font's own path); every font of the chain is a file of its own in site/fonts/,
 # which the page fetches when the game lacks a character it has (fonts.json lists them;
 # platform/web/PageFonts.h). tools/web/fonts.py does both.
-set(_chain_source "${CMAKE_SOURCE_DIR}/src/platform/sdl/FontFiles.cpp")
-file(STRINGS ${_chain_source} _font_lines REGEX "\"/usr/share/fonts/[^\"]+\"")
-set(_fonts "")
-foreach(_line IN LISTS _font_lines)
-  string(REGEX MATCHALL "/usr/share/fonts/[^\"]+" _paths "${_line}")
-  list(APPEND _fonts ${_paths})
-endforeach()
+set(_chain_source "${CATARENA_FONT_CHAIN_FILE}")
+set(_fonts ${CATARENA_FONT_REGULAR} ${CATARENA_FONT_BOLD})
+list(REMOVE_ITEM _fonts "-")
 list(REMOVE_DUPLICATES _fonts)
-list(GET _font_lines 0 _ui_line)
-list(GET _font_lines 1 _ui_bold_line)
-string(REGEX MATCH "/usr/share/fonts/[^\"]+" _ui_font "${_ui_line}")
-string(REGEX MATCH "/usr/share/fonts/[^\"]+" _ui_bold "${_ui_bold_line}")
+list(GET CATARENA_FONT_REGULAR 0 _ui_font)
+list(GET CATARENA_FONT_BOLD 0 _ui_bold)
 set(_ui_fonts_dir "${CMAKE_BINARY_DIR}/ui-fonts")
 set(_ui_font_outputs "")
 set(_preload "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets@/assets")
@@ -131,11 +124,13 @@ file(GLOB_RECURSE _ui_text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.c
 add_custom_command(OUTPUT ${_ui_font_outputs} "${CATARENA_SITE}/fonts.json" ${_site_fonts}
   COMMAND ${CATARENA_SYSTEM_PYTHON} "${CMAKE_SOURCE_DIR}/tools/web/fonts.py" --chain ${_chain_source}
     --texts "${CMAKE_SOURCE_DIR}/src" --ui-out "${_ui_fonts_dir}" --site "${CATARENA_SITE}"
-  DEPENDS ${_fonts} ${_ui_text_sources} "${CMAKE_SOURCE_DIR}/tools/web/fonts.py"
+  DEPENDS ${_fonts} ${_chain_source} ${_ui_text_sources} "${CMAKE_SOURCE_DIR}/tools/web/fonts.py"
   COMMENT "Page fonts: the UI font subset, the chain's files (fontTools)" VERBATIM)
 add_custom_target(catarena_page_fonts DEPENDS ${_ui_font_outputs} "${CATARENA_SITE}/fonts.json")
 
-add_executable(catarena src/app/web_main.cpp src/app/WebRunner.cpp src/app/WebSession.cpp src/app/WebTestHook.cpp)
+catarena_sources(_page_sources ${_src} DIRS ${CATARENA_WINDOW_APP_DIRS} ${CATARENA_WEB_APP_DIRS})
+add_executable(catarena src/app/web/web_main.cpp ${_page_sources})
+target_include_directories(catarena PRIVATE ${CATARENA_ROOT_window} ${CATARENA_ROOT_web_app})
 target_include_directories(catarena SYSTEM PRIVATE ${_web_inc}/SDL2)
 target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 target_link_libraries(catarena PRIVATE catarena_sim catarena_web ${_web_libs} ${_engine_libs})
@@ -213,7 +208,8 @@ add_custom_target(catarena_site ALL
 # cannot load a .wasm by path), the host's files through NODERAWFS.
 # Navigation meshes build on a worker thread running a second instance of the same file
 # (src/platform/web/NodeNavBuilder.h).
-add_executable(catarena-sim src/app/sim_main.cpp src/platform/web/NodeNavBuilder.cpp)
+add_executable(catarena-sim src/app/web/node_sim_main.cpp src/platform/web/NodeNavBuilder.cpp)
+target_include_directories(catarena-sim PRIVATE ${CATARENA_ROOT_web} ${CATARENA_ROOT_web_app})
 target_compile_options(catarena-sim PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 target_link_libraries(catarena-sim PRIVATE catarena_sim ${_engine_libs})
 target_link_options(catarena-sim PRIVATE ${_link} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1

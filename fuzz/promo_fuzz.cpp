@@ -2,7 +2,7 @@
 // promo panel, which picks an app, looks for its video and cleans up old ones.
 // Nothing may crash, and nothing outside the video folder may be touched.
 #include "FuzzSupport.h"
-#include "platform/desktop_video.h"
+#include "platform/desktop/desktop_video.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     EngineConfig config;
     config.dataDir = root;
-    Engine engine(config);
-    engine.SetVideoOpener(OpenDesktopVideo);
+    Engine engine(config, {.videoOpener = OpenDesktopVideo});
     StreamVideo* stream = nullptr;
     engine.scenes().Register(0, "promo", [&stream](Scene& s) {
       GameObject* panel = s.CreateRoot("StreamPrefab");

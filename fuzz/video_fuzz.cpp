@@ -2,8 +2,8 @@
 // or plays, never crashes, hands out frames in order, and always stops when asked.
 #include "FuzzSupport.h"
 #include "platform/audio_stream.h"
+#include "platform/desktop/video_decoder.h"
 #include "platform/render.h"
-#include "platform/video_decoder.h"
 
 #include <chrono>
 #include <memory>

@@ -22,7 +22,7 @@ PACKAGES=(
   libcli11-dev libspdlog-dev libfmt-dev
   # assets that packages ship
   fonts-comfortaa fonts-dejavu-core famfamfam-flag-png librsvg2-bin
-  # the UI font chain (src/platform/sdl/FontFiles.cpp): Noto for the scripts
+  # the UI font chain (src/platform/sdl/font_chain.txt): Noto for the scripts
   # Comfortaa lacks, Droid Sans Fallback (4 MB) for Chinese, Japanese and Korean
   fonts-noto-core fonts-droid-fallback
   # rendering tests and desktop services

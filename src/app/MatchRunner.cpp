@@ -3,19 +3,18 @@
 #include "app/AcknowledgedStore.h"
 #include "app/Autopilot.h"
 #include "app/Monkey.h"
-#include "app/Session.h"
+#include "app/SceneHash.h"
 #include "combatants/EnemyPool.h"
 #include "content/Scenes.h"
 #include "hud/UIManager.h"
 #include "match/GameManager.h"
 #include "match/Infomation.h"
 #include "match/SceneController.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
-#ifndef __EMSCRIPTEN__
 #include <sys/prctl.h>
-#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +38,14 @@ uint64_t MatchSeed(uint64_t runSeed, int index) {
 }
 
 namespace {
+
+// Whether matches play in worker processes, several at once. A wasm build has no
+// processes: its one worker plays in place (ForkWorkers).
+#ifdef __EMSCRIPTEN__
+constexpr bool kWorkerProcesses = false;
+#else
+constexpr bool kWorkerProcesses = true;
+#endif
 
 // A number the HUD shows ("3", "+21"); false when the text is not one.
 bool ShownNumber(const Text* text, int& out) {
@@ -84,15 +91,17 @@ MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
   EngineConfig config;
   config.seed = seed;
   config.deterministic = true;
-  std::unique_ptr<Store> store;
+  PlatformServices services = settings.platform ? settings.platform() : PlatformServices{};
+  services.store = nullptr; // a fresh install in memory, or the folder's store
+  services.device = nullptr;
   if (!settings.dataDir.empty()) {
     config.dataDir = settings.dataDir;
     config.promoConfig = settings.promoConfig;
-    store = OpenSqliteStore(config.dataDir / "settings.db");
-    if (!settings.ackFile.empty()) store = MakeAcknowledgedStore(std::move(store), settings.ackFile);
+    services.store = OpenSqliteStore(config.dataDir / "settings.db");
+    if (!settings.ackFile.empty())
+      services.store = MakeAcknowledgedStore(std::move(services.store), settings.ackFile);
   }
-  Engine engine(config, std::move(store));
-  if (settings.video) engine.SetVideoOpener(settings.video);
+  Engine engine(config, std::move(services));
   RegisterScenes(engine.scenes());
   engine.scenes().LoadSceneNow(kBootstrapScene);
   Autopilot pilot(seed);
@@ -225,9 +234,9 @@ bool ParseRow(const std::string& text, int& index, Row& row) {
 }
 
 // What every match of the run plays with, from the command line.
-MatchSettings SettingsFrom(const AppOptions& options, const VideoOpener& video) {
+MatchSettings SettingsFrom(const AppOptions& options, const HeadlessServices& platform) {
   MatchSettings settings;
-  settings.video = video;
+  settings.platform = platform;
   settings.dt = options.fixedDt.value_or(1.0f / 60.0f);
   settings.monkey = options.monkey;
   settings.maxGameSeconds = options.maxGameSeconds;
@@ -239,55 +248,59 @@ MatchSettings SettingsFrom(const AppOptions& options, const VideoOpener& video) 
   return settings;
 }
 
+// The one worker of a build without processes plays every match in place, writing its
+// lines into a scratch file that is then read back as a pipe would be.
+bool PlayInPlace(int total, uint64_t runSeed, const MatchSettings& settings, bool json,
+                 std::vector<int>& fds) {
+  char scratch[] = "/tmp/catarena-sim-XXXXXX";
+  const int fd = mkstemp(scratch);
+  if (fd < 0) {
+    std::perror("catarena: scratch file");
+    return false;
+  }
+  unlink(scratch);
+  Worker(0, 1, total, runSeed, settings, json, fd);
+  lseek(fd, 0, SEEK_SET);
+  fds.push_back(fd);
+  return true;
+}
+
 // Forks `jobs` worker processes, each writing its lines to a pipe whose read end goes
 // to `fds`; false (after saying why) when a pipe or a fork fails.
 bool ForkWorkers(int jobs, int total, uint64_t runSeed, const MatchSettings& settings, bool json,
                  std::vector<int>& fds, std::vector<pid_t>& pids) {
   std::fflush(stdout);
-  const pid_t parent = getpid();
-  for (int w = 0; w < jobs; ++w) {
-#ifdef __EMSCRIPTEN__
-    // The worker writes its lines into a scratch file, read back below as a pipe would be.
-    (void)parent;
-    char scratch[] = "/tmp/catarena-sim-XXXXXX";
-    const int fd = mkstemp(scratch);
-    if (fd < 0) {
-      std::perror("catarena: scratch file");
-      return false;
-    }
-    unlink(scratch);
-    Worker(w, jobs, total, runSeed, settings, json, fd);
-    lseek(fd, 0, SEEK_SET);
-    fds.push_back(fd);
-    continue;
-#endif
-    int pipefd[2];
-    if (pipe(pipefd) != 0) {
-      std::perror("catarena: pipe");
-      return false;
-    }
-    const pid_t pid = fork();
-    if (pid < 0) {
-      std::perror("catarena: fork");
-      return false;
-    }
-    if (pid == 0) {
-      // A worker dies with the run: killed, the run must not leave matches playing
-      // on (and writing to the store). The parent may have gone before the prctl.
-#ifndef __EMSCRIPTEN__
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-      if (getppid() != parent) _exit(1);
-      close(pipefd[0]);
-      Worker(w, jobs, total, runSeed, settings, json, pipefd[1]);
+  if constexpr (!kWorkerProcesses) {
+    return PlayInPlace(total, runSeed, settings, json, fds);
+  } else {
+    const pid_t parent = getpid();
+    for (int w = 0; w < jobs; ++w) {
+      int pipefd[2];
+      if (pipe(pipefd) != 0) {
+        std::perror("catarena: pipe");
+        return false;
+      }
+      const pid_t pid = fork();
+      if (pid < 0) {
+        std::perror("catarena: fork");
+        return false;
+      }
+      if (pid == 0) {
+        // A worker dies with the run: killed, the run must not leave matches playing
+        // on (and writing to the store). The parent may have gone before the prctl.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
+        close(pipefd[0]);
+        Worker(w, jobs, total, runSeed, settings, json, pipefd[1]);
+        close(pipefd[1]);
+        _exit(0);
+      }
       close(pipefd[1]);
-      _exit(0);
+      fds.push_back(pipefd[0]);
+      pids.push_back(pid);
     }
-    close(pipefd[1]);
-    fds.push_back(pipefd[0]);
-    pids.push_back(pid);
+    return true;
   }
-  return true;
 }
 
 // Reads the workers' lines until every pipe closes, printing them in match order as
@@ -309,9 +322,9 @@ std::map<int, Row> CollectRows(const std::vector<int>& fds, int total,
         FD_SET(fds[i], &set);
         maxfd = std::max(maxfd, fds[i]);
       }
-#ifndef __EMSCRIPTEN__
-    if (select(maxfd + 1, &set, nullptr, nullptr, nullptr) < 0) continue;
-#endif // a scratch file never blocks: every open one is ready
+    // A scratch file never blocks: every open one is ready.
+    if constexpr (kWorkerProcesses)
+      if (select(maxfd + 1, &set, nullptr, nullptr, nullptr) < 0) continue;
     for (size_t i = 0; i < fds.size(); ++i) {
       if (!open[i] || !FD_ISSET(fds[i], &set)) continue;
       char buf[4096];
@@ -392,15 +405,11 @@ void PrintSummary(const std::map<int, Row>& rows, bool json, int jobs, double wa
 } // namespace
 
 // Warm up, fork the workers, collect their lines, reap them, print the summary.
-int RunMatches(const AppOptions& options, const VideoOpener& video) {
-  const MatchSettings settings = SettingsFrom(options, video);
+int RunMatches(const AppOptions& options, const HeadlessServices& platform) {
+  const MatchSettings settings = SettingsFrom(options, platform);
   const uint64_t runSeed = options.seed.value_or(Random::ClockSeed());
   const int total = options.matches;
-#ifdef __EMSCRIPTEN__
-  const int jobs = 1; // no processes in wasm: the one worker runs in place (ForkWorkers)
-#else
-  const int jobs = std::max(1, std::min(options.jobs, total));
-#endif
+  const int jobs = kWorkerProcesses ? std::max(1, std::min(options.jobs, total)) : 1;
   if (options.persist && jobs > 1) {
     // Matches on one store follow each other; parallel ones would race on it.
     std::fprintf(stderr, "catarena: --persist plays one match at a time (drop --jobs)\n");

@@ -3,7 +3,7 @@
 // driven by the autopilot, a fixed frame time. Matches get seeds of their own drawn
 // from the run's seed, so a match's line does not depend on how many run at once.
 #include "app/AppOptions.h"
-#include "platform/video_frames.h"
+#include "app/HeadlessServices.h"
 
 #include <cstdint>
 #include <string>
@@ -29,8 +29,8 @@ struct MatchSettings {
   // match sees what this one saved) instead of a fresh in-memory install.
   std::string dataDir;
   std::string promoConfig;
-  std::string ackFile; // not empty: store writes are acknowledged there (AcknowledgedStore.h)
-  VideoOpener video;   // the platform's video decoder; unset: promo videos never prepare
+  std::string ackFile;       // not empty: store writes are acknowledged there (AcknowledgedStore.h)
+  HeadlessServices platform; // each match's services but store and device; unset: the headless ones
 };
 
 uint64_t MatchSeed(uint64_t runSeed, int index);
@@ -39,4 +39,4 @@ std::string FormatMatch(const MatchResult& r, bool json);
 
 // `catarena sim --matches N`: plays them (in --jobs worker processes), prints one line
 // per match in match order and a summary. Returns the exit code.
-int RunMatches(const AppOptions& options, const VideoOpener& video = {});
+int RunMatches(const AppOptions& options, const HeadlessServices& platform = {});

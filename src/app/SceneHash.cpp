@@ -1,4 +1,6 @@
-#include "app/Session.h"
+#include "app/SceneHash.h"
+
+#include "platform/engine.h"
 
 namespace {
 void Mix(uint64_t& h, const void* data, size_t n) {

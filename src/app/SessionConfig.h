@@ -5,7 +5,15 @@
 #include "platform/engine.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
+
+// One running game: the engine on the platform's services with the game's scenes
+// registered (each platform's front end makes it: app/desktop/, app/web/).
+struct SessionSetup {
+  std::unique_ptr<Engine> engine;
+  std::string error; // why it could not be made (then engine is null)
+};
 
 // False, with the reason in `why`, when the data folder cannot be made. `defaultDataDir`
 // is the platform's folder, used when the command line names none.

@@ -2,13 +2,14 @@
 
 #include "app/DataFolderLock.h"
 #include "app/MatchRunner.h"
-#include "app/Session.h"
+#include "app/SceneHash.h"
 #include "combatants/EnemyPool.h"
 #include "content/Scenes.h"
 #include "hud/UIManager.h"
 #include "match/GameManager.h"
 #include "match/Infomation.h"
 #include "match/SceneController.h"
+#include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -72,7 +73,8 @@ void Press(Engine& engine, const char* name, int frame) {
 }
 
 // A fresh install: nothing stored, so two runs with one seed print the same lines.
-std::unique_ptr<Engine> MakeFreshEngine(const AppOptions& options, uint64_t seed, const VideoOpener& video) {
+std::unique_ptr<Engine> MakeFreshEngine(const AppOptions& options, uint64_t seed,
+                                        const HeadlessServices& platform) {
   EngineConfig config;
   config.seed = seed;
   config.seeded = true;
@@ -80,8 +82,10 @@ std::unique_ptr<Engine> MakeFreshEngine(const AppOptions& options, uint64_t seed
   auto device = std::make_unique<RecordingDevice>();
   if (!options.language.empty()) device->language = options.language;
   device->reachable = !options.offline;
-  auto engine = std::make_unique<Engine>(config, MakeMemoryStore(), std::move(device));
-  if (video) engine->SetVideoOpener(video);
+  PlatformServices services = platform ? platform() : PlatformServices{};
+  services.store = MakeMemoryStore();
+  services.device = std::move(device);
+  auto engine = std::make_unique<Engine>(config, std::move(services));
   RegisterScenes(engine->scenes());
   return engine;
 }
@@ -99,7 +103,7 @@ void RunScenes(Engine& engine, int frames, float dt) {
 }
 } // namespace
 
-int RunSimulator(const AppOptions& options, const VideoOpener& video) {
+int RunSimulator(const AppOptions& options, const HeadlessServices& platform) {
   const uint64_t seed = options.seed.value_or(Random::ClockSeed());
   const float dt = options.fixedDt.value_or(1.0f / 60.0f);
   // Headless runs play a fresh install in memory, so a seed repeats exactly; a given
@@ -135,9 +139,9 @@ int RunSimulator(const AppOptions& options, const VideoOpener& video) {
   auto& sinks = spdlog::default_logger()->sinks();
   sinks.clear();
   sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
-  if (options.frames <= 0) return RunMatches(options, video);
+  if (options.frames <= 0) return RunMatches(options, platform);
 
-  std::unique_ptr<Engine> engine = MakeFreshEngine(options, seed, video);
+  std::unique_ptr<Engine> engine = MakeFreshEngine(options, seed, platform);
   const int frames = options.frames;
   const auto start = std::chrono::steady_clock::now();
   RunScenes(*engine, frames, dt);

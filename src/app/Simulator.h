@@ -1,7 +1,8 @@
 #pragma once
 #include "app/AppOptions.h"
-#include "platform/video_frames.h"
+#include "app/HeadlessServices.h"
 
 // `catarena sim`: headless runs with a fixed frame time. Returns the exit code.
-// `video` is the platform's video decoder (none: promo videos never prepare).
-int RunSimulator(const AppOptions& options, const VideoOpener& video = {});
+// `platform` lends each engine of the run its services (none: the headless ones, so
+// promo videos never prepare and meshes build in place).
+int RunSimulator(const AppOptions& options, const HeadlessServices& platform = {});

@@ -1,6 +1,6 @@
 #include "arena/MapShapes.h"
 
-#include "content/art/Platforms.h"
+#include "arena/PlatformOutlines.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 
@@ -81,11 +81,9 @@ MapShape ShapeAt(int index) {
 }
 
 std::vector<Vec2> Outline(MapShape shape) {
-  // The drawn island's outline, so what a cat stands on is what the player sees.
-  const std::vector<float> xz = art::PlatformOutline(static_cast<art::PlatformShape>(shape));
-  std::vector<Vec2> out;
-  out.reserve(xz.size() / 2);
-  for (size_t i = 0; i + 1 < xz.size(); i += 2) out.push_back(kFloorRadius * Vec2(xz[i], xz[i + 1]));
+  // The island's outline (the art draws the same one), at the floor's size.
+  std::vector<Vec2> out = UnitOutline(shape);
+  for (Vec2& p : out) p = kFloorRadius * p;
   return out;
 }
 

@@ -39,7 +39,7 @@ std::filesystem::path ImagePath(std::string_view code) {
   return assets::Dir() / "flags" / (std::string(code) + ".png");
 }
 
-std::shared_ptr<Texture> FlagTexture(std::string_view spriteName) {
+std::shared_ptr<Texture> FlagTexture(std::string_view spriteName, ImageDecoder decoder) {
   constexpr std::string_view kPrefix = "flag_";
   if (spriteName.substr(0, kPrefix.size()) != kPrefix) return nullptr;
   const std::string code(spriteName.substr(kPrefix.size()));
@@ -47,7 +47,7 @@ std::shared_ptr<Texture> FlagTexture(std::string_view spriteName) {
   static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
   if (auto it = cache.find(code); it != cache.end()) return it->second;
   std::shared_ptr<Texture>& slot = cache[code];
-  slot = LoadImage(ImagePath(code));
+  slot = LoadImage(decoder, ImagePath(code));
   if (!slot) spdlog::warn("flags: cannot load '{}'", ImagePath(code).string());
   return slot;
 }

@@ -8,6 +8,7 @@
 // <build>/assets/flags/<code>.png by cmake/Flags.cmake, which reads the codes
 // from FlagSet.cpp, and installed as <prefix>/share/catarena/flags (assets.h finds
 // whichever applies).
+#include "platform/image.h"
 #include "platform/ui.h"
 
 #include <array>
@@ -27,8 +28,9 @@ std::vector<Sprite> MakeFlagSet();
 // Where the built image of a flag lives.
 std::filesystem::path ImagePath(std::string_view code);
 // The image behind a sprite "flag_<code>", loaded once and shared (RGBA, top row
-// first); null for other sprite names or a missing file. For the UI's sprite resolver.
-std::shared_ptr<Texture> FlagTexture(std::string_view spriteName);
+// first) by the platform's decoder (Engine::imageDecoder); null for other sprite names
+// or a missing file. For the UI's sprite resolver.
+std::shared_ptr<Texture> FlagTexture(std::string_view spriteName, ImageDecoder decoder);
 } // namespace flagset
 
 class CountryFlags;

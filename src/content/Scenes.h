@@ -1,8 +1,8 @@
 #pragma once
-// The game's two scenes: the bootstrap (build index 0) and the game scene (1).
-class SceneManager;
+// The game's two scenes: the bootstrap (build index 0) and the game scene (1), their
+// indexes the match's (match/SceneIndexes.h).
+#include "match/SceneIndexes.h"
 
-inline constexpr int kBootstrapScene = 0;
-inline constexpr int kGameScene = 1;
+class SceneManager;
 
 void RegisterScenes(SceneManager& scenes);

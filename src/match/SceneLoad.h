@@ -1,6 +1,6 @@
 #pragma once
 // The bootstrap scene's loader: brings the game scene in beside it when created.
-#include "content/Scenes.h"
+#include "match/SceneIndexes.h"
 #include "platform/scene.h"
 
 class SceneLoad : public Behaviour {

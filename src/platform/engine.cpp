@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
-Engine::Engine(const EngineConfig& config, std::unique_ptr<Store> store, std::unique_ptr<Device> device,
-               std::unique_ptr<AudioSystem> audio)
+Engine::Engine(const EngineConfig& config, PlatformServices services)
     : config_(config), random_(config.seeded ? config.seed : Random::ClockSeed()),
-      store_(store ? std::move(store) : MakeMemoryStore()),
-      device_(device ? std::move(device) : std::make_unique<RecordingDevice>()),
-      audio_(audio ? std::move(audio) : std::make_unique<AudioSystem>()),
-      files_(std::make_unique<Files>(config.dataDir)), scenes_(*this) {
+      store_(services.store ? std::move(services.store) : MakeMemoryStore()),
+      device_(services.device ? std::move(services.device) : std::make_unique<RecordingDevice>()),
+      audio_(std::make_unique<AudioSystem>(std::move(services.audioOutput))),
+      files_(std::make_unique<Files>(config.dataDir)), videoOpener_(std::move(services.videoOpener)),
+      imageDecoder_(services.imageDecoder), navBuild_(std::move(services.navBuild)), scenes_(*this) {
   live_.reserve(256);
   pendingStart_.reserve(256);
   routines_.reserve(128);

@@ -1,6 +1,7 @@
 #pragma once
-// The engine: owns time, randomness, input, the store, device services, audio and
-// the loaded scenes, and runs frames.
+// The engine: owns time, randomness, input, the loaded scenes and the platform's
+// services (platform.h: store, device, audio, video, images, navigation builds), and
+// runs frames.
 //
 // Frame order (Frame()):
 //   1. input and UI events: queued button clicks and text edits, drag updates to
@@ -16,16 +17,13 @@
 //   8. render (the frame hook; nothing headless; in Advance, its last frame only)
 //   9. pending scene loads and unloads complete, destroyed objects are freed
 // "All" is every live, started behaviour, in the order they became live.
-#include "platform/audio.h"
-#include "platform/device.h"
 #include "platform/input.h"
+#include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/scenes.h"
-#include "platform/store.h"
 #include "platform/timing.h"
 #include "platform/tween.h"
-#include "platform/video_frames.h"
 
 #include <filesystem>
 #include <functional>
@@ -54,10 +52,8 @@ struct EngineConfig {
 
 class Engine {
 public:
-  // Missing services get the headless ones: an in-memory store, a recording device,
-  // silent audio.
-  explicit Engine(const EngineConfig& config = {}, std::unique_ptr<Store> store = nullptr,
-                  std::unique_ptr<Device> device = nullptr, std::unique_ptr<AudioSystem> audio = nullptr);
+  // Services the platform leaves empty get the headless ones (platform.h).
+  explicit Engine(const EngineConfig& config = {}, PlatformServices services = {});
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -107,8 +103,11 @@ public:
   void QueueTextEdit(InputField* field, std::string text);
 
   // How the platform decodes video files (VideoPlayer); unset: no video plays.
-  void SetVideoOpener(VideoOpener open) { videoOpener_ = std::move(open); }
   const VideoOpener& videoOpener() const { return videoOpener_; }
+  // How it reads image files (LoadImage); null: it reads none.
+  ImageDecoder imageDecoder() const { return imageDecoder_; }
+  // Where background navigation meshes build; null: in place (navmesh_build.h).
+  NavBuildService* navBuild() { return navBuild_.get(); }
 
   // Called in step 8 of the frame.
   std::function<void()> renderHook;
@@ -146,6 +145,8 @@ private:
   std::unique_ptr<AudioSystem> audio_; // outlives the scenes: their sources release channels
   std::unique_ptr<Files> files_;
   VideoOpener videoOpener_;
+  ImageDecoder imageDecoder_ = nullptr;
+  std::unique_ptr<NavBuildService> navBuild_; // outlives the scenes: their surfaces hand builds to it
   SceneManager scenes_;
   Tweens tweens_;
   unsigned pauseReasons_ = 0; // PauseReason bits

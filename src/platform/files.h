@@ -4,7 +4,7 @@
 // with "..", or leads out of the folder through a link (a linked "Video" folder, a
 // linked file) is refused (logged, and the call answers false / empty). Deleting
 // never goes through a link at all, not even one that stays inside.
-// The default folder is the platform backend's (sdl/DataFolder.h on the desktop).
+// The default folder is the platform backend's (desktop/DataFolder.h on the desktop).
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -6,14 +6,11 @@
 #include <atomic>
 
 namespace {
-std::atomic<ImageDecoder> gDecoder{nullptr};
-std::atomic<bool> gWarned{false};
+std::atomic<bool> gWarned{false}; // said once per process: every flag would say it again
 } // namespace
 
-void SetImageDecoder(ImageDecoder decoder) { gDecoder.store(decoder); }
-
-std::shared_ptr<Texture> LoadImage(const std::filesystem::path& file) {
-  if (ImageDecoder decoder = gDecoder.load()) return decoder(file);
+std::shared_ptr<Texture> LoadImage(ImageDecoder decoder, const std::filesystem::path& file) {
+  if (decoder) return decoder(file);
   if (!gWarned.exchange(true))
     spdlog::warn("images: no image decoder on this platform; '{}' not read", file.string());
   return nullptr;

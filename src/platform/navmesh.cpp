@@ -12,10 +12,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 // ------------------------------------------------------------------ built data
 
@@ -225,8 +222,6 @@ std::shared_ptr<NavMeshData> BuildMesh(const NavBuildSettings& s, const std::vec
   return navData ? MeshFromDetourData(s, navData, size) : nullptr;
 }
 
-NavBuildService* gBuildService = nullptr;
-
 // Shared by every query on the main thread: no allocation per query.
 struct QueryScratch {
   dtPolyRef polys[kMaxPolys];
@@ -266,15 +261,10 @@ float HorizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x -
 
 // ------------------------------------------------------------------ background job
 
-class NavBuildJob {
+class NavBuildJob : public NavBuildRequest {
 public:
-  NavBuildSettings settings;
-  std::vector<float> verts; // kept between uses: a refresh reuses their capacity
-  std::vector<int> tris;
   int64_t swapFrame = 0;
-  bool stale = false; // superseded by a BuildNow: dropped when it lands
-  std::shared_ptr<NavMeshData> result;
-  double ms = 0;
+  bool stale = false;     // superseded by a BuildNow: dropped when it lands
   NavPlacement placement; // where the result lies
   // The geometry was the reference's scaled (of this reference version): the mesh of
   // this scale level serves, from the surface's levels or built from the reference.
@@ -283,129 +273,52 @@ public:
   bool built = false; // handed to the worker (else the result was there already)
 };
 
-// One thread per surface that builds the jobs handed to it, one at a time.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-namespace {
-// A mesh over tile data a build service handed back (empty: nothing walkable).
-std::shared_ptr<NavMeshData> MeshFromBytes(const NavBuildSettings& s,
-                                           const std::vector<unsigned char>& bytes) {
-  if (bytes.empty()) return nullptr;
-  auto* navData = static_cast<unsigned char*>(dtAlloc(static_cast<int>(bytes.size()), DT_ALLOC_PERM));
-  if (!navData) return nullptr;
-  std::memcpy(navData, bytes.data(), bytes.size());
-  return MeshFromDetourData(s, navData, static_cast<int>(bytes.size()));
-}
-} // namespace
-
-// Without threads (a browser page that is not cross-origin isolated, or node) the job
-// goes to the installed build service, or else runs on the main thread when it is
-// submitted. Either way it lands on the job's swap frame, so a seeded run follows the
-// same frames as one with a real worker.
+// Hands a surface's background builds to the engine's build service, or builds them in
+// place when there is none (or it declines or fails). Either way a build lands on its
+// job's swap frame, so a seeded run follows the same frames wherever meshes are built.
 class NavBuildWorker {
 public:
+  explicit NavBuildWorker(NavBuildService* service) : service_(service) {}
   ~NavBuildWorker() {
-    if (!job_) return;
-    std::vector<unsigned char> dropped;
-    double ms = 0;
-    service_->Take(ticket_, dropped, ms); // the surface is going: its build is not wanted
+    if (job_) service_->Drop(*job_); // the surface is going: its build is not wanted
   }
   void Submit(NavBuildJob* job) {
-    service_ = NavBuildService::installed();
-    ticket_ = service_ ? service_->Submit(job->settings, job->verts, job->tris) : 0;
-    if (ticket_ != 0) {
+    if (service_ && service_->Start(*job)) {
       job_ = job;
       return;
     }
-    BuildInPlace(job);
+    job->Build();
   }
-  bool Done() {
-    if (job_ && !service_->Ready(ticket_)) return false;
-    Wait();
-    return true;
-  }
+  bool Done() { return !job_ || service_->Finished(*job_); }
   void Wait() {
     if (!job_) return;
     NavBuildJob* job = job_;
     job_ = nullptr;
-    std::vector<unsigned char> bytes;
-    double ms = 0;
-    if (!service_->Take(ticket_, bytes, ms)) {
-      BuildInPlace(job);
-      return;
-    }
-    job->result = MeshFromBytes(job->settings, bytes);
-    job->ms = ms;
+    if (!service_->Finish(*job)) job->Build();
   }
 
 private:
-  static void BuildInPlace(NavBuildJob* job) {
-    const auto t0 = std::chrono::steady_clock::now();
-    job->result = BuildMesh(job->settings, job->verts, job->tris);
-    job->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  }
-  NavBuildService* service_ = nullptr;
-  NavBuildJob* job_ = nullptr; // handed to the service, not taken back yet
-  int ticket_ = 0;
+  NavBuildService* service_ = nullptr; // the engine's, which outlives its scenes
+  NavBuildJob* job_ = nullptr;         // held by the service
 };
-#else
-class NavBuildWorker {
-public:
-  NavBuildWorker() : thread_([this] { Loop(); }) {}
-  ~NavBuildWorker() {
-    {
-      std::lock_guard lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  void Submit(NavBuildJob* job) {
-    {
-      std::lock_guard lock(mutex_);
-      job_ = job;
-      done_ = false;
-    }
-    wake_.notify_all();
-  }
-  bool Done() {
-    std::lock_guard lock(mutex_);
-    return done_;
-  }
-  void Wait() {
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] { return done_; });
-  }
 
-private:
-  void Loop() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-      wake_.wait(lock, [this] { return quit_ || job_; });
-      if (quit_) return;
-      NavBuildJob* job = job_;
-      lock.unlock();
-      const auto t0 = std::chrono::steady_clock::now();
-      job->result = BuildMesh(job->settings, job->verts, job->tris);
-      job->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      lock.lock();
-      job_ = nullptr;
-      done_ = true;
-      finished_.notify_all();
-    }
-  }
-  std::mutex mutex_;
-  std::condition_variable wake_, finished_;
-  NavBuildJob* job_ = nullptr;
-  bool done_ = true;
-  bool quit_ = false;
-  std::thread thread_; // last: starts once the rest is ready
-};
-#endif
+// ------------------------------------------------------------------ build requests
 
-// ------------------------------------------------------------------ build service
+void NavBuildRequest::Build() {
+  const auto t0 = std::chrono::steady_clock::now();
+  result = BuildMesh(settings, verts, tris);
+  ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
-void NavBuildService::Install(NavBuildService* service) { gBuildService = service; }
-NavBuildService* NavBuildService::installed() { return gBuildService; }
+void NavBuildRequest::TakeDetourData(const unsigned char* data, size_t size, double buildMs) {
+  result.reset();
+  ms = buildMs;
+  if (!data || size == 0) return;
+  auto* navData = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
+  if (!navData) return;
+  std::memcpy(navData, data, size);
+  result = MeshFromDetourData(settings, navData, static_cast<int>(size));
+}
 
 std::vector<unsigned char> BuildNavMeshData(const NavBuildSettings& settings, const std::vector<float>& verts,
                                             const std::vector<int>& tris) {
@@ -564,7 +477,7 @@ NavBuildJob* NavMeshSurface::FreeSlot() {
 
 void NavMeshSurface::BuildInBackground() {
   if (!attached()) return;
-  if (!worker_) worker_ = std::make_unique<NavBuildWorker>();
+  if (!worker_) worker_ = std::make_unique<NavBuildWorker>(engine().navBuild());
   NavBuildJob* job = FreeSlot(); // the waiting job's slot when one waits: the latest geometry wins
   job->settings = settings;
   job->stale = false;
@@ -619,10 +532,10 @@ void NavMeshSurface::Poll() {
   if (engine().deterministic()) {
     // Lands on a fixed frame whatever the thread's speed (waits only if it is late).
     if (engine().time().frameCount() < running_->swapFrame) return;
-    if (running_->built) worker_->Wait();
   } else if (running_->built && !worker_->Done()) {
     return;
   }
+  if (running_->built) worker_->Wait();
   NavBuildJob* job = running_;
   running_ = nullptr;
   if (!job->stale) {

@@ -4,8 +4,8 @@
 //
 // - NavMeshSurface (on the platform object) owns the scene's mesh. BuildNow() builds
 //   on the calling thread. BuildInBackground() snapshots the geometry now and builds
-//   on a worker thread; the new mesh replaces the old one on the main thread, and
-//   until then every query keeps using the old mesh. In deterministic mode
+//   elsewhere (the engine's build service, navmesh_build.h); the new mesh replaces the old one on the main
+//   thread, and until then every query keeps using the old mesh. In deterministic mode
 //   (Engine::deterministic()) the swap happens exactly kSwapDelayFrames frames after
 //   the request, whenever the worker finishes; otherwise at the first frame update
 //   after it finishes.
@@ -24,6 +24,7 @@
 // - Queries allocate nothing: paths go into caller-owned NavPath buffers of fixed
 //   capacity.
 #include "platform/maths.h"
+#include "platform/navmesh_build.h"
 #include "platform/scene.h"
 
 #include <array>
@@ -83,43 +84,6 @@ struct NavHit {
   Vec3 normal{0.0f};     // of the edge it met, horizontal; zero when not blocked
   float distance = 0.0f; // from the start, along the mesh
 };
-
-// Recast settings. Sizes in world units, the slope in degrees.
-struct NavBuildSettings {
-  float agentRadius = 0.5f;
-  float agentHeight = 1.0f;
-  float maxClimb = 0.4f;
-  float maxSlope = 45.0f;
-  float cellSize = 0.2f;
-  float cellHeight = 0.1f;
-  float minRegionArea = 2.0f;        // square units; smaller islands are dropped
-  float maxEdgeError = 1.3f;         // contour simplification, in cells
-  float detailSampleDistance = 6.0f; // in cells; 0 for a flat detail mesh
-};
-
-// Builds background meshes where the engine has no threads of its own (node's
-// simulator hands them to a worker instance of itself): Submit takes a snapshot and
-// returns a ticket (0: not taken, the engine builds in place); Take waits for that
-// build's Detour data (BuildNavMeshData's bytes) and its time on the builder, false
-// when the builder failed (the engine then builds in place). One per process, as the
-// engine's own worker threads would be; used on the main thread only.
-class NavBuildService {
-public:
-  virtual ~NavBuildService() = default;
-  virtual int Submit(const NavBuildSettings& settings, const std::vector<float>& verts,
-                     const std::vector<int>& tris) = 0;
-  virtual bool Ready(int ticket) = 0;
-  virtual bool Take(int ticket, std::vector<unsigned char>& data, double& ms) = 0;
-
-  // The service background builds use from now on (null: none).
-  static void Install(NavBuildService* service);
-  static NavBuildService* installed();
-};
-
-// Recast's pipeline up to Detour's tile data, as a service hands it back: empty when
-// nothing walkable was built.
-std::vector<unsigned char> BuildNavMeshData(const NavBuildSettings& settings, const std::vector<float>& verts,
-                                            const std::vector<int>& tris);
 
 class NavMeshSurface : public Behaviour {
 public:

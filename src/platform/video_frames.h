@@ -1,8 +1,8 @@
 #pragma once
 // What VideoPlayer (video.h) needs from a platform's video decoder: frames of a local
 // file, decoded ahead on a worker, handed over in order. The desktop decodes with
-// FFmpeg (desktop_video.h); the browser will use its own video element. The engine
-// holds the opener (Engine::SetVideoOpener); without one no video prepares.
+// FFmpeg (desktop/desktop_video.h); the browser uses its own video element. The engine
+// takes the opener from the platform (platform.h); without one no video prepares.
 #include <functional>
 #include <memory>
 #include <string>

@@ -36,7 +36,8 @@ protected:
     config.seed = 7;
     auto device = std::make_unique<RecordingDevice>();
     device_ = device.get();
-    engine = std::make_unique<Engine>(config, std::move(store), std::move(device));
+    engine = std::make_unique<Engine>(
+        config, PlatformServices{.store = std::move(store), .device = std::move(device)});
     RegisterScenes(engine->scenes());
   }
 

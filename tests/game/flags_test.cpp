@@ -101,15 +101,15 @@ TEST_F(FlagsTest, EveryPairedCountryHasABuiltFlag) {
 }
 
 TEST_F(FlagsTest, FlagSpritesLoadTheirBuiltImages) {
-  SetImageDecoder(DecodeImageFile); // the desktop's, as the window installs it
-  const std::shared_ptr<Texture> vn = flagset::FlagTexture("flag_vn");
+  // Through the desktop's decoder, as its window reads them.
+  const std::shared_ptr<Texture> vn = flagset::FlagTexture("flag_vn", DecodeImageFile);
   ASSERT_NE(vn, nullptr);
   EXPECT_GE(vn->width, 16);
   EXPECT_GE(vn->height, 11);
   EXPECT_EQ(vn->rgba.size(), static_cast<size_t>(vn->width * vn->height * 4));
-  EXPECT_EQ(flagset::FlagTexture("flag_vn"), vn); // loaded once
-  EXPECT_EQ(flagset::FlagTexture("flag_xx"), nullptr);
-  EXPECT_EQ(flagset::FlagTexture("icon_coin"), nullptr);
+  EXPECT_EQ(flagset::FlagTexture("flag_vn", DecodeImageFile), vn); // loaded once
+  EXPECT_EQ(flagset::FlagTexture("flag_xx", DecodeImageFile), nullptr);
+  EXPECT_EQ(flagset::FlagTexture("icon_coin", DecodeImageFile), nullptr);
 }
 
 TEST_F(FlagsTest, UnknownCodesGetTheFlagAtPosition55) {
@@ -148,7 +148,7 @@ TEST_F(FlagsTest, TheSceneObjectInstallsItsSetAndReadsTheDeviceLanguage) {
   auto device = std::make_unique<RecordingDevice>();
   RecordingDevice& recording = *device;
   recording.language = "Vietnamese";
-  Engine engine({}, nullptr, std::move(device));
+  Engine engine({}, {.device = std::move(device)});
   engine.scenes().Register(1, "flags", [](Scene& scene) { AddCountryFlags(*scene.CreateRoot("Flags")); });
   ASSERT_NE(engine.scenes().LoadSceneNow(1), nullptr);
   EXPECT_EQ(CountryFlags::flagSpr.size(), flagset::kCodes.size());

@@ -33,7 +33,8 @@ protected:
     auto device = std::make_unique<RecordingDevice>();
     device_ = device.get();
     device_->language = "German";
-    engine_ = std::make_unique<Engine>(EngineConfig{.seed = 7}, nullptr, std::move(device));
+    engine_ =
+        std::make_unique<Engine>(EngineConfig{.seed = 7}, PlatformServices{.device = std::move(device)});
     engine_->scenes().Register(1, "labels", [this](Scene& scene) { Build(scene); });
     Load();
   }

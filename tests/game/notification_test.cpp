@@ -1,7 +1,7 @@
+#include "platform/desktop/DesktopDevice.h"
+#include "platform/desktop/Notifier.h"
+#include "platform/desktop/NotifierCommand.h"
 #include "platform/engine.h"
-#include "platform/sdl/DesktopDevice.h"
-#include "platform/sdl/Notifier.h"
-#include "platform/sdl/NotifierCommand.h"
 #include "reengage/Notification.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ protected:
   void SetUp() override {
     auto device = std::make_unique<RecordingDevice>();
     device_ = device.get();
-    engine_ = std::make_unique<Engine>(EngineConfig{}, nullptr, std::move(device));
+    engine_ = std::make_unique<Engine>(EngineConfig{}, PlatformServices{.device = std::move(device)});
     engine_->scenes().Register(0, "n",
                                [](Scene& s) { s.CreateRoot("Notification")->AddComponent<Notification>(); });
     engine_->scenes().LoadSceneNow(0);

@@ -45,7 +45,7 @@ Outcome Play(const std::vector<Step>& steps) {
   RecordingDevice& device = *owned;
   EngineConfig config;
   config.seed = 7;
-  Engine engine(config, nullptr, std::move(owned));
+  Engine engine(config, {.device = std::move(owned)});
   PauseLog* log = nullptr;
   engine.scenes().Register(0, "pause", [&log](Scene& s) {
     GameObject* o = s.CreateRoot("Notification");

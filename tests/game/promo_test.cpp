@@ -1,4 +1,4 @@
-#include "platform/desktop_video.h"
+#include "platform/desktop/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -61,8 +61,8 @@ protected:
     config.promoConfig = promoConfig;
     auto device = std::make_unique<RecordingDevice>();
     device_ = device.get();
-    engine_ = std::make_unique<Engine>(config, nullptr, std::move(device));
-    engine_->SetVideoOpener(OpenDesktopVideo);
+    engine_ = std::make_unique<Engine>(
+        config, PlatformServices{.device = std::move(device), .videoOpener = OpenDesktopVideo});
     engine_->scenes().Register(0, "promo", [this](Scene& s) {
       GameObject* panel = s.CreateRoot("StreamPrefab");
       panel->AddComponent<UiPanel>();
@@ -459,7 +459,7 @@ TEST(RateMeNowTest, CountsOnlineWinsAndOpensTheStorePage) {
   auto device = std::make_unique<RecordingDevice>();
   RecordingDevice* d = device.get();
   d->packageId = "com.example.cats";
-  Engine engine({}, nullptr, std::move(device));
+  Engine engine({}, {.device = std::move(device)});
   RateMeNow* rate = nullptr;
   engine.scenes().Register(0, "rate",
                            [&](Scene& s) { rate = s.CreateRoot("RateMeNow")->AddComponent<RateMeNow>(); });

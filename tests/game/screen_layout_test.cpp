@@ -159,12 +159,12 @@ TEST_F(ScreenLayoutTest, EverySpriteTheShopAndTheLobbyNameIsDrawn) {
 TEST(SpriteLibrary, AMissingSpriteIsLoggedOnceHoweverOftenItIsAsked) {
   LogCapture log;
   for (int frame = 0; frame < 100; ++frame) {
-    EXPECT_EQ(art::LoadSprite("icon_never_drawn"), nullptr);
-    EXPECT_EQ(art::LoadSprite("icon_never_drawn_either"), nullptr);
+    EXPECT_EQ(art::LoadSprite("icon_never_drawn", nullptr), nullptr);
+    EXPECT_EQ(art::LoadSprite("icon_never_drawn_either", nullptr), nullptr);
   }
   EXPECT_EQ(log.Count("sprites: no sprite named 'icon_never_drawn'"), 1);
   EXPECT_EQ(log.Count("sprites: no sprite named 'icon_never_drawn_either'"), 1);
-  EXPECT_NE(art::LoadSprite("icon_plus"), nullptr);
+  EXPECT_NE(art::LoadSprite("icon_plus", nullptr), nullptr);
 }
 
 TEST_F(ScreenLayoutTest, LobbyLabelsStayUnderAndClearOfTheTitleFieldAndButtons) {

@@ -47,7 +47,7 @@ struct ShopTest : ::testing::Test {
   void SetUp() override {
     auto s = std::make_unique<CoinLog>();
     store = s.get();
-    engine = std::make_unique<Engine>(EngineConfig{}, std::move(s));
+    engine = std::make_unique<Engine>(EngineConfig{}, PlatformServices{.store = std::move(s)});
     for (int i = 0; i < 9; ++i) {
       mats.push_back(std::make_shared<Material>());
       mats.back()->name = "item" + std::to_string(i);

@@ -23,7 +23,7 @@ public:
   explicit Game(const fs::path& file) {
     EngineConfig config;
     config.seed = 11;
-    engine_ = std::make_unique<Engine>(config, OpenSqliteStore(file), std::make_unique<RecordingDevice>());
+    engine_ = std::make_unique<Engine>(config, PlatformServices{.store = OpenSqliteStore(file)});
     RegisterScenes(engine_->scenes());
     engine_->scenes().LoadSceneNow(kBootstrapScene);
     Step(2);

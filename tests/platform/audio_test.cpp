@@ -27,7 +27,7 @@ void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<do
 
 struct DiskAudioTest : ::testing::Test {
   std::filesystem::path file;
-  Engine engine{EngineConfig{}, nullptr, nullptr, std::make_unique<AudioSystem>(OpenMixerBackend)};
+  Engine engine{EngineConfig{}, {.audioOutput = OpenMixerBackend}};
   AudioSource* source = nullptr;
 
   void SetUp() override {

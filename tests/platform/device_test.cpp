@@ -1,5 +1,6 @@
+#include "platform/desktop/DesktopDevice.h"
 #include "platform/engine.h"
-#include "platform/sdl/DesktopDevice.h"
+#include "platform/sdl/ToastOverlay.h"
 #include "promo/RateMeNow.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +33,18 @@ TEST(DesktopDeviceTest, SettingsOfTheBuildAndTheCommandLine) {
   DesktopDevice::Options o;
   o.offline = true;
   o.language = "Vietnamese";
+  sdl::ToastOverlay overlay;
+  o.toasts = &overlay;
   DesktopDevice device(o);
   EXPECT_FALSE(device.IsNetworkReachable());
   EXPECT_EQ(device.Language(), "Vietnamese");
   EXPECT_EQ(device.PackageId(), CATARENA_PACKAGE_ID);
   EXPECT_TRUE(device.HasLaunchIntentForPackage(CATARENA_PACKAGE_ID));
   EXPECT_FALSE(device.HasLaunchIntentForPackage("com.other.app"));
-  std::vector<std::string> toasts;
-  device.onToast = [&](std::string_view t) { toasts.emplace_back(t); };
   device.ShowToast("Please Check your internet connection");
-  EXPECT_EQ(toasts, std::vector<std::string>{"Please Check your internet connection"});
+  overlay.Update(0.0);
+  ASSERT_EQ(overlay.toasts().size(), 1u);
+  EXPECT_EQ(overlay.toasts()[0].text, "Please Check your internet connection");
   device.Vibrate(Device::kHitVibrationMs); // no controller subsystem: only a debug line
 }
 
@@ -66,7 +69,7 @@ TEST(DesktopDeviceTest, RateButtonPassesTheExactStoreLinkToXdgOpen) {
   {
     DesktopDevice::Options o;
     o.offline = true; // the store page opens whatever the network
-    Engine engine({}, nullptr, std::make_unique<DesktopDevice>(o));
+    Engine engine({}, {.device = std::make_unique<DesktopDevice>(o)});
     RateMeNow* rate = nullptr;
     engine.scenes().Register(0, "r",
                              [&](Scene& s) { rate = s.CreateRoot("RateMeNow")->AddComponent<RateMeNow>(); });

@@ -10,6 +10,7 @@
 #include "platform/gl/GlResources.h"
 #include "platform/render.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/sdl/ImageFiles.h"
 #include "support/XvfbRerun.h"
 
 #include <epoxy/gl.h>
@@ -50,7 +51,7 @@ protected:
   // The game as the window runs it, booted to the lobby.
   void BootGame() {
     SceneController::ResetProcessFlagsForTests();
-    window_->SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+    window_->SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name, DecodeImageFile); });
     const art::ArtCatalog art = art::SharedArt();
     window_->Preload(art.materials, art.meshes);
     engine_ = std::make_unique<Engine>();

@@ -1,6 +1,7 @@
 #include "platform/navmesh.h"
 
 #include "platform/engine.h"
+#include "platform/headless/NavBuildThread.h"
 #include "platform/physics.h"
 #include "support/DiscMesh.h"
 
@@ -18,13 +19,22 @@ constexpr float kRadius = 8.5f; // a 17-unit disc
 
 std::shared_ptr<CollisionMesh> Disc(float radius, int segments = 48) { return DiscMesh(radius, segments); }
 
+// Where background meshes build: in place (no service), or on a thread of their own.
+enum class Builder { InPlace, Thread };
+constexpr Builder kBuilders[] = {Builder::InPlace, Builder::Thread};
+const char* NameOf(Builder b) { return b == Builder::InPlace ? "in place" : "on a thread"; }
+std::unique_ptr<NavBuildService> ServiceFor(Builder b) {
+  return b == Builder::Thread ? std::make_unique<NavBuildThread>() : nullptr;
+}
+
 struct Arena {
   Engine engine;
   Scene* scene = nullptr;
   GameObject* map = nullptr;
   NavMeshSurface* surface = nullptr;
   NavMeshAgent* agent = nullptr;
-  explicit Arena(bool deterministic = true) : engine(Config(deterministic)) {
+  explicit Arena(bool deterministic = true, std::unique_ptr<NavBuildService> service = nullptr)
+      : engine(Config(deterministic), {.navBuild = std::move(service)}) {
     engine.scenes().Register(1, "nav", [this](Scene& s) {
       map = s.CreateRoot("map");
       GameObject* floor = map->CreateChild("floor");
@@ -165,8 +175,8 @@ TEST(NavMesh, APathWithMoreCornersThanItsBufferIsPartial) {
     EXPECT_GE(path.corner(i).z, path.corner(i - 1).z - 0.01f) << "corner " << i << " walks back";
 }
 
-TEST(NavMesh, BackgroundRebuildLandsOnAFixedFrame) {
-  Arena a;
+// A refresh to a smaller floor: the old mesh answers until the swap, on its fixed frame.
+void RebuildLandsOnItsFrame(Arena& a) {
   a.engine.Frame(1 / 60.0f);
   const int version = a.surface->meshVersion();
   a.map->SetLocalScale(Vec3(0.3f, 1, 0.3f)); // edge now at 2.55
@@ -190,18 +200,29 @@ TEST(NavMesh, BackgroundRebuildLandsOnAFixedFrame) {
   EXPECT_LT(path.corner(path.cornerCount - 1).x, 2.6f);
 }
 
-TEST(NavMesh, BackgroundRebuildOffTheFixedClock) {
-  Arena a(/*deterministic=*/false);
-  const int version = a.surface->meshVersion();
-  a.map->SetLocalScale(Vec3(0.3f, 1, 0.3f));
-  a.surface->BuildInBackground();
-  for (int i = 0; i < 500 && a.surface->meshVersion() == version; ++i) {
-    a.engine.Frame(1 / 60.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+TEST(NavMesh, BackgroundRebuildLandsOnAFixedFrame) {
+  for (Builder builder : kBuilders) {
+    SCOPED_TRACE(NameOf(builder));
+    Arena a(true, ServiceFor(builder));
+    RebuildLandsOnItsFrame(a);
   }
-  EXPECT_EQ(a.surface->meshVersion(), version + 1);
-  Vec3 on;
-  EXPECT_FALSE(a.surface->SamplePosition(Vec3(6, 0, 0), 0.5f, on));
+}
+
+TEST(NavMesh, BackgroundRebuildOffTheFixedClock) {
+  for (Builder builder : kBuilders) {
+    SCOPED_TRACE(NameOf(builder));
+    Arena a(/*deterministic=*/false, ServiceFor(builder));
+    const int version = a.surface->meshVersion();
+    a.map->SetLocalScale(Vec3(0.3f, 1, 0.3f));
+    a.surface->BuildInBackground();
+    for (int i = 0; i < 500 && a.surface->meshVersion() == version; ++i) {
+      a.engine.Frame(1 / 60.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(a.surface->meshVersion(), version + 1);
+    Vec3 on;
+    EXPECT_FALSE(a.surface->SamplePosition(Vec3(6, 0, 0), 0.5f, on));
+  }
 }
 
 // Questions repeat every frame and their answers are kept: the same point with a
@@ -280,9 +301,10 @@ TEST(NavMesh, EvenlyScaledRefreshesReuseMeshes) {
   EXPECT_FALSE(a.surface->placement().identity);
 }
 
-// Seeded targets, two separate engines: the same corners bit for bit.
-std::vector<Vec3> SeededPaths() {
-  Arena a;
+// Seeded targets, two separate engines: the same corners bit for bit, wherever the
+// refreshed mesh was built.
+std::vector<Vec3> SeededPaths(Builder builder) {
+  Arena a(true, ServiceFor(builder));
   a.map->SetLocalScale(Vec3(0.8f, 1, 0.8f));
   a.surface->BuildInBackground();
   a.engine.Run(NavMeshSurface::kSwapDelayFrames, 1 / 60.0f);
@@ -298,11 +320,85 @@ std::vector<Vec3> SeededPaths() {
 }
 
 TEST(NavMesh, SameSeedSamePaths) {
-  const auto first = SeededPaths();
-  const auto second = SeededPaths();
-  ASSERT_EQ(first.size(), second.size());
-  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(Vec3)), 0);
+  const auto first = SeededPaths(Builder::Thread);
+  for (Builder builder : kBuilders) {
+    SCOPED_TRACE(NameOf(builder));
+    const auto again = SeededPaths(builder);
+    ASSERT_EQ(first.size(), again.size());
+    EXPECT_EQ(std::memcmp(first.data(), again.data(), first.size() * sizeof(Vec3)), 0);
+  }
   EXPECT_GT(first.size(), 40u);
+}
+
+// A service that declines every build, or takes it and then fails: the engine builds
+// in place, on the same frame, and the mesh is the one a working builder makes.
+class UnhelpfulBuilder : public NavBuildService {
+public:
+  bool declines = true;
+  int started = 0, finished = 0;
+  bool Start(NavBuildRequest&) override {
+    ++started;
+    return !declines;
+  }
+  bool Finished(NavBuildRequest&) override { return true; }
+  bool Finish(NavBuildRequest&) override {
+    ++finished;
+    return false;
+  }
+  void Drop(NavBuildRequest&) override {}
+};
+
+TEST(NavMesh, ABuilderThatDeclinesOrFailsLeavesTheBuildInPlace) {
+  for (bool declines : {true, false}) {
+    SCOPED_TRACE(declines ? "declines" : "fails");
+    auto service = std::make_unique<UnhelpfulBuilder>();
+    UnhelpfulBuilder* builder = service.get();
+    builder->declines = declines;
+    Arena a(true, std::move(service));
+    RebuildLandsOnItsFrame(a);
+    EXPECT_EQ(builder->started, 1);
+    EXPECT_EQ(builder->finished, declines ? 0 : 1);
+  }
+}
+
+// Two surfaces on one thread: their builds queue and each lands on its own frame; a
+// surface that goes while its build waits or runs takes it off the thread first.
+TEST(NavMesh, OneThreadServesEverySurface) {
+  auto service = std::make_unique<NavBuildThread>();
+  NavBuildThread* thread = service.get();
+  Arena a(true, std::move(service));
+  NavMeshSurface* second = nullptr;
+  a.engine.scenes().Register(2, "second", [&](Scene& s) {
+    GameObject* floor = s.CreateRoot("floor2");
+    floor->SetLayer(8);
+    floor->AddComponent<MeshCollider>()->mesh = Disc(4.0f);
+    second = floor->AddComponent<NavMeshSurface>();
+    second->layerMask = 1u << 8;
+  });
+  a.engine.scenes().LoadScene(2, LoadSceneMode::Additive);
+  a.engine.Frame(1 / 60.0f);
+  ASSERT_NE(second, nullptr);
+  second->BuildNow();
+  const int v1 = a.surface->meshVersion(), v2 = second->meshVersion();
+  a.map->SetLocalScale(Vec3(0.3f, 1, 0.3f));
+  second->gameObject().SetLocalScale(Vec3(0.5f, 1, 0.8f)); // uneven: a fresh build
+  a.surface->BuildInBackground();
+  second->BuildInBackground();
+  a.engine.Run(NavMeshSurface::kSwapDelayFrames, 1 / 60.0f);
+  EXPECT_EQ(a.surface->meshVersion(), v1 + 1);
+  EXPECT_EQ(second->meshVersion(), v2 + 1);
+  EXPECT_EQ(thread->builds(), 2);
+
+  // Builds handed over and not landed yet go with their surfaces.
+  a.map->SetLocalScale(Vec3(0.2f, 1, 0.25f));
+  second->gameObject().SetLocalScale(Vec3(0.4f, 1, 0.9f));
+  a.surface->BuildInBackground();
+  second->BuildInBackground();
+  a.engine.scenes().UnloadSceneAsync(2);
+  a.engine.Frame(1 / 60.0f);
+  EXPECT_EQ(a.engine.scenes().sceneCount(), 1);
+  a.engine.Run(NavMeshSurface::kSwapDelayFrames, 1 / 60.0f);
+  EXPECT_EQ(a.surface->meshVersion(), v1 + 2);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // A hit rumbles a plugged-in gamepad: the desktop device finds the controller the
 // window's gamepad support opened and asks it to rumble (here SDL's virtual one,
 // which reports the request), briefly for a bump and long for the loss.
-#include "platform/sdl/DesktopDevice.h"
+#include "platform/desktop/DesktopDevice.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

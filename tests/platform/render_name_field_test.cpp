@@ -78,15 +78,16 @@ protected:
       ADD_FAILURE() << "no window: " << why;
       return false;
     }
-    SetImageDecoder(DecodeImageFile); // the flags, as the game's window reads them
-    window->SetSpriteResolver([](std::string_view sprite) { return art::LoadSprite(sprite); });
+    // The flags, as the game's window reads them.
+    window->SetSpriteResolver(
+        [](std::string_view sprite) { return art::LoadSprite(sprite, DecodeImageFile); });
     const art::ArtCatalog art = art::SharedArt();
     window->Preload(art.materials, art.meshes);
     auto store = MakeMemoryStore();
     if (!name.empty()) store->SetString("player_name", name);
     EngineConfig engineConfig;
     engineConfig.seed = 7;
-    engine = std::make_unique<Engine>(engineConfig, std::move(store), std::make_unique<RecordingDevice>());
+    engine = std::make_unique<Engine>(engineConfig, PlatformServices{.store = std::move(store)});
     RegisterScenes(engine->scenes());
     window->Attach(*engine);
     engine->scenes().LoadSceneNow(kBootstrapScene);

@@ -5,7 +5,7 @@
 // writes: coins from a match, a purchase, the skin record, the name.
 #include "../game/MatchFixture.h"
 #include "app/AcknowledgedStore.h"
-#include "app/Session.h"
+#include "app/desktop/Session.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "shop/ItemController.h"
@@ -211,7 +211,7 @@ TEST_F(StoreFaults, SessionToastsOncePerReason) {
   fs::create_directory(folder_ / "settings.db-wal");
   AppOptions options;
   options.dataDir = folder_.string();
-  SessionSetup session = MakeSession(options, true, 1);
+  SessionSetup session = MakeSession(options, 1, nullptr);
   ASSERT_TRUE(session.engine) << session.error;
   Store& store = session.engine->store();
   store.SetInt("key_coin", 3);

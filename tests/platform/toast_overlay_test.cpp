@@ -8,7 +8,7 @@ using sdl::ToastOverlay;
 
 TEST(ToastOverlay, ShowsTwoSecondsThenFadesAndQueuesBeyondThree) {
   ToastOverlay overlay;
-  for (const char* m : {"a", "b", "c", "d"}) ShowToastOverlay(m);
+  for (const char* m : {"a", "b", "c", "d"}) overlay.Push(m);
   overlay.Update(10.0);
   ASSERT_EQ(overlay.toasts().size(), 4u);
   EXPECT_FLOAT_EQ(ToastOverlay::AlphaAt(overlay.toasts()[0], 11.9), 1.0f);

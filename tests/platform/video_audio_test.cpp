@@ -1,6 +1,6 @@
 // A video's sound on SDL's disk driver: what the mixer played ends up in a file.
 #include "platform/audio.h"
-#include "platform/desktop_video.h"
+#include "platform/desktop/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -37,7 +37,6 @@ protected:
     setenv("SDL_DISKAUDIOFILE", out_.c_str(), 1);
     engine_.audio().Close();
     ASSERT_TRUE(engine_.audio().Open()) << "SDL's disk audio driver did not open";
-    engine_.SetVideoOpener(OpenDesktopVideo);
     engine_.scenes().Register(
         0, "video", [this](Scene& s) { player_ = s.CreateRoot("player")->AddComponent<VideoPlayer>(); });
     engine_.scenes().LoadSceneNow(0);
@@ -67,7 +66,7 @@ protected:
   }
   size_t OutputBytes() const { return static_cast<size_t>(fs::file_size(out_)); }
 
-  Engine engine_{EngineConfig{}, nullptr, nullptr, std::make_unique<AudioSystem>(OpenMixerBackend)};
+  Engine engine_{EngineConfig{}, {.audioOutput = OpenMixerBackend, .videoOpener = OpenDesktopVideo}};
   VideoPlayer* player_ = nullptr;
   fs::path dir_, out_;
 };

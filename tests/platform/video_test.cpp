@@ -1,4 +1,4 @@
-#include "platform/desktop_video.h"
+#include "platform/desktop/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -22,7 +22,6 @@ protected:
     fs::create_directories(dir_);
     clip_ = dir_ / "clip.mp4";
     ASSERT_TRUE(testvideo::Make(clip_));
-    engine_.SetVideoOpener(OpenDesktopVideo);
     engine_.scenes().Register(
         0, "video", [this](Scene& s) { player_ = s.CreateRoot("player")->AddComponent<VideoPlayer>(); });
     engine_.scenes().LoadSceneNow(0);
@@ -37,7 +36,7 @@ protected:
     engine_.Frame(dt);
   }
 
-  Engine engine_;
+  Engine engine_{EngineConfig{}, {.videoOpener = OpenDesktopVideo}};
   VideoPlayer* player_ = nullptr;
   fs::path dir_, clip_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Small real video files made on the spot with the ffmpeg command-line tool.
-#include "platform/sdl/NotifierCommand.h"
+#include "platform/desktop/NotifierCommand.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 #pragma once
 // H.264 clips of any size, made on the spot with the ffmpeg command-line tool
 // (TestVideo.h makes the usual 64 x 48 MPEG-4 ones).
-#include "platform/sdl/NotifierCommand.h"
+#include "platform/desktop/NotifierCommand.h"
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,7 @@
 """Build step of the browser page: the UI font cut down to what the first frame draws,
 and the whole font chain as files the page fetches one script at a time.
 
-  fonts.py --chain FontFiles.cpp --texts DIR... --ui-out DIR --site DIR
+  fonts.py --chain font_chain.txt --texts DIR... --ui-out DIR --site DIR
 
 --ui-out gets the first face of the chain (the UI font, regular and bold) subset to the
 game's own texts (every character of a string literal under the --texts folders) and the
@@ -38,12 +38,19 @@ ESCAPE = re.compile(r"\\(?:u([0-9a-fA-F]{4})|U([0-9a-fA-F]{8}))")
 
 
 def chain_of(source):
-    """[(regular, bold or None)] in the order of UiFontChain()."""
-    text = open(source, encoding="utf-8").read()
-    entries = re.findall(r'\{\s*"(/usr/share/fonts/[^"]+)",\s*(?:"(/usr/share/fonts/[^"]+)"|nullptr)\s*\}', text)
+    """[(regular, bold or None)] in the order of UiFontChain(), from font_chain.txt: one
+    entry a line, the regular face and the bold one ("-": none), "#" starts a comment."""
+    entries = []
+    for number, line in enumerate(open(source, encoding="utf-8"), 1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = line.split()
+        if len(fields) != 2 or not fields[0].startswith("/"):
+            sys.exit(f"fonts.py: {source}:{number}: not 'REGULAR BOLD'")
+        entries.append((fields[0], None if fields[1] == "-" else fields[1]))
     if not entries:
         sys.exit(f"fonts.py: no font entries in {source}")
-    return [(regular, bold or None) for regular, bold in entries]
+    return entries
 
 
 def text_codepoints(folders):

@@ -11,14 +11,12 @@ class Mesh;
 
 namespace art {
 
+// In the order of MapShape (arena/MapShapes.h), whose outlines the islands take.
 enum class PlatformShape { Disc = 0, RoundedSquare = 1, Hexagon = 2, Cross = 3 };
 inline constexpr int kPlatformShapeCount = 4;
 
 std::shared_ptr<Mesh> PlatformMesh(PlatformShape shape);
 // Grass, tiles, planks, candy.
 const std::vector<std::shared_ptr<Material>>& FloorMaterials();
-
-// The top outline of a shape, counter-clockwise seen from above, radius about 1.
-std::vector<float> PlatformOutline(PlatformShape shape); // x0, z0, x1, z1, ...
 
 } // namespace art

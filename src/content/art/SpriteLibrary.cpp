@@ -13,10 +13,10 @@
 
 namespace art {
 
-std::shared_ptr<Texture> LoadSprite(std::string_view name) {
+std::shared_ptr<Texture> LoadSprite(std::string_view name, ImageDecoder images) {
   if (auto generated = SpriteTexture(name)) return generated;
   // Flags come from the flag set built with the game ("flag_<code>").
-  if (auto flag = flagset::FlagTexture(name)) return flag;
+  if (auto flag = flagset::FlagTexture(name, images)) return flag;
   // Said once per name: a screen asks for its sprites every frame.
   static std::mutex mutex;
   static std::set<std::string, std::less<>> missing;

@@ -1,7 +1,8 @@
 #pragma once
 // The font files the UI draws with, in fallback order: a run of text takes the
-// first font that has its characters. This list is the only place that names
-// them, so a build that packages fonts (the browser's) can ship the same files.
+// first font that has its characters. font_chain.txt beside this header is the only
+// place that names them, so a build that packages fonts (the browser's) ships the
+// same files.
 #include <span>
 
 namespace sdl {
@@ -11,9 +12,7 @@ struct FontFile {
   const char* bold; // null: the regular face serves bold text too
 };
 
-// Comfortaa (the game's face), Noto for the scripts it lacks, Droid Sans Fallback
-// for Chinese, Japanese and Korean (4 MB, against 20+ MB for a Noto CJK face), and
-// DejaVu Sans last (symbols, emoji in outline).
+// The chain of font_chain.txt: Comfortaa, Noto, Droid Sans Fallback, DejaVu Sans.
 std::span<const FontFile> UiFontChain();
 
 } // namespace sdl

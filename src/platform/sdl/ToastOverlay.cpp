@@ -1,33 +1,18 @@
 #include "platform/sdl/ToastOverlay.h"
 
-#include <mutex>
-
-namespace {
-std::mutex& QueueMutex() {
-  static std::mutex m;
-  return m;
-}
-std::vector<std::string>& Queue() {
-  static std::vector<std::string> q;
-  return q;
-}
-} // namespace
-
-void ShowToastOverlay(std::string message) {
-  std::lock_guard lock(QueueMutex());
-  Queue().push_back(std::move(message));
-}
-
 namespace sdl {
 
-void ToastOverlay::Push(std::string message) { toasts_.push_back({std::move(message), -1}); }
+void ToastOverlay::Push(std::string message) {
+  std::lock_guard lock(inboxMutex_);
+  inbox_.push_back(std::move(message));
+}
 
 void ToastOverlay::Update(double now) {
   {
-    std::lock_guard lock(QueueMutex());
-    drained_.swap(Queue());
+    std::lock_guard lock(inboxMutex_);
+    drained_.swap(inbox_);
   }
-  for (auto& m : drained_) Push(std::move(m));
+  for (auto& m : drained_) toasts_.push_back({std::move(m), -1});
   drained_.clear();
   while (!toasts_.empty() && toasts_.front().shownAt >= 0 &&
          now - toasts_.front().shownAt >= kShowSeconds + kFadeSeconds)

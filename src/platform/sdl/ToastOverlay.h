@@ -4,13 +4,12 @@
 // newest at the bottom); more wait their turn. A toast never covers a button: it
 // rises above any button in its way.
 //
-// Desktop device code anywhere in the process calls ShowToastOverlay(message);
-// the window's overlay takes the messages at its next update. Thread-safe.
+// The window owns the overlay (GameWindow::toasts()); the platform's device shows the
+// game's toasts on it (DesktopDevice, WebDevice).
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
-
-void ShowToastOverlay(std::string message);
 
 namespace sdl {
 
@@ -30,9 +29,10 @@ public:
     double shownAt = -1; // < 0: waiting
   };
 
+  // Queues a message; it shows from the next update. Safe from any thread.
   void Push(std::string message);
-  // Takes messages from ShowToastOverlay and retires finished toasts; `now` is in
-  // seconds of real time.
+  // Takes the messages pushed since and retires finished toasts; `now` is in seconds
+  // of real time.
   void Update(double now);
   // Opacity of a shown toast at `now` (1 while showing, then fading to 0).
   static float AlphaAt(const Toast& toast, double now);
@@ -46,7 +46,8 @@ public:
 
 private:
   std::deque<Toast> toasts_;
-  std::vector<std::string> drained_;
+  std::mutex inboxMutex_;
+  std::vector<std::string> inbox_, drained_;
 };
 
 } // namespace sdl

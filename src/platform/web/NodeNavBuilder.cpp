@@ -1,7 +1,7 @@
 #include "platform/web/NodeNavBuilder.h"
 
 #include "platform/log.h"
-#include "platform/navmesh.h"
+#include "platform/navmesh_build.h"
 
 #include <emscripten.h>
 
@@ -45,28 +45,42 @@ NavBuildSettings Unpack(const std::array<float, kSettingsCount>& f) {
   return s;
 }
 
+// One engine's view of the process's builder thread (the tickets are the thread's).
 class NodeNavBuilder : public NavBuildService {
 public:
-  int Submit(const NavBuildSettings& settings, const std::vector<float>& verts,
-             const std::vector<int>& tris) override {
-    const auto packed = Pack(settings);
-    return catarena_nav_submit(packed.data(), kSettingsCount, verts.data(), static_cast<int>(verts.size()),
-                               tris.data(), static_cast<int>(tris.size()));
+  bool Start(NavBuildRequest& request) override {
+    const auto packed = Pack(request.settings);
+    request.ticket = catarena_nav_submit(packed.data(), kSettingsCount, request.verts.data(),
+                                         static_cast<int>(request.verts.size()), request.tris.data(),
+                                         static_cast<int>(request.tris.size()));
+    return request.ticket != 0;
   }
-  bool Ready(int ticket) override { return catarena_nav_ready(ticket) != 0; }
-  bool Take(int ticket, std::vector<unsigned char>& data, double& ms) override {
-    const int size = catarena_nav_take(ticket, &ms);
-    if (size < 0) {
+  bool Finished(NavBuildRequest& request) override { return catarena_nav_ready(request.ticket) != 0; }
+  bool Finish(NavBuildRequest& request) override {
+    double ms = 0;
+    if (!Take(request, ms)) {
       if (!failureLogged_) spdlog::warn("navmesh: the builder thread failed; building in place");
       failureLogged_ = true;
       return false;
     }
-    data.resize(static_cast<size_t>(size));
-    catarena_nav_copy(data.data());
+    request.TakeDetourData(data_.data(), data_.size(), ms);
     return true;
+  }
+  void Drop(NavBuildRequest& request) override {
+    double ms = 0;
+    Take(request, ms); // waits for it: the thread answers every ticket in turn
   }
 
 private:
+  bool Take(NavBuildRequest& request, double& ms) {
+    const int size = catarena_nav_take(request.ticket, &ms);
+    request.ticket = 0;
+    if (size < 0) return false;
+    data_.resize(static_cast<size_t>(size));
+    catarena_nav_copy(data_.data());
+    return true;
+  }
+  std::vector<unsigned char> data_; // the last build's tile data, its room kept
   bool failureLogged_ = false;
 };
 
@@ -82,15 +96,15 @@ BuilderJob job;
 } // namespace
 
 bool StartNodeNavBuilder() {
-  static NodeNavBuilder builder;
   if (!catarena_nav_start()) {
     spdlog::info("navmesh: meshes build in place (no worker thread)");
     return false;
   }
-  NavBuildService::Install(&builder);
   spdlog::info("navmesh: meshes build on a worker thread");
   return true;
 }
+
+std::unique_ptr<NavBuildService> NodeNavBuilderService() { return std::make_unique<NodeNavBuilder>(); }
 
 } // namespace web
 

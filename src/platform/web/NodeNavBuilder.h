@@ -5,11 +5,18 @@
 // Recast on them and hands back Detour's tile data. The engine swaps each mesh in on
 // its usual frame, so a seeded run plays the same frames as with in-place builds.
 
+#include "platform/navmesh_build.h"
+
+#include <memory>
+
 namespace web {
 
-// Starts the builder thread and installs it as the engine's build service; false (and
-// the engine keeps building in place) outside node, without worker threads, or with
-// CATARENA_NAV_IN_PLACE=1 in the environment.
+// Starts the builder thread, once per process; false (and engines keep building in
+// place) outside node, without worker threads, or with CATARENA_NAV_IN_PLACE=1 in the
+// environment.
 bool StartNodeNavBuilder();
+// A build service on that thread, one per engine (platform.h); only after a start
+// that succeeded.
+std::unique_ptr<NavBuildService> NodeNavBuilderService();
 
 } // namespace web

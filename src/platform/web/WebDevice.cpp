@@ -10,7 +10,7 @@
 
 #include <string>
 
-void WebDevice::ShowToast(std::string_view message) { ShowToastOverlay(std::string(message)); }
+void WebDevice::ShowToast(std::string_view message) { toasts_.Push(std::string(message)); }
 
 void WebDevice::Vibrate(int milliseconds) {
   EM_ASM(

@@ -6,8 +6,15 @@
 // answer "no" and are logged once.
 #include "platform/device.h"
 
+namespace sdl {
+class ToastOverlay;
+}
+
 class WebDevice : public Device {
 public:
+  // Toasts show on `toasts`, the window's overlay, which outlives the device.
+  explicit WebDevice(sdl::ToastOverlay& toasts) : toasts_(toasts) {}
+
   void ShowToast(std::string_view message) override;
   void Vibrate(int milliseconds) override;
   bool IsNetworkReachable() override;
@@ -26,6 +33,7 @@ public:
   int notificationsAsked() const { return notificationsAsked_; }
 
 private:
+  sdl::ToastOverlay& toasts_;
   bool notificationsLogged_ = false;
   int notificationsAsked_ = 0;
 };

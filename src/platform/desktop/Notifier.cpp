@@ -1,8 +1,8 @@
-#include "platform/sdl/Notifier.h"
+#include "platform/desktop/Notifier.h"
 
+#include "platform/desktop/NotifierCommand.h"
+#include "platform/desktop/NotifierScripts.h"
 #include "platform/log.h"
-#include "platform/sdl/NotifierCommand.h"
-#include "platform/sdl/NotifierScripts.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/sdl/NotifierCommand.h"
+#include "platform/desktop/NotifierCommand.h"
 
 #include "platform/log.h"
 

@@ -1,9 +1,10 @@
-#include "app/WebSession.h"
+#include "app/web/WebSession.h"
 
 #include "app/SessionConfig.h"
 #include "app/StoreToasts.h"
 #include "content/Scenes.h"
 #include "platform/log.h"
+#include "platform/sdl/ImageFiles.h"
 #include "platform/sdl/audio_mixer.h"
 #include "platform/web/PageStorage.h"
 #include "platform/web/WebDevice.h"
@@ -12,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-SessionSetup MakeWebSession(const AppOptions& options, uint64_t seed) {
+SessionSetup MakeWebSession(const AppOptions& options, uint64_t seed, sdl::ToastOverlay& toasts) {
   SessionSetup setup;
   // The page's assets are packaged at /assets (catarena.data).
   setenv("CATARENA_ASSET_DIR", "/assets", 0);
@@ -22,10 +23,15 @@ SessionSetup MakeWebSession(const AppOptions& options, uint64_t seed) {
   // The folder goes to IndexedDB file by file, each copied when the copy reaches it: with a
   // rollback journal the settings file alone holds every write, and a WAL copied at another
   // moment (or damaged) cannot take the saved game with it.
-  auto store = OpenSqliteStore(config.dataDir / "settings.db", StoreJournal::Rollback);
-  setup.engine = std::make_unique<Engine>(config, std::move(store), std::make_unique<WebDevice>(),
-                                          std::make_unique<AudioSystem>(OpenMixerBackend));
-  setup.engine->SetVideoOpener(OpenWebVideo);
+  PlatformServices services;
+  services.store = OpenSqliteStore(config.dataDir / "settings.db", StoreJournal::Rollback);
+  services.device = std::make_unique<WebDevice>(toasts);
+  services.audioOutput = OpenMixerBackend;
+  services.videoOpener = OpenWebVideo;
+  services.imageDecoder = DecodeImageFile; // the flags, PNGs in the page's file system
+  // No build service: a page that is not cross-origin isolated has no threads, so its
+  // navigation meshes build in place, landing on the frames a thread's would.
+  setup.engine = std::make_unique<Engine>(config, std::move(services));
   ToastStoreProblems(*setup.engine);
   web::TellReadBackProblems(setup.engine->device());
   web::PersistStoreWrites(setup.engine->store());

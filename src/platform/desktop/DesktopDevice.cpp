@@ -1,7 +1,8 @@
-#include "platform/sdl/DesktopDevice.h"
+#include "platform/desktop/DesktopDevice.h"
 
 #include "platform/log.h"
 #include "platform/sdl/Locale.h"
+#include "platform/sdl/ToastOverlay.h"
 
 #include <SDL.h>
 
@@ -23,8 +24,8 @@ DesktopDevice::~DesktopDevice() {
 }
 
 void DesktopDevice::ShowToast(std::string_view message) {
-  if (onToast)
-    onToast(message);
+  if (options_.toasts)
+    options_.toasts->Push(std::string(message));
   else
     spdlog::info("toast: {}", message);
 }

@@ -1,6 +1,6 @@
-#include "platform/desktop_video.h"
+#include "platform/desktop/desktop_video.h"
 
-#include "platform/video_decoder.h"
+#include "platform/desktop/video_decoder.h"
 
 namespace {
 

@@ -1,15 +1,17 @@
 #pragma once
 // The device services on a Linux desktop.
+#include "platform/desktop/Notifier.h"
 #include "platform/device.h"
-#include "platform/sdl/Notifier.h"
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 struct _SDL_GameController;
+namespace sdl {
+class ToastOverlay;
+}
 
 class DesktopDevice : public Device {
 public:
@@ -19,12 +21,10 @@ public:
     std::filesystem::path dataDir; // the pending notifications live under it
     std::string packageId = CATARENA_PACKAGE_ID;
     DesktopNotifier::Backend notifier = DesktopNotifier::Backend::None; // None: detect
+    sdl::ToastOverlay* toasts = nullptr; // the window's, which outlives the device; null: logged
   };
   explicit DesktopDevice(Options options);
   ~DesktopDevice() override;
-
-  // The window draws toasts; until it is attached they are logged.
-  std::function<void(std::string_view)> onToast;
 
   void ShowToast(std::string_view message) override;
   void Vibrate(int milliseconds) override;

@@ -1,7 +1,7 @@
 // The browser page's entry: the command line comes from Module.arguments (index.html),
 // then the game runs from the page's animation frames (WebRunner.cpp).
 #include "app/AppOptions.h"
-#include "app/WebRunner.h"
+#include "app/web/WebRunner.h"
 #include "platform/log.h"
 
 #include <emscripten.h>

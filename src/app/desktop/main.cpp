@@ -1,7 +1,7 @@
 #include "app/AppOptions.h"
 #include "app/Simulator.h"
-#include "app/WindowRunner.h"
-#include "platform/desktop_video.h"
+#include "app/desktop/Session.h"
+#include "app/desktop/WindowRunner.h"
 #include "platform/log.h"
 
 #include <cstdlib>
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   if (!ParseCommandLine(argc, argv, options, exitCode)) return exitCode;
   SetLogLevel(options.logLevel);
 
-  if (options.mode == AppOptions::Mode::Sim) return RunSimulator(options, OpenDesktopVideo);
+  if (options.mode == AppOptions::Mode::Sim) return RunSimulator(options, DesktopHeadlessServices);
 
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     if (options.mode == AppOptions::Mode::Screenshot) {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     std::cout << "catarena: no display found, playing a headless demo match instead\n";
     options.mode = AppOptions::Mode::Sim;
     options.matches = 1;
-    return RunSimulator(options, OpenDesktopVideo);
+    return RunSimulator(options, DesktopHeadlessServices);
   }
   return RunWindow(options);
 }

@@ -1,4 +1,4 @@
-#include "app/ScreenshotFile.h"
+#include "app/desktop/ScreenshotFile.h"
 
 #include "platform/sdl/GameWindow.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/DataFolder.h"
+#include "platform/desktop/DataFolder.h"
 
 #include <SDL.h>
 

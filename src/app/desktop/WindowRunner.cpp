@@ -1,27 +1,20 @@
-#include "app/WindowRunner.h"
+#include "app/desktop/WindowRunner.h"
 
 #include "app/DataFolderLock.h"
-#include "app/ScreenshotFile.h"
-#include "app/Session.h"
 #include "app/Simulator.h"
-#include "content/Scenes.h"
+#include "app/desktop/ScreenshotFile.h"
+#include "app/desktop/Session.h"
+#include "app/window/WindowStart.h"
 #include "content/SimpleMeshes.h"
-#include "content/art/ArtCatalog.h"
-#include "content/art/SpriteLibrary.h"
 #include "match/GameManager.h"
 #include "match/SceneController.h"
-#include "platform/desktop_video.h"
+#include "platform/desktop/DataFolder.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/gl/UiLayout.h"
-#include "platform/image.h"
 #include "platform/log.h"
 #include "platform/render.h"
-#include "platform/sdl/DataFolder.h"
-#include "platform/sdl/DesktopDevice.h"
 #include "platform/sdl/GameWindow.h"
-#include "platform/sdl/ImageFiles.h"
-#include "platform/sdl/ToastOverlay.h"
 #include "platform/ui.h"
 
 #include <SDL.h>
@@ -280,19 +273,6 @@ void WriteButtons(const sdl::GameWindow& window, const char* file) {
   }
 }
 
-// Toasts of the recording device (until a desktop device forwards them itself).
-class ToastBridge {
-public:
-  void Forward(Engine& engine, sdl::ToastOverlay& overlay) {
-    auto* recording = dynamic_cast<RecordingDevice*>(&engine.device());
-    if (!recording) return;
-    for (; seen_ < recording->toasts.size(); ++seen_) overlay.Push(recording->toasts[seen_]);
-  }
-
-private:
-  size_t seen_ = 0;
-};
-
 } // namespace
 
 int RunWindow(const AppOptions& options) {
@@ -322,7 +302,13 @@ int RunWindow(const AppOptions& options) {
     }
     return 1;
   }
-  if (!window.Open(config, &why)) {
+  const uint64_t seed = options.seed.value_or(Random::ClockSeed());
+  AppOptions sessionOptions = options;
+  if (screenshot && !sessionOptions.fixedDt) sessionOptions.fixedDt = 1.0f / 60.0f;
+  WindowStart start = StartInWindow(
+      window, config, [&](sdl::ToastOverlay& toasts) { return MakeSession(sessionOptions, seed, &toasts); });
+  if (!start.windowOpen) {
+    why = start.session.error;
     if (screenshot) {
       std::cerr << "catarena: no window (" << why << "), so no screenshot was taken\n";
       return 1;
@@ -331,28 +317,13 @@ int RunWindow(const AppOptions& options) {
     AppOptions sim = options;
     sim.mode = AppOptions::Mode::Sim;
     sim.matches = 1;
-    return RunSimulator(sim, OpenDesktopVideo);
+    return RunSimulator(sim, DesktopHeadlessServices);
   }
-  SetImageDecoder(DecodeImageFile); // flags and other image files, through SDL2_image
-  window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
-  const art::ArtCatalog art = art::SharedArt();
-  window.Preload(art.materials, art.meshes);
-
-  const uint64_t seed = options.seed.value_or(Random::ClockSeed());
-  AppOptions sessionOptions = options;
-  if (screenshot && !sessionOptions.fixedDt) sessionOptions.fixedDt = 1.0f / 60.0f;
-  SessionSetup session = MakeSession(sessionOptions, /*headless=*/false, seed);
-  if (!session.engine) {
-    std::cerr << "catarena: " << session.error << "\n";
+  if (!start.session.engine) {
+    std::cerr << "catarena: " << start.session.error << "\n";
     return 1;
   }
-  Engine& engine = *session.engine;
-  // The desktop device's toasts go to the window's overlay.
-  if (auto* desktop = dynamic_cast<DesktopDevice*>(&engine.device()))
-    desktop->onToast = [](std::string_view message) { ShowToastOverlay(std::string(message)); };
-  window.Attach(engine);
-  engine.scenes().LoadSceneNow(kBootstrapScene);
-  ToastBridge toasts;
+  Engine& engine = *start.session.engine;
 
   if (screenshot) {
     const float dt = *sessionOptions.fixedDt;
@@ -366,8 +337,8 @@ int RunWindow(const AppOptions& options) {
       for (const Action& a : actions) {
         if (a.frame != frame) continue;
         switch (a.kind) {
-        case Action::Kind::Toast:
-          ShowToastOverlay(a.text);
+        case Action::Kind::Toast: // through the device, as the game's own toasts go
+          engine.device().ShowToast(a.text);
           break;
         case Action::Kind::Back:
           engine.input().PressBack();
@@ -426,7 +397,6 @@ int RunWindow(const AppOptions& options) {
         }
       }
       engine.Frame(dt);
-      toasts.Forward(engine, window.toasts());
       if (frame == options.screenshotFrames - 1) {
         saved = WriteScreenshot(window, options.screenshotFile, why);
         if (const char* file = std::getenv("CATARENA_SCREENSHOT_BUTTONS")) WriteButtons(window, file);
@@ -458,7 +428,6 @@ int RunWindow(const AppOptions& options) {
       engine.Frame(std::min(*options.fixedDt, 0.1f));
     else
       engine.Advance(dt);
-    toasts.Forward(engine, window.toasts());
     window.Present();
   }
   window.SaveGeometry(engine.store());

@@ -1,25 +1,21 @@
 // The game in a browser page: the same window backend (SDL2 over a WebGL 2 canvas) and
 // Engine::Frame as on desktop, driven by requestAnimationFrame instead of a loop, since
 // a page must never block.
-#include "app/WebRunner.h"
+#include "app/web/WebRunner.h"
 
 #include "app/Autopilot.h"
-#include "app/WebSession.h"
-#include "app/WebTestHook.h"
-#include "content/Scenes.h"
-#include "content/art/ArtCatalog.h"
-#include "content/art/SpriteLibrary.h"
+#include "app/web/WebSession.h"
+#include "app/web/WebTestHook.h"
+#include "app/window/WindowStart.h"
 #include "match/SceneController.h"
 #include "platform/engine.h"
-#include "platform/image.h"
 #include "platform/log.h"
 #include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/GameWindow.h"
-#include "platform/sdl/ImageFiles.h"
 #include "platform/web/PageFonts.h"
 #include "platform/web/PageLifecycle.h"
-#include "platform/web/PageTextInput.h"
 #include "platform/web/PageScreen.h"
+#include "platform/web/PageTextInput.h"
 
 #include <emscripten.h>
 
@@ -129,29 +125,24 @@ int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
   // Before the window: its canvas is sized by the capped pixel ratio.
   catarena_screen_install(web::kMaxPixelRatio);
   auto* game = new WebGame; // lives as long as the page
-  std::string why;
+  const uint64_t seed = options.seed.value_or(Random::ClockSeed());
   sdl::WindowConfig config;
-  if (!game->window.Open(config, &why)) {
-    std::cerr << "catarena: no WebGL 2 canvas (" << why << ")\n";
+  WindowStart start = StartInWindow(
+      game->window, config, [&](sdl::ToastOverlay& toasts) { return MakeWebSession(options, seed, toasts); });
+  if (!start.windowOpen) {
+    std::cerr << "catarena: no WebGL 2 canvas (" << start.session.error << ")\n";
     return 1;
   }
   // The page carries the UI font alone; the other faces of the chain come when needed.
   if (sdl::FontAtlas* fonts = game->window.fonts()) fonts->faces().SetLackingListener(&web::AskPageForFont);
-  SetImageDecoder(DecodeImageFile);
-  game->window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
-  const art::ArtCatalog art = art::SharedArt();
-  game->window.Preload(art.materials, art.meshes);
-  const uint64_t seed = options.seed.value_or(Random::ClockSeed());
-  game->session = MakeWebSession(options, seed);
-  if (!game->session.engine) {
-    std::cerr << "catarena: " << game->session.error << "\n";
+  if (!start.session.engine) {
+    std::cerr << "catarena: " << start.session.error << "\n";
     return 1;
   }
+  game->session = std::move(start.session);
   game->fixedDt = options.fixedDt;
   Engine& engine = *game->session.engine;
-  game->window.Attach(engine);
   game->text.emplace(game->window);
-  engine.scenes().LoadSceneNow(kBootstrapScene);
   game->hook.emplace(engine, game->window);
   if (page.testHook) game->hook->InstallInPage();
   if (page.autopilot) {

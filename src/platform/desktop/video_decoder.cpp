@@ -1,4 +1,4 @@
-#include "platform/video_decoder.h"
+#include "platform/desktop/video_decoder.h"
 
 #include "platform/audio.h"
 #include "platform/audio_stream.h"

@@ -1,4 +1,4 @@
-#include "app/WebTestHook.h"
+#include "app/web/WebTestHook.h"
 
 #include "combatants/EnemyPool.h"
 #include "hud/UIManager.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Probe: the engine reaching a backend through its own folder.
+#include "sdl/GameWindow.h"
