@@ -5,6 +5,7 @@
 // a turn, and the state hash leaves the view layer out.
 #include "MatchFixture.h"
 
+#include "app/SceneHash.h"
 #include "app/desktop/Session.h"
 #include "arena/GroundController.h"
 #include "combatants/CombatTypes.h"
