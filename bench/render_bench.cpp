@@ -1,5 +1,6 @@
 // Frame cost of a full match's picture in the window: the art showcase arena
-// (platform, 13 cats with accessories, effects, 13 name labels, HUD) drawn at
+// (platform, 13 cats with accessories, effects, 13 name labels, HUD; the hit and
+// skill effects at their busiest unless RENDER_BENCH_NO_HIT_EFFECTS) drawn at
 // 1280 x 720 by the real renderer. Needs a display: run under
 //   xvfb-run -a -s "-screen 0 1280x720x24" render_bench [--png=FILE]
 // Reports the median wall time per frame (simulation + render + GPU finish),
@@ -57,6 +58,7 @@ Rig& TheRig() {
       if (const char* v = std::getenv("RENDER_BENCH_FLOOR")) o.floor = std::atoi(v);
       if (const char* v = std::getenv("RENDER_BENCH_CATS")) o.cats = std::atoi(v);
       if (std::getenv("RENDER_BENCH_NO_UI")) o.labels = o.hud = false;
+      if (std::getenv("RENDER_BENCH_NO_HIT_EFFECTS")) o.hitEffects = false;
       art::BuildArtShowcase(s, o);
     });
     r.window.Attach(*r.engine);

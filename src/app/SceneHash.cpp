@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "combatants/CombatTypes.h"
+
 namespace {
 void Mix(uint64_t& h, const void* data, size_t n) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -9,6 +11,7 @@ void Mix(uint64_t& h, const void* data, size_t n) {
   }
 }
 void HashTree(uint64_t& h, const GameObject& o) {
+  if (o.layer() == arena::kLayerPictureOnly) return; // the picture, not the play
   Mix(h, o.name().data(), o.name().size());
   const bool active = o.activeSelf();
   Mix(h, &active, sizeof active);

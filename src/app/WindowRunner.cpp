@@ -4,16 +4,19 @@
 #include "app/ScreenshotFile.h"
 #include "app/Session.h"
 #include "app/Simulator.h"
+#include "combatants/CombatTypes.h"
 #include "content/Scenes.h"
 #include "content/SimpleMeshes.h"
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
+#include "match/GameManager.h"
 #include "match/SceneController.h"
 #include "platform/desktop_video.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/sdl/DataFolder.h"
 #include "platform/sdl/DesktopDevice.h"
@@ -24,6 +27,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -36,7 +41,22 @@ namespace {
 constexpr const char* kAlreadyRunningTitle = "Catarena is already running";
 
 struct Action {
-  enum class Kind { Toast, Back, Click, Drag, Release, Marker, Landmark, Key, Hold, Pad, Tap, Resize } kind;
+  enum class Kind {
+    Toast,
+    Back,
+    Click,
+    Drag,
+    Release,
+    Marker,
+    Landmark,
+    Key,
+    Hold,
+    Pad,
+    Tap,
+    Resize,
+    Shot,
+    Bump
+  } kind;
   int frame = 0;
   std::string text;
   Vec2 offset{0, 0};
@@ -82,6 +102,18 @@ std::vector<Action> ParseActions(const char* script) {
                   comma == std::string::npos ? 0.0f : static_cast<float>(std::atof(arg.c_str() + comma + 1))};
     } else if (verb == "landmark") {
       a.kind = Action::Kind::Landmark;
+    } else if (verb == "shot") { // another picture of this frame: NAME.png beside the screenshot
+      a.kind = Action::Kind::Shot;
+      const bool plain = !arg.empty() && arg.size() <= 64 && std::all_of(arg.begin(), arg.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+      });
+      if (!plain) {
+        spdlog::warn("screenshot: a shot is named by letters, digits, '_' and '-' only: '{}'", item);
+        continue;
+      }
+    } else if (verb ==
+               "bump") { // "player": a bot set against the player; "bots": two bots against each other
+      a.kind = Action::Kind::Bump;
     } else if (verb == "marker") {
       a.kind = Action::Kind::Marker;
       std::stringstream xyz(arg);
@@ -210,6 +242,65 @@ void DropLandmark(Engine& engine) {
     AddMarker(*root, controller->Player->position() - root->position(), 0.3f, Vec3(0, 1000, 0));
   else
     spdlog::info("screenshot: no player for the landmark");
+}
+
+float Radius(const GameObject& combatant) { return 0.5f * combatant.lossyScale().x; }
+
+void SetAgainst(GameObject& mover, const GameObject& still, const Vec3& direction) {
+  // Just touching: the next physics step starts the contact, as a bump in play does.
+  const float gap = Radius(mover) + Radius(still) - 0.02f;
+  mover.SetPosition(still.position() + maths::Normalized(direction) * gap);
+  if (auto* body = mover.GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0.0f));
+}
+
+// How far the platform reaches from the middle along the ground direction `dir`:
+// the last point over its floor (a ray down finds the floor, not a dead volume).
+float RimAlong(Scene& scene, const Vec3& dir) {
+  auto overFloor = [&](float d) {
+    RaycastHit hit;
+    return Physics::Raycast(scene, dir * d + Vec3(0.0f, 2.0f, 0.0f), {0, -1, 0}, hit, 10.0f,
+                            arena::kMaskGround) &&
+           hit.object && hit.object->CompareTag(arena::kTagGround);
+  };
+  float lo = 0.0f, hi = 30.0f;
+  for (int i = 0; i < 30; ++i) (overFloor(0.5f * (lo + hi)) ? lo : hi) = 0.5f * (lo + hi);
+  return lo;
+}
+
+// Sets up a bump that plays out through the real contact rules: a bot against the
+// player's face ("player"), two bots against each other beside the player ("bots"),
+// or the player running into a bot at the platform's right-hand rim, which knocks it
+// off ("edge"; steer back after it, or the player follows it).
+void StageBump(Engine& engine, const std::string& who) {
+  GameObject* root = engine.scenes().FindObject("SceneController");
+  auto* controller = root ? root->GetComponent<SceneController>() : nullptr;
+  GameManager* manager = controller ? controller->gameManager : nullptr;
+  GameObject* bots = manager ? manager->enemyParent : nullptr;
+  GameObject* player = controller ? controller->Player : nullptr;
+  if (!bots || !player || bots->childCount() < 3) {
+    spdlog::info("screenshot: no match to stage a bump in");
+    return;
+  }
+  if (who == "player") {
+    SetAgainst(*bots->GetChild(0), *player, player->forward());
+  } else if (who == "bots") {
+    GameObject& a = *bots->GetChild(1);
+    a.SetPosition(player->position() + Vec3(2.5f, 0.0f, 1.0f));
+    if (auto* body = a.GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0.0f));
+    SetAgainst(*bots->GetChild(2), a, Vec3(1.0f, 0.0f, 0.0f));
+  } else if (who == "edge" && controller->cameraObj) {
+    const Vec3 right = controller->cameraObj->right();
+    const Vec3 dir = maths::Normalized(Vec3(right.x, 0.0f, right.z));
+    const float rim = RimAlong(*root->scene(), dir);
+    GameObject& bot = *bots->GetChild(0);
+    bot.SetPosition(dir * (rim - 0.3f) + Vec3(0.0f, 0.5f, 0.0f));
+    if (auto* body = bot.GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0.0f));
+    player->SetPosition(dir * (rim - 1.35f) + Vec3(0.0f, 0.5f, 0.0f));
+    player->SetRotation(maths::LookRotation(dir));
+    if (auto* body = player->GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0.0f));
+  } else {
+    spdlog::warn("screenshot: bump:player or bump:bots, not '{}'", who);
+  }
 }
 
 // Toasts of the recording device (until a desktop device forwards them itself).
@@ -343,10 +434,22 @@ int RunWindow(const AppOptions& options) {
         case Action::Kind::Landmark:
           DropLandmark(engine);
           break;
+        case Action::Kind::Bump:
+          StageBump(engine, a.text);
+          break;
+        case Action::Kind::Shot:
+          break; // after the frame is drawn
         }
       }
       engine.Frame(dt);
       toasts.Forward(engine, window.toasts());
+      for (const Action& a : actions) {
+        if (a.frame != frame || a.kind != Action::Kind::Shot) continue;
+        const auto extra = std::filesystem::path(options.screenshotFile).parent_path() / (a.text + ".png");
+        std::string whyNot;
+        if (!WriteScreenshot(window, extra, whyNot))
+          spdlog::warn("screenshot: {} not written: {}", extra.string(), whyNot);
+      }
       if (frame == options.screenshotFrames - 1) saved = WriteScreenshot(window, options.screenshotFile, why);
       window.Present();
     }

@@ -17,6 +17,10 @@ inline constexpr const char* kTagGround = "ground";          // the platform's f
 inline constexpr int kLayerDefault = 0;                      // the kill floor: found by tag
 inline constexpr int kLayerGround = 8;                       // platform, dead volumes
 inline constexpr int kLayerCombatant = 9;                    // player and bots
-inline constexpr uint32_t kMaskGround = 1u << kLayerGround;  // 256
+// What only shows something (hit rings, bursts, pop-ups, the skill button's
+// countdown): no collider, no state of play. The seeded run's state hash leaves
+// these objects out, so how a hit looks can change without changing what a run is.
+inline constexpr int kLayerPictureOnly = 31;
+inline constexpr uint32_t kMaskGround = 1u << kLayerGround;                                 // 256
 inline constexpr uint32_t kMaskGroundAndCombatants = kMaskGround | (1u << kLayerCombatant); // 768
 } // namespace arena

@@ -16,7 +16,7 @@ void Texture::Resize(int w, int h) {
 Mat4 Camera::ViewMatrix() const {
   const GameObject& o = gameObject();
   const Vec3 eye = o.position();
-  const Quat r = o.rotation();
+  const Quat r = viewShake == Vec3(0.0f) ? o.rotation() : o.rotation() * maths::Euler(viewShake);
   // The world is left-handed (right = up x forward, +x for forward +z), so the view
   // and projection must be too: right-handed ones would put the camera's local +x
   // on the left of the picture and mirror everything on screen.
@@ -61,4 +61,27 @@ void ParticleEffect::OnUpdate() {
   }
   playing_ = false;
   if (hideWhenDone) gameObject().SetActive(false);
+}
+
+void Trail::OnEnable() { Clear(); }
+
+void Trail::OnLateUpdate() {
+  now_ += engine().time().deltaTime();
+  while (count_ > 0 && now_ - sample(0).time > lifetime) {
+    first_ = (first_ + 1) % kMaxSamples;
+    --count_;
+  }
+  if (!emitting) return;
+  const Vec3 p = gameObject().position();
+  if (count_ > 0 && glm::length(p - sample(count_ - 1).position) < minSpacing) {
+    // Standing (nearly) still: the newest point stays fresh instead of a new one.
+    samples_[static_cast<size_t>((first_ + count_ - 1) % kMaxSamples)].time = now_;
+    return;
+  }
+  if (count_ == kMaxSamples) {
+    first_ = (first_ + 1) % kMaxSamples;
+    --count_;
+  }
+  samples_[static_cast<size_t>((first_ + count_) % kMaxSamples)] = {p, now_};
+  ++count_;
 }

@@ -14,6 +14,9 @@ struct ShowcaseOptions {
   bool labels = true;
   bool hud = true;
   bool closeUp = false; // the camera in front of the cats, looking at their faces
+  // A match's worst moment for the hit and skill effects: the view shaking, a contact
+  // ring and a knock-off burst playing, three cats dashing, a "+1" showing.
+  bool hitEffects = true;
 };
 
 void BuildArtShowcase(Scene& scene, const ShowcaseOptions& options = {});
