@@ -48,7 +48,7 @@ void BuildSkillCooldown(Button& skill) {
 void BuildKillPop(GameObject& canvas, GameObject& player) {
   GameObject* holder = canvas.CreateChild("KillPop");
   holder->SetLayer(arena::kLayerPictureOnly);
-  Text* text = PictureOnly(ui::Label(*holder, "PlusOne", "+1", kBottomLeft, {0, 0}, {120, 60}, 46));
+  Text* text = PictureOnly(ui::Label(*holder, "PlusOne", "+1", kBottomLeft, {0, 0}, {140, 72}, 56));
   text->screenPosition = true;
   text->pivot = {0.5f, 0.0f};
   text->color = {1.0f, 0.86f, 0.3f, 1.0f}; // the player's own yellow
