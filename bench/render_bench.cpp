@@ -9,6 +9,7 @@
 #include "content/art/SpriteLibrary.h"
 #include "platform/engine.h"
 #include "platform/image.h"
+#include "platform/scene.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
 
@@ -102,6 +103,47 @@ void BM_FullMatchFrame(benchmark::State& state) {
   state.counters["msaa"] = rig.window.msaaSamples();
 }
 BENCHMARK(BM_FullMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+
+// What the hit and skill effects add to a frame: blocks of frames with them shown and
+// hidden in turn, in the same window and scene, so the machine's load drifts alike for
+// both; each block's first frames (the trails growing back) are not counted. Reports
+// the medians with and without, and the median of the blocks' differences.
+void BM_HitEffectsAdded(benchmark::State& state) {
+  Rig& rig = TheRig();
+  if (!rig.ok || std::getenv("RENDER_BENCH_NO_HIT_EFFECTS")) {
+    state.SkipWithError(rig.ok ? "hit effects left out" : "no window");
+    return;
+  }
+  Scene* scene = rig.engine->scenes().GetSceneAt(0);
+  constexpr int kBlock = 30, kWarm = 22; // frames: a trail lives 0.35 s
+  std::vector<double> on, off, added, block[2];
+  int i = 0;
+  for (auto _ : state) {
+    const int phase = (i / kBlock) % 2; // 0: shown, 1: hidden
+    if (i % kBlock == 0) art::ShowHitEffects(*scene, phase == 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    rig.engine->Frame(1.0f / 60.0f);
+    glFinish();
+    rig.window.Present();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (i % kBlock >= kWarm) {
+      (phase == 0 ? on : off).push_back(ms);
+      block[phase].push_back(ms);
+    }
+    if (i % (2 * kBlock) == 2 * kBlock - 1) {
+      added.push_back(Median(block[0]) - Median(block[1]));
+      block[0].clear();
+      block[1].clear();
+    }
+    ++i;
+  }
+  art::ShowHitEffects(*scene, true);
+  state.counters["with_ms"] = Median(on);
+  state.counters["without_ms"] = Median(off);
+  state.counters["added_ms"] = Median(added);
+}
+BENCHMARK(BM_HitEffectsAdded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
 
 } // namespace
 

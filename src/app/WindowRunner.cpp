@@ -111,8 +111,7 @@ std::vector<Action> ParseActions(const char* script) {
         spdlog::warn("screenshot: a shot is named by letters, digits, '_' and '-' only: '{}'", item);
         continue;
       }
-    } else if (verb ==
-               "bump") { // "player": a bot set against the player; "bots": two bots against each other
+    } else if (verb == "bump") { // a bump staged for the contact rules: player, bots or edge
       a.kind = Action::Kind::Bump;
     } else if (verb == "marker") {
       a.kind = Action::Kind::Marker;
@@ -299,7 +298,7 @@ void StageBump(Engine& engine, const std::string& who) {
     player->SetRotation(maths::LookRotation(dir));
     if (auto* body = player->GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0.0f));
   } else {
-    spdlog::warn("screenshot: bump:player or bump:bots, not '{}'", who);
+    spdlog::warn("screenshot: bump:player, bump:bots or bump:edge, not '{}'", who);
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace art {
 namespace {
@@ -59,7 +60,23 @@ public:
   }
 };
 
+// Shows and hides the hit and skill effects as one, so a benchmark can weigh them.
+class ShowcaseHitEffects : public Behaviour {
+public:
+  std::vector<GameObject*> objects;
+  std::vector<Behaviour*> behaviours;
+  void Show(bool shown) {
+    for (GameObject* o : objects) o->SetActive(shown);
+    for (Behaviour* b : behaviours) b->SetEnabled(shown);
+  }
+};
+
 } // namespace
+
+void ShowHitEffects(Scene& scene, bool shown) {
+  if (GameObject* camera = scene.Find("Main Camera"))
+    if (auto* effects = camera->GetComponent<ShowcaseHitEffects>()) effects->Show(shown);
+}
 
 void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
   GameObject* cameraObject = scene.CreateRoot("Main Camera");
@@ -74,6 +91,7 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
   platform->mesh = PlatformMesh(static_cast<PlatformShape>(o.platformShape));
   platform->material = FloorMaterials()[static_cast<size_t>(o.floor) % FloorMaterials().size()];
 
+  auto* hitEffects = cameraObject->AddComponent<ShowcaseHitEffects>();
   GameObject* ui = scene.CreateRoot("Canvas");
   ui->AddComponent<Canvas>();
   GameObject* labels = ui->CreateChild("Labels");
@@ -106,7 +124,7 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
     if (o.hitEffects && i % 4 == 2) {
       // A dash that never ends: the record's skill stays on.
       cat->AddComponent<ShowcaseDash>()->record = cat->AddComponent<Infomation>();
-      BuildSkillGlow(cat);
+      hitEffects->objects.push_back(BuildSkillGlow(cat));
     }
     if (i % 4 == 1) {
       GameObject* fx = cat->CreateChild("Speed");
@@ -137,7 +155,9 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
   fx->particleCount = 18;
 
   if (o.hitEffects) {
-    cameraObject->AddComponent<ShowcaseShaking>()->shake = cameraObject->AddComponent<CameraShake>();
+    auto* shaking = cameraObject->AddComponent<ShowcaseShaking>();
+    shaking->shake = cameraObject->AddComponent<CameraShake>();
+    hitEffects->behaviours = {shaking, shaking->shake};
     const struct {
       ParticleEffect::Kind kind;
       Vec3 at;
@@ -148,6 +168,7 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
                    {ParticleEffect::Kind::Burst, {2.5f, 0.2f, 3.0f}, 1.6f, 0.8f, {1.0f, 0.5f, 0.4f, 1}, 22}};
     for (const auto& f : flashes) {
       GameObject* flash = scene.CreateRoot("Flash");
+      hitEffects->objects.push_back(flash);
       flash->SetLocalPosition(f.at);
       flash->SetLocalScale(Vec3(f.size));
       auto* e = flash->AddComponent<ParticleEffect>();
@@ -158,7 +179,9 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
       e->color = f.color;
       e->particleCount = f.count;
     }
-    auto* plus = ui->CreateChild("PlusOne")->AddComponent<Text>();
+    GameObject* plusOne = ui->CreateChild("PlusOne");
+    hitEffects->objects.push_back(plusOne);
+    auto* plus = plusOne->AddComponent<Text>();
     plus->text = "+1";
     plus->fontSize = 46;
     plus->bold = true;

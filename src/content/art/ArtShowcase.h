@@ -20,5 +20,7 @@ struct ShowcaseOptions {
 };
 
 void BuildArtShowcase(Scene& scene, const ShowcaseOptions& options = {});
+// Shows or hides the hit and skill effects of a showcase built with them.
+void ShowHitEffects(Scene& scene, bool shown);
 
 } // namespace art

@@ -3,7 +3,6 @@
 #include "platform/render.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <utility>
 
@@ -139,15 +138,16 @@ void KnockOffBurst(const ParticleEffect& e, const ParticleFrame& f, float t, Bud
 
 // A dash: a pool of light on the floor under the object, a soft aura behind it (what
 // stands in front hides its middle) and speed lines streaming back from it, all
-// beating. The aura rises from the object, centred a little above it and fading to
-// nothing at its foot, so the floor never cuts it with a hard line.
+// beating. The aura rises from the object: centred a little above it and fading to
+// nothing halfway down, so the floor never cuts it with a hard line (and the part
+// that would show nothing is not drawn).
 void Halo(const ParticleEffect& e, const ParticleFrame& f, float t, Budget& b) {
   const float s = f.scale;
   const float beat = 1.0f + 0.08f * std::sin(6.2831853f * 3.0f * t);
   const Vec4 white{1.0f};
   if (b.Room()) { // flat on the floor, just above it
     const Vec3 foot = f.origin + Vec3(0.0f, -0.45f * s, 0.0f);
-    const Vec3 x{1.05f * s * beat, 0, 0}, z{0, 0, 1.05f * s * beat};
+    const Vec3 x{0.9f * s * beat, 0, 0}, z{0, 0, 0.9f * s * beat};
     const Vec4 c = WithAlpha(e.color, 0.8f * e.color.w);
     b.out.push_back({foot - x - z, {0, 0}, c});
     b.out.push_back({foot + x - z, {1, 0}, c});
@@ -162,8 +162,8 @@ void Halo(const ParticleEffect& e, const ParticleFrame& f, float t, Budget& b) {
     const Vec3 u = f.cameraUp * (size * s * beat);
     const Vec4 top = glm::mix(e.color, white, whiten);
     const Vec4 foot = WithAlpha(top, 0.0f);
-    b.out.push_back({centre - r - u, {0, 0}, foot});
-    b.out.push_back({centre + r - u, {1, 0}, foot});
+    b.out.push_back({centre - r - u * 0.5f, {0, 0.25f}, foot});
+    b.out.push_back({centre + r - u * 0.5f, {1, 0.25f}, foot});
     b.out.push_back({centre + r + u, {1, 1}, top});
     b.out.push_back({centre - r + u, {0, 1}, top});
     ++b.added;
