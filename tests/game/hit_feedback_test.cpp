@@ -171,7 +171,8 @@ TEST_F(HitFeedbackTest, AHarderBumpShakesHarderAndLongerAndRingsBigger) {
 TEST_F(HitFeedbackTest, AKnockOffByThePlayerBurstsAndItsKillPopsPlusOneOverTheCat) {
   StartMatch();
   HoldPlatform();
-  KeepBots(2);
+  KeepBots(3);
+  Hold(Bot(2), {-5.0f, 0.5f, -4.0f}); // the match goes on after the kill
   GameObject* player = controller()->Player;
   GameObject* falling = Bot(1);
   Place(falling, {RimX() + 0.7f, 0.5f, 0}); // off the platform, touched by no one
