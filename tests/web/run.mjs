@@ -15,6 +15,7 @@ const suites = [
   "./vibration.mjs",
   "./saved_game.mjs",
   "./shop.mjs",
+  "./hits.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);
