@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,11 +17,13 @@ using rendertest::Shot;
 namespace {
 
 // One window session of the match; returns the frames its "shot:NAME@F" actions
-// wrote (empty pictures for those missing). `dt` is the fixed frame time.
+// wrote (empty pictures for those missing). `dt` is the fixed frame time. The data
+// folder is fresh unless `keepData` (a run sees the skin an earlier one chose).
 std::map<std::string, Shot> TakeShots(const std::string& name, int frames, const std::string& actions,
-                                      const std::vector<std::string>& shots, const std::string& dt) {
+                                      const std::vector<std::string>& shots, const std::string& dt,
+                                      bool keepData = false) {
   const auto dir = testsupport::TestScratchDir() / name;
-  std::filesystem::remove_all(dir);
+  if (!keepData) std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string cmd = "CATARENA_SCREENSHOT_ACTIONS='" + actions +
                           "' SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
@@ -73,6 +76,32 @@ int DashPixels(const Shot& s) {
   for (int y = 0; y < s.height; ++y)
     for (int x = 0; x < s.width; ++x) n += DashBlue(s.at(x, y));
   return n;
+}
+
+// The "+1"'s yellow (the player's own, 255, 219, 77), which the player's plate shares.
+bool PopYellow(const uint8_t* p) { return p[0] > 230 && p[1] >= 191 && p[1] <= 237 && p[2] < 115; }
+
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1; // y grows downward
+  int count = 0;
+  void Add(int x, int y) {
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    ++count;
+  }
+};
+
+// The pixels where `keep(pixel of a, pixel of b, x, y)` holds, their bounds and centroid.
+template <class Keep> std::pair<Box, rendertest::Centroid> Where(const Shot& a, const Shot& b, Keep keep) {
+  Box box;
+  rendertest::Centroid c;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (keep(a.at(x, y), b.at(x, y), x, y)) {
+        box.Add(x, y);
+        c.x += x, c.y += y, ++c.count;
+      }
+  if (c.count) c.x /= c.count, c.y /= c.count;
+  return {box, c};
 }
 
 class RenderFeel : public ::testing::Test {
@@ -131,4 +160,46 @@ TEST_F(RenderFeel, TheDashShowsWhileTheSkillRunsAndIsGoneAfter) {
   EXPECT_LT(before, 50);
   EXPECT_GT(running, 400) << "no dash while the skill runs (before " << before << ")";
   EXPECT_LT(gone, 50) << "the dash is still there after the skill";
+}
+
+// The player runs a bot off the right-hand rim (the screenshot tool's bump:edge; the
+// contact rules then run as in play) and steers back; the kill is credited a moment
+// later, when the bot is gone. The cat is what differs between two runs alike but for
+// the cat's skin; the "+1" is the yellow over it.
+TEST_F(RenderFeel, AKillCreditedToThePlayerPopsPlusOneOverItsCat) {
+  const std::string play = "drag:100,0@30;bump:edge@85;drag:-100,0@105;";
+  const std::vector<std::string> names = {"before", "pop", "gone"};
+  const std::string shots = "shot:before@176;shot:pop@195;shot:gone@260";
+  // A first visit of each data folder (one choosing another skin), so the two runs
+  // start alike.
+  ASSERT_TRUE(rendertest::TakeShot("pop_a", "match", 30).ok());
+  ASSERT_TRUE(rendertest::TakeShot("pop_b", "match", 30, "click:Next@5;click:Next@6;click:Next@7").ok());
+  auto a = TakeShots("pop_a", 261, play + shots, names, "0.0166667", /*keepData=*/true);
+  auto b = TakeShots("pop_b", 196, play + "shot:pop@195", {"pop"}, "0.0166667", /*keepData=*/true);
+  for (const auto& n : names) ASSERT_TRUE(a[n].ok()) << n;
+  ASSERT_TRUE(b["pop"].ok());
+
+  const Box cat = Where(a["pop"], b["pop"], [](const uint8_t* p, const uint8_t* q, int, int) {
+                    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) >= 60;
+                  }).first;
+  ASSERT_GT(cat.count, 1500) << "no cat found";
+  ASSERT_LT(cat.x1 - cat.x0, a["pop"].width / 3) << "more than the cat differs between the skins";
+
+  // The pop's yellow in the band over the cat, clear of its plate (which shares the
+  // yellow and sits on the cat's ears) and of most of the kill's confetti.
+  const int reach = (cat.x1 - cat.x0) / 2;
+  const auto popInBand = [&](const Shot& s) {
+    const int top = std::max(0, cat.y0 - s.height / 2), bottom = cat.y0 - 15;
+    const int left = cat.x0 - reach, right = cat.x1 + reach;
+    return Where(s, s, [&](const uint8_t* p, const uint8_t*, int x, int y) {
+      return y >= top && y < bottom && x >= left && x <= right && PopYellow(p);
+    });
+  };
+  const auto [pop, popCentre] = popInBand(a["pop"]);
+  const int before = popInBand(a["before"]).first.count, gone = popInBand(a["gone"]).first.count;
+  EXPECT_GT(pop.count, 600) << "no \"+1\" over the cat after the kill (before " << before << ")";
+  EXPECT_LT(before, pop.count / 5) << "the yellow was there before the kill";
+  EXPECT_GT(popCentre.x, cat.x0) << "left of the cat";
+  EXPECT_LT(popCentre.x, cat.x1) << "right of the cat";
+  EXPECT_LT(gone, pop.count / 5) << "the \"+1\" is still there a second later";
 }
