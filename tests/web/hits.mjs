@@ -3,32 +3,37 @@
 // counts down. Played by touch on a small landscape screen and read from the page's
 // pixels; the test hook only says where the buttons and the cat were drawn and how much
 // game time has passed.
-import { check, openPage, sleep } from "./harness.mjs";
+import { check, sleep } from "./harness.mjs";
+import { openGame, state, waitForState } from "./tests.mjs";
 
 // A small landscape touch screen at pixel ratio 1 (SwiftShader draws every pixel on the CPU).
 const kPhone = { width: 640, height: 300, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
 
-const state = (page) => page.evaluate(() => window.catarenaTest.state());
-async function waitFor(page, predicate, timeout, what) {
+// The button of that name once the last frame drew it.
+async function buttonRect(page, name, timeout = 20000) {
   const deadline = Date.now() + timeout;
-  let last = null;
+  let rects = [];
   while (Date.now() < deadline) {
-    last = await state(page);
-    if (predicate(last)) return last;
+    rects = await page.evaluate(() => window.catarenaTest.buttons());
+    const r = rects.find((b) => b.name === name);
+    if (r) return r;
     await sleep(100);
   }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; last state ${JSON.stringify(last)}`);
+  throw new Error(`no ${name} drawn in ${timeout / 1000} s (${rects.map((b) => b.name).join(", ")})`);
 }
-
-async function buttonRect(page, name) {
-  const rects = await page.evaluate(() => window.catarenaTest.buttons());
-  const r = rects.find((b) => b.name === name);
-  check(r, `no ${name} on screen (${rects.map((b) => b.name).join(", ")})`);
-  return r;
-}
-async function tap(page, name) {
-  const r = await buttonRect(page, name);
-  await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+// A tap on a button once it stands still where the last frames drew it (the guide's
+// button slides in).
+async function tap(page, name, timeout = 20000) {
+  const deadline = Date.now() + timeout;
+  let last = await buttonRect(page, name, timeout);
+  for (;;) {
+    await sleep(100);
+    const r = await buttonRect(page, name, timeout);
+    if (Math.abs(r.x - last.x) < 0.5 && Math.abs(r.y - last.y) < 0.5) break;
+    check(Date.now() < deadline, `${name} did not stop moving in ${timeout / 1000} s`);
+    last = r;
+  }
+  await page.touchscreen.tap(last.x + last.width / 2, last.y + last.height / 2);
 }
 
 // The button as drawn: its mean colour and which of its pixels are white (the seconds).
@@ -66,20 +71,13 @@ export const tests = [
   {
     name: "hits.the_cooling_skill_button_counts_its_seconds_on_a_phone",
     async run(ctx) {
-      const { page, log } = await openPage(ctx.browser, { emulate: { viewport: kPhone } });
-      await page.goto(`${ctx.url}index.html?seed=3&test=1&fixed-dt=0.05`, { waitUntil: "load" });
-      await page.bringToFront();
-      await page.waitForFunction(() => window.catarenaTest && typeof window.catarenaTest.state === "function" &&
-        document.getElementById("loading")?.classList.contains("hidden"), { timeout: 60000, polling: 100 });
-      await waitFor(page, (s) => s.scene === "lobby" && !s.paused, 20000, "the lobby");
-      await sleep(300); // the lobby's buttons have been laid out
+      const { page, log } = await openGame(ctx, "seed=3&test=1&fixed-dt=0.05", { emulate: { viewport: kPhone } });
+      await waitForState(page, (s) => s.scene === "lobby" && !s.paused, 20000, "the lobby");
       await tap(page, "BtnStart");
-      const s = await waitFor(page, (s) => s.scene !== "lobby", 10000, "the start button to leave the lobby");
-      if (s.scene === "guide") {
-        await sleep(300);
-        await tap(page, "BtnCloseGuide");
-      }
-      const started = await waitFor(page, (s) => s.scene === "playing" && s.player.onScreen, 20000, "a running match");
+      const s = await waitForState(page, (s) => s.scene !== "lobby", 10000, "the start button to leave the lobby");
+      if (s.scene === "guide") await tap(page, "BtnCloseGuide");
+      const started = await waitForState(page, (s) => s.scene === "playing" && s.player.onScreen, 20000,
+        "a running match");
       const first = await buttonLook(page, ctx.browser);
 
       // A finger keeps the cat toward the middle of the platform while the seconds go by.
