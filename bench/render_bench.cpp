@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,10 +105,20 @@ void BM_FullMatchFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
 
+// The calling thread's CPU time in ms: with LP_NUM_THREADS=0 llvmpipe rasterises on
+// it, so a frame's whole cost shows here, far less swayed by a busy machine than
+// the wall clock.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // What the hit and skill effects add to a frame: blocks of frames with them shown and
 // hidden in turn, in the same window and scene, so the machine's load drifts alike for
 // both; each block's first frames (the trails growing back) are not counted. Reports
-// the medians with and without, and the median of the blocks' differences.
+// the medians with and without, and the median of the blocks' differences, in wall
+// time and in this thread's CPU time.
 void BM_HitEffectsAdded(benchmark::State& state) {
   Rig& rig = TheRig();
   if (!rig.ok || std::getenv("RENDER_BENCH_NO_HIT_EFFECTS")) {
@@ -115,35 +126,50 @@ void BM_HitEffectsAdded(benchmark::State& state) {
     return;
   }
   Scene* scene = rig.engine->scenes().GetSceneAt(0);
-  constexpr int kBlock = 30, kWarm = 22; // frames: a trail lives 0.35 s
-  std::vector<double> on, off, added, block[2];
+  constexpr int kBlock = 60, kWarm = 24; // frames: a trail lives 0.35 s
+  struct Samples {
+    std::vector<double> on, off, added, block[2];
+    void Add(int phase, double ms) {
+      (phase == 0 ? on : off).push_back(ms);
+      block[phase].push_back(ms);
+    }
+    void EndPair() {
+      added.push_back(Median(block[0]) - Median(block[1]));
+      block[0].clear();
+      block[1].clear();
+    }
+  } wall, cpu;
   int i = 0;
   for (auto _ : state) {
     const int phase = (i / kBlock) % 2; // 0: shown, 1: hidden
     if (i % kBlock == 0) art::ShowHitEffects(*scene, phase == 0);
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuMs();
     rig.engine->Frame(1.0f / 60.0f);
     glFinish();
     rig.window.Present();
+    const double c1 = ThreadCpuMs();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (i % kBlock >= kWarm) {
-      (phase == 0 ? on : off).push_back(ms);
-      block[phase].push_back(ms);
+      wall.Add(phase, ms);
+      cpu.Add(phase, c1 - c0);
     }
     if (i % (2 * kBlock) == 2 * kBlock - 1) {
-      added.push_back(Median(block[0]) - Median(block[1]));
-      block[0].clear();
-      block[1].clear();
+      wall.EndPair();
+      cpu.EndPair();
     }
     ++i;
   }
   art::ShowHitEffects(*scene, true);
-  state.counters["with_ms"] = Median(on);
-  state.counters["without_ms"] = Median(off);
-  state.counters["added_ms"] = Median(added);
+  state.counters["with_ms"] = Median(wall.on);
+  state.counters["without_ms"] = Median(wall.off);
+  state.counters["added_ms"] = Median(wall.added);
+  state.counters["with_cpu_ms"] = Median(cpu.on);
+  state.counters["without_cpu_ms"] = Median(cpu.off);
+  state.counters["added_cpu_ms"] = Median(cpu.added);
 }
-BENCHMARK(BM_HitEffectsAdded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
+BENCHMARK(BM_HitEffectsAdded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1200);
 
 } // namespace
 
