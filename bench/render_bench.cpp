@@ -1,5 +1,6 @@
 // Frame cost of a full match's picture in the window: the art showcase arena
-// (platform, 13 cats with accessories, effects, 13 name labels, HUD) drawn at
+// (platform, 13 cats with accessories, effects, 13 name labels, HUD; the hit and
+// skill effects at their busiest unless RENDER_BENCH_NO_HIT_EFFECTS) drawn at
 // 1280 x 720 by the real renderer. Needs a display: run under
 //   xvfb-run -a -s "-screen 0 1280x720x24" render_bench [--png=FILE]
 // Reports the median wall time per frame (simulation + render + GPU finish),
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +61,7 @@ Rig& TheRig() {
       if (const char* v = std::getenv("RENDER_BENCH_FLOOR")) o.floor = std::atoi(v);
       if (const char* v = std::getenv("RENDER_BENCH_CATS")) o.cats = std::atoi(v);
       if (std::getenv("RENDER_BENCH_NO_UI")) o.labels = o.hud = false;
+      if (std::getenv("RENDER_BENCH_NO_HIT_EFFECTS")) o.hitEffects = false;
       art::BuildArtShowcase(s, o);
     });
     r.window.Attach(*r.engine);
@@ -182,6 +185,71 @@ void BM_ViewLayerCost(benchmark::State& state) {
   state.counters["median_added_ms"] = Median(differences);
 }
 BENCHMARK(BM_ViewLayerCost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(480);
+// The calling thread's CPU time in ms: with LP_NUM_THREADS=0 llvmpipe rasterises on
+// it, so a frame's whole cost shows here, far less swayed by a busy machine than
+// the wall clock.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// What the hit and skill effects add to a frame: blocks of frames with them shown and
+// hidden in turn, in the same window and scene, so the machine's load drifts alike for
+// both; each block's first frames (the trails growing back) are not counted. Reports
+// the medians with and without, and the median of the blocks' differences, in wall
+// time and in this thread's CPU time.
+void BM_HitEffectsAdded(benchmark::State& state) {
+  Rig& rig = TheRig();
+  if (!rig.ok || std::getenv("RENDER_BENCH_NO_HIT_EFFECTS")) {
+    state.SkipWithError(rig.ok ? "hit effects left out" : "no window");
+    return;
+  }
+  Scene* scene = rig.engine->scenes().GetSceneAt(0);
+  constexpr int kBlock = 60, kWarm = 24; // frames: a trail lives 0.35 s
+  struct Samples {
+    std::vector<double> on, off, added, block[2];
+    void Add(int phase, double ms) {
+      (phase == 0 ? on : off).push_back(ms);
+      block[phase].push_back(ms);
+    }
+    void EndPair() {
+      added.push_back(Median(block[0]) - Median(block[1]));
+      block[0].clear();
+      block[1].clear();
+    }
+  } wall, cpu;
+  int i = 0;
+  for (auto _ : state) {
+    const int phase = (i / kBlock) % 2; // 0: shown, 1: hidden
+    if (i % kBlock == 0) art::ShowHitEffects(*scene, phase == 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuMs();
+    rig.engine->Frame(1.0f / 60.0f);
+    glFinish();
+    rig.window.Present();
+    const double c1 = ThreadCpuMs();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (i % kBlock >= kWarm) {
+      wall.Add(phase, ms);
+      cpu.Add(phase, c1 - c0);
+    }
+    if (i % (2 * kBlock) == 2 * kBlock - 1) {
+      wall.EndPair();
+      cpu.EndPair();
+    }
+    ++i;
+  }
+  art::ShowHitEffects(*scene, true);
+  state.counters["with_ms"] = Median(wall.on);
+  state.counters["without_ms"] = Median(wall.off);
+  state.counters["added_ms"] = Median(wall.added);
+  state.counters["with_cpu_ms"] = Median(cpu.on);
+  state.counters["without_cpu_ms"] = Median(cpu.off);
+  state.counters["added_cpu_ms"] = Median(cpu.added);
+}
+BENCHMARK(BM_HitEffectsAdded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1200);
 
 } // namespace
 

@@ -1,14 +1,17 @@
 #pragma once
-// Shows a combatant's skill glow while its skill runs: `glow` is active exactly
-// while the combatant record's activeSkill is set. Sits on a child of the
-// combatant, so the record is its parent's.
+// Shows a combatant's dash while its skill runs: `glow` is active and `trail`
+// records exactly while the combatant record's activeSkill is set (what the trail
+// drew fades out after). Sits on a child of the combatant, so the record is its
+// parent's.
 #include "platform/scene.h"
 
 class Infomation;
+class Trail;
 
 class SkillGlow : public Behaviour {
 public:
   GameObject* glow = nullptr; // scene
+  Trail* trail = nullptr;     // scene
 
   void OnLateUpdate() override;
 

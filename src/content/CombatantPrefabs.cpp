@@ -1,7 +1,9 @@
 #include "content/CombatantPrefabs.h"
 
+#include "combatants/BumpFeedback.h"
 #include "combatants/CombatTypes.h"
 #include "combatants/EnemyMovement.h"
+#include "combatants/KnockOffFeedback.h"
 #include "combatants/PlayerMovement.h"
 #include "content/Palette.h"
 #include "content/SimpleMeshes.h"
@@ -80,6 +82,7 @@ std::unique_ptr<GameObject> MakeBot(const GameSceneConfig& config) {
   agent->updatePosition = false;
   bot->AddComponent<Infomation>()->funnyEffect = effects;
   bot->AddComponent<EnemyMovement>()->enemyMesh = body;
+  bot->AddComponent<KnockOffFeedback>();
   return bot;
 }
 
@@ -107,5 +110,6 @@ std::unique_ptr<GameObject> MakePlayer(const GameSceneConfig& config) {
   movement->catMesh = body;
   movement->ballModel = model;
   movement->crown = crown;
+  player->AddComponent<BumpFeedback>();
   return player;
 }

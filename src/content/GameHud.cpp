@@ -1,9 +1,12 @@
 #include "content/GameHud.h"
 
+#include "combatants/CombatTypes.h"
 #include "combatants/PlayerMovement.h"
 #include "content/LabelPrefab.h"
 #include "content/UiParts.h"
+#include "hud/KillPop.h"
 #include "hud/PlayerName.h"
+#include "hud/SkillCooldown.h"
 #include "hud/UIManager.h"
 #include "match/Demo.h"
 #include "match/SceneController.h"
@@ -19,6 +22,39 @@ constexpr Vec2 kTopLeft{0.0f, 1.0f};
 constexpr Vec2 kTopRight{1.0f, 1.0f};
 constexpr Vec2 kBottomRight{1.0f, 0.0f};
 constexpr Vec2 kBottomLeft{0.0f, 0.0f};
+
+// What only shows something is left out of the seeded run's state (its look changes
+// frame by frame without being part of the play).
+template <class T> T* PictureOnly(T* part) {
+  part->gameObject().SetLayer(kViewLayer);
+  return part;
+}
+
+// The skill button's cooldown read-out: the seconds left over the dimmed icon, and
+// the flash and ring of its ready pop.
+void BuildSkillCooldown(Button& skill) {
+  GameObject& button = skill.gameObject();
+  auto* look = button.AddComponent<SkillCooldown>();
+  look->seconds = PictureOnly(ui::Label(button, "Seconds", "", kCenter, {0, 0}, {110, 110}, 54));
+  look->seconds->outlineColor = {0.08f, 0.06f, 0.14f, 0.95f};
+  look->readyFlash = PictureOnly(
+      ui::Picture(button, "ReadyFlash", Sprite{}, kCenter, {0, 0}, {110, 110}, {1.0f, 1.0f, 0.92f, 0.85f}));
+  look->readyFlash->cornerRadius = 18;
+  look->readyRing = PictureOnly(ui::Picture(button, "ReadyRing", Sprite{"ui_ring"}, kCenter, {0, 0},
+                                            {150, 150}, {1.0f, 0.9f, 0.45f, 1.0f}));
+}
+
+// "+1" over the player's cat for each kill credited to it.
+void BuildKillPop(GameObject& canvas, GameObject& player) {
+  GameObject* holder = canvas.CreateChild("KillPop");
+  holder->SetLayer(kViewLayer);
+  Text* text = PictureOnly(ui::Label(*holder, "PlusOne", "+1", kBottomLeft, {0, 0}, {140, 72}, 56));
+  text->screenPosition = true;
+  text->pivot = {0.5f, 0.0f};
+  text->color = {1.0f, 0.86f, 0.3f, 1.0f}; // the player's own yellow
+  text->outlineColor = {0.16f, 0.08f, 0.02f, 0.95f};
+  holder->AddComponent<KillPop>()->Player = &player;
+}
 
 void BuildButtons(GameObject& canvas, SceneController& c, UIManager& hud) {
   GameObject* group = ui::Group(canvas, "UiButton");
@@ -47,6 +83,7 @@ void BuildButtons(GameObject& canvas, SceneController& c, UIManager& hud) {
   gauge->fillAmount = 0.0f;
   // While it cools down the icon shows dimmed under the sweep, so the button still says what it is.
   gauge->unfilledColor = {0.55f, 0.33f, 0.12f, 0.5f};
+  BuildSkillCooldown(*skill);
   auto* pulse = skillObject->AddComponent<AnimationSwitch>();
   pulse->states = {{"ready", {-90, 90}, 1.1f, 1.0f, 0.3f}, {"idle", {-90, 90}, 1.0f, 1.0f, 0.3f}};
   GameObject* ready = ui::Panel(*inMatch, "SkillReady", kBottomRight, {-90, 90}, {130, 130});
@@ -174,6 +211,7 @@ GameObject* BuildGameHud(GameObject& parent, const GameSceneConfig& config, Scen
 
   GameObject* label = canvas->AddChild(MakePlayerNameLabel());
   if (auto* name = label->GetComponent<PlayerName>()) name->Player = &player;
+  BuildKillPop(*canvas, player);
 
   BuildStartScreen(*canvas, config, controller, hud);
   BuildMatchHud(*canvas, hud, controller);

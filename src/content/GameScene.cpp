@@ -6,6 +6,8 @@
 #include "arena/GroundController.h"
 #include "camera/CameraController.h"
 #include "camera/CameraFraming.h"
+#include "camera/CameraShake.h"
+#include "combatants/CombatTypes.h"
 #include "combatants/EnemyPool.h"
 #include "combatants/PlayerMovement.h"
 #include "combatants/TargetPoint.h"
@@ -24,7 +26,9 @@
 #include "hud/ListName.h"
 #include "hud/UIManager.h"
 #include "match/AudioController.h"
+#include "match/EffectPool.h"
 #include "match/GameManager.h"
+#include "match/HitFeedback.h"
 #include "match/SceneController.h"
 #include "match/ScreenAwake.h"
 #include "platform/audio.h"
@@ -56,6 +60,37 @@ void BuildEffects(GameObject& parent, const GameSceneConfig& config, GameManager
   manager.hitEffect = hit;
   manager.speedUpEffect = speed;
   manager.deadEffect = dead;
+}
+
+// A pool of effects that only show something: left out of the seeded run's state.
+EffectPool* AddPictureEffects(GameObject& parent, const char* name, int count, ParticleEffect::Kind kind,
+                              float seconds, Vec4 color, int particles) {
+  GameObject* holder = parent.CreateChild(name);
+  holder->SetLayer(kViewLayer);
+  for (int i = 0; i < count; ++i) {
+    GameObject* effect = holder->CreateChild("Effect" + std::to_string(i));
+    effect->SetLayer(kViewLayer);
+    auto* effectParticles = effect->AddComponent<ParticleEffect>();
+    effectParticles->kind = kind;
+    effectParticles->duration = seconds;
+    effectParticles->color = color;
+    effectParticles->particleCount = particles;
+    effectParticles->onTop = true; // the flash reads even where a cat stands in front of the contact
+  }
+  return holder->AddComponent<EffectPool>();
+}
+
+// The picture of the hits the player is in: the view's shake, the contact rings, the
+// knock-off bursts.
+void BuildHitFeedback(GameObject& managerObject, const GameSceneConfig& config, GameObject& cameraObject,
+                      GameObject& player) {
+  auto* feedback = managerObject.AddComponent<HitFeedback>();
+  feedback->shake = cameraObject.AddComponent<CameraShake>();
+  feedback->rings = AddPictureEffects(managerObject, "HitRings", config.hitRingCount,
+                                      ParticleEffect::Kind::Ring, 0.4f, {1.0f, 0.55f, 0.12f, 1.0f}, 28);
+  feedback->bursts = AddPictureEffects(managerObject, "KnockOffBursts", config.knockOffBurstCount,
+                                       ParticleEffect::Kind::Burst, 0.8f, {1.0f, 0.5f, 0.4f, 1.0f}, 22);
+  feedback->player = &player;
 }
 
 GameObject* BuildCamera(GameObject& parent, const GameSceneConfig& config, GameObject& player,
@@ -201,6 +236,7 @@ void BuildGameScene(Scene& scene) {
   GameObject* cameraObject = BuildCamera(*managerObject, config, *player, *enemyParent, previewBody);
   controller->cameraObj = cameraObject;
   controller->CatPreview = previewBody;
+  BuildHitFeedback(*managerObject, config, *cameraObject, *player);
 
   // The bots' labels belong to the main camera's view: they go away with it (the
   // shop switches to its own camera).

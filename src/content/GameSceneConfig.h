@@ -26,6 +26,8 @@ struct GameSceneConfig {
   int hitEffectCount = 6;
   int speedEffectCount = 4;
   int deadEffectCount = 8;
+  int hitRingCount = 4;       // the player's bumps (picture only)
+  int knockOffBurstCount = 3; // the player's knock-offs (picture only)
 
   // --- camera
   Vec3 cameraOffset{0.0f, 9.0f, -8.0f};

@@ -15,7 +15,10 @@ void Texture::Resize(int w, int h) {
 
 Vec3 Camera::ViewPosition() const { return gameObject().position() + viewOffset; }
 
-Quat Camera::ViewRotation() const { return viewTurn * gameObject().rotation(); }
+Quat Camera::ViewRotation() const {
+  const Quat framed = viewTurn * gameObject().rotation();
+  return viewShake == Vec3(0.0f) ? framed : framed * maths::Euler(viewShake);
+}
 
 float Camera::ViewFieldOfView() const {
   if (viewZoom == 1.0f || viewZoom <= 0.0f) return fieldOfView;
@@ -72,4 +75,27 @@ void ParticleEffect::OnUpdate() {
   }
   playing_ = false;
   if (hideWhenDone) gameObject().SetActive(false);
+}
+
+void Trail::OnEnable() { Clear(); }
+
+void Trail::OnLateUpdate() {
+  now_ += engine().time().deltaTime();
+  while (count_ > 0 && now_ - sample(0).time > lifetime) {
+    first_ = (first_ + 1) % kMaxSamples;
+    --count_;
+  }
+  if (!emitting) return;
+  const Vec3 p = gameObject().position();
+  if (count_ > 0 && glm::length(p - sample(count_ - 1).position) < minSpacing) {
+    // Standing (nearly) still: the newest point stays fresh instead of a new one.
+    samples_[static_cast<size_t>((first_ + count_ - 1) % kMaxSamples)].time = now_;
+    return;
+  }
+  if (count_ == kMaxSamples) {
+    first_ = (first_ + 1) % kMaxSamples;
+    --count_;
+  }
+  samples_[static_cast<size_t>((first_ + count_) % kMaxSamples)] = {p, now_};
+  ++count_;
 }

@@ -6,6 +6,7 @@
 #include "platform/maths.h"
 #include "platform/scene.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,6 +78,11 @@ public:
   Quat viewTurn = maths::Identity(); // world rotation, applied after the object's
   float viewZoom = 1.0f;             // divides the field of view's tangent: > 1 narrows it
   Vec2 viewShift{0.0f};              // moves the picture, in half screens (1: by half its width)
+  // A turn of the drawn view only, in degrees about the camera's own right, up and
+  // forward axes (a hit's shake). The object keeps the pose its rig gave it, so
+  // nothing that reads the camera's transform (steering, the rig's own rule) sees it;
+  // the view, the projection to the screen and the labels that follow it do.
+  Vec3 viewShake{0.0f};
 
   // Where the picture is drawn from, and its vertical field of view in degrees.
   Vec3 ViewPosition() const;
@@ -94,13 +100,18 @@ public:
 // its object again when done if `hideWhenDone`.
 class ParticleEffect : public Behaviour {
 public:
-  enum class Kind { Hit, Speed, Death, Splash, SkillReady, Confetti };
+  // Ring: a flash and a ring spreading from a contact. Burst: a knock-off's star of
+  // shards and a ring. Glow: a soft halo behind the object, pulsing.
+  enum class Kind { Hit, Speed, Death, Splash, SkillReady, Confetti, Ring, Burst, Glow };
   Kind kind = Kind::Hit;
   float duration = 0.8f; // seconds
   Vec4 color{1, 1, 1, 1};
   int particleCount = 16;
   bool loop = false;
   bool hideWhenDone = false;
+  // Drawn over everything, not hidden behind what stands in front of it: a flash
+  // that must read wherever the contact is.
+  bool onTop = false;
   void Play();
   void Stop();
   bool isPlaying() const { return playing_; }
@@ -114,4 +125,37 @@ private:
   bool playing_ = false;
   float elapsed_ = 0;
   uint32_t seed_ = 0;
+};
+
+// A ribbon behind a moving object: where its object stood over the last `lifetime`
+// seconds, wide and bright at the head, thin and faded at the tail. It records only
+// while `emitting`; what it recorded fades out after. A fixed ring of samples, so
+// it never allocates.
+class Trail : public Behaviour {
+public:
+  static constexpr int kMaxSamples = 32;
+  struct Sample {
+    Vec3 position{0.0f};
+    float time = 0; // seconds of game time when recorded
+  };
+  float lifetime = 0.3f;    // seconds a point of the ribbon lasts
+  float width = 0.5f;       // world units at the head, times the object's scale
+  float minSpacing = 0.05f; // world units between recorded points
+  Vec4 headColor{1, 1, 1, 1};
+  Vec4 tailColor{1, 1, 1, 0};
+  bool emitting = true;
+
+  // The live samples, oldest first, and the clock they are measured against.
+  int sampleCount() const { return count_; }
+  const Sample& sample(int i) const { return samples_[static_cast<size_t>((first_ + i) % kMaxSamples)]; }
+  float now() const { return now_; }
+  void Clear() { first_ = count_ = 0; }
+
+  void OnEnable() override;
+  void OnLateUpdate() override;
+
+private:
+  std::array<Sample, kMaxSamples> samples_{};
+  int first_ = 0, count_ = 0;
+  float now_ = 0;
 };

@@ -88,20 +88,29 @@ TEST_F(MarksTest, ACatGlowsExactlyWhileItsSkillRuns) {
     auto* record = cat->GetComponent<Infomation>();
     Step();
     EXPECT_FALSE(glow->activeInHierarchy());
+    auto* trail = glow->parent()->GetComponent<Trail>();
+    ASSERT_NE(trail, nullptr);
     record->SkillActive();
     int glowing = 0;
-    bool sparks = false;
+    bool aura = false, sparks = false;
     for (int f = 0; f < 45; ++f) { // past the skill's half second
       Step();
       EXPECT_EQ(glow->activeInHierarchy(), record->activeSkill) << "frame " << f;
       if (glow->activeInHierarchy()) {
         ++glowing;
-        sparks = sparks || glow->GetComponent<ParticleEffect>()->isPlaying();
+        std::vector<ParticleEffect*> effects;
+        glow->GetComponentsInChildren(effects);
+        for (const ParticleEffect* e : effects) {
+          aura = aura || (e->kind == ParticleEffect::Kind::Glow && e->isPlaying());
+          sparks = sparks || (e->kind == ParticleEffect::Kind::Speed && e->isPlaying());
+        }
+        EXPECT_TRUE(trail->emitting) << "frame " << f;
       }
     }
     EXPECT_GT(glowing, 5);
+    EXPECT_TRUE(aura) << "an aura";
     EXPECT_TRUE(sparks) << "a trail of sparks";
-    ASSERT_NE(glow->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_FALSE(trail->emitting);
     EXPECT_FALSE(record->activeSkill);
     EXPECT_FALSE(glow->activeInHierarchy());
   }

@@ -20,6 +20,7 @@ const suites = [
   "./screen.mjs",
   "./site.mjs",
   "./stages.mjs",
+  "./hits.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);

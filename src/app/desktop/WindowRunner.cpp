@@ -5,6 +5,7 @@
 #include "app/desktop/ScreenshotFile.h"
 #include "app/desktop/Session.h"
 #include "app/window/WindowStart.h"
+#include "combatants/CombatTypes.h"
 #include "content/SimpleMeshes.h"
 #include "match/GameManager.h"
 #include "match/SceneController.h"
@@ -13,12 +14,15 @@
 #include "platform/files.h"
 #include "platform/gl/UiLayout.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/ui.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -47,7 +51,9 @@ struct Action {
     Resize,
     Win,
     Lose,
-    Hide
+    Hide,
+    Shot,
+    Bump
   } kind;
   int frame = 0;
   std::string text;
@@ -100,6 +106,17 @@ std::vector<Action> ParseActions(const char* script) {
       a.kind = Action::Kind::Lose;
     } else if (verb == "hide") { // an object by name, out of the picture (a layer of the interface)
       a.kind = Action::Kind::Hide;
+    } else if (verb == "shot") { // another picture of this frame: NAME.png beside the screenshot
+      a.kind = Action::Kind::Shot;
+      const bool plain = !arg.empty() && arg.size() <= 64 && std::all_of(arg.begin(), arg.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+      });
+      if (!plain) {
+        spdlog::warn("screenshot: a shot is named by letters, digits, '_' and '-' only: '{}'", item);
+        continue;
+      }
+    } else if (verb == "bump") { // a bump staged for the contact rules: player, bots or edge
+      a.kind = Action::Kind::Bump;
     } else if (verb == "marker") {
       a.kind = Action::Kind::Marker;
       std::stringstream xyz(arg);
@@ -251,6 +268,65 @@ void DropLandmark(Engine& engine) {
     spdlog::info("screenshot: no player for the landmark");
 }
 
+float Radius(const GameObject& combatant) { return 0.5f * combatant.lossyScale().x; }
+
+void SetAgainst(GameObject& mover, const GameObject& still, const Vec3& direction) {
+  // Just touching: the next physics step starts the contact, as a bump in play does.
+  const float gap = Radius(mover) + Radius(still) - 0.02f;
+  mover.SetPosition(still.position() + maths::Normalized(direction) * gap);
+  if (auto* body = mover.GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0.0f));
+}
+
+// How far the platform reaches from the middle along the ground direction `dir`:
+// the last point over its floor (a ray down finds the floor, not a dead volume).
+float RimAlong(Scene& scene, const Vec3& dir) {
+  auto overFloor = [&](float d) {
+    RaycastHit hit;
+    return Physics::Raycast(scene, dir * d + Vec3(0.0f, 2.0f, 0.0f), {0, -1, 0}, hit, 10.0f,
+                            arena::kMaskGround) &&
+           hit.object && hit.object->CompareTag(arena::kTagGround);
+  };
+  float lo = 0.0f, hi = 30.0f;
+  for (int i = 0; i < 30; ++i) (overFloor(0.5f * (lo + hi)) ? lo : hi) = 0.5f * (lo + hi);
+  return lo;
+}
+
+// Sets up a bump that plays out through the real contact rules: a bot against the
+// player's face ("player"), two bots against each other beside the player ("bots"),
+// or the player running into a bot at the platform's right-hand rim, which knocks it
+// off ("edge"; steer back after it, or the player follows it).
+void StageBump(Engine& engine, const std::string& who) {
+  GameObject* root = engine.scenes().FindObject("SceneController");
+  auto* controller = root ? root->GetComponent<SceneController>() : nullptr;
+  GameManager* manager = controller ? controller->gameManager : nullptr;
+  GameObject* bots = manager ? manager->enemyParent : nullptr;
+  GameObject* player = controller ? controller->Player : nullptr;
+  if (!bots || !player || bots->childCount() < 3) {
+    spdlog::info("screenshot: no match to stage a bump in");
+    return;
+  }
+  if (who == "player") {
+    SetAgainst(*bots->GetChild(0), *player, player->forward());
+  } else if (who == "bots") {
+    GameObject& a = *bots->GetChild(1);
+    a.SetPosition(player->position() + Vec3(2.5f, 0.0f, 1.0f));
+    if (auto* body = a.GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0.0f));
+    SetAgainst(*bots->GetChild(2), a, Vec3(1.0f, 0.0f, 0.0f));
+  } else if (who == "edge" && controller->cameraObj) {
+    const Vec3 right = controller->cameraObj->right();
+    const Vec3 dir = maths::Normalized(Vec3(right.x, 0.0f, right.z));
+    const float rim = RimAlong(*root->scene(), dir);
+    GameObject& bot = *bots->GetChild(0);
+    bot.SetPosition(dir * (rim - 0.3f) + Vec3(0.0f, 0.5f, 0.0f));
+    if (auto* body = bot.GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0.0f));
+    player->SetPosition(dir * (rim - 1.35f) + Vec3(0.0f, 0.5f, 0.0f));
+    player->SetRotation(maths::LookRotation(dir));
+    if (auto* body = player->GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0.0f));
+  } else {
+    spdlog::warn("screenshot: bump:player, bump:bots or bump:edge, not '{}'", who);
+  }
+}
+
 // The buttons the last frame drew where a press reaches them, one a line: name, then
 // the rectangle's left, top, width and height in the picture's pixels (rows from the top).
 void WriteButtons(const sdl::GameWindow& window, const char* file) {
@@ -394,9 +470,21 @@ int RunWindow(const AppOptions& options) {
           else
             spdlog::info("screenshot: nothing named '{}' to hide", a.text);
           break;
+        case Action::Kind::Bump:
+          StageBump(engine, a.text);
+          break;
+        case Action::Kind::Shot:
+          break; // after the frame is drawn
         }
       }
       engine.Frame(dt);
+      for (const Action& a : actions) {
+        if (a.frame != frame || a.kind != Action::Kind::Shot) continue;
+        const auto extra = std::filesystem::path(options.screenshotFile).parent_path() / (a.text + ".png");
+        std::string whyNot;
+        if (!WriteScreenshot(window, extra, whyNot))
+          spdlog::warn("screenshot: {} not written: {}", extra.string(), whyNot);
+      }
       if (frame == options.screenshotFrames - 1) {
         saved = WriteScreenshot(window, options.screenshotFile, why);
         if (const char* file = std::getenv("CATARENA_SCREENSHOT_BUTTONS")) WriteButtons(window, file);

@@ -1,5 +1,9 @@
 #include "content/art/ArtShowcase.h"
 
+#include "camera/CameraShake.h"
+#include "content/art/Markers.h"
+#include "match/Infomation.h"
+
 #include "content/art/Accessories.h"
 #include "content/art/CatModel.h"
 #include "content/art/Crown.h"
@@ -13,6 +17,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace art {
 namespace {
@@ -36,7 +41,43 @@ public:
   }
 };
 
+// Keeps the view shaking as a run of bumps would.
+class ShowcaseShaking : public Behaviour {
+public:
+  CameraShake* shake = nullptr;
+  void OnUpdate() override {
+    if (shake && !shake->shaking()) shake->Shake(4.0f);
+  }
+};
+
+// Keeps a cat's skill running, so its dash shows the whole time.
+class ShowcaseDash : public Behaviour {
+public:
+  Infomation* record = nullptr;
+  void OnUpdate() override {
+    if (!record) return;
+    record->activeSkill = true;
+    record->timeActiveSkill = 1.0f;
+  }
+};
+
+// Shows and hides the hit and skill effects as one, so a benchmark can weigh them.
+class ShowcaseHitEffects : public Behaviour {
+public:
+  std::vector<GameObject*> objects;
+  std::vector<Behaviour*> behaviours;
+  void Show(bool shown) {
+    for (GameObject* o : objects) o->SetActive(shown);
+    for (Behaviour* b : behaviours) b->SetEnabled(shown);
+  }
+};
+
 } // namespace
+
+void ShowHitEffects(Scene& scene, bool shown) {
+  if (GameObject* camera = scene.Find("Main Camera"))
+    if (auto* effects = camera->GetComponent<ShowcaseHitEffects>()) effects->Show(shown);
+}
 
 void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
   GameObject* cameraObject = scene.CreateRoot("Main Camera");
@@ -52,6 +93,7 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
   platform->mesh = PlatformMesh(static_cast<PlatformShape>(o.platformShape));
   platform->material = FloorMaterials()[static_cast<size_t>(o.floor) % FloorMaterials().size()];
 
+  auto* hitEffects = cameraObject->AddComponent<ShowcaseHitEffects>();
   GameObject* ui = scene.CreateRoot("Canvas");
   ui->AddComponent<Canvas>();
   GameObject* labels = ui->CreateChild("Labels");
@@ -81,6 +123,11 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
     wander->speed = 0.25f + 0.05f * static_cast<float>(i % 4);
     wander->phase = static_cast<float>(i) * 1.7f;
     wander->camera = camera;
+    if (o.hitEffects && i % 4 == 2) {
+      // A dash that never ends: the record's skill stays on.
+      cat->AddComponent<ShowcaseDash>()->record = cat->AddComponent<Infomation>();
+      hitEffects->objects.push_back(BuildSkillGlow(cat));
+    }
     if (i % 4 == 1) {
       GameObject* fx = cat->CreateChild("Speed");
       auto* e = fx->AddComponent<ParticleEffect>();
@@ -136,6 +183,43 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
     place->size = {230, 210};
     stand->SetActive(o.stage);
     room->SetActive(o.stage);
+  }
+
+  if (o.hitEffects) {
+    auto* shaking = cameraObject->AddComponent<ShowcaseShaking>();
+    shaking->shake = cameraObject->AddComponent<CameraShake>();
+    hitEffects->behaviours = {shaking, shaking->shake};
+    const struct {
+      ParticleEffect::Kind kind;
+      Vec3 at;
+      float size, seconds;
+      Vec4 color;
+      int count;
+    } flashes[] = {{ParticleEffect::Kind::Ring, {-1.5f, 0.6f, 1.0f}, 1.2f, 0.35f, {1.0f, 0.78f, 0.3f, 1}, 28},
+                   {ParticleEffect::Kind::Burst, {2.5f, 0.2f, 3.0f}, 1.6f, 0.8f, {1.0f, 0.5f, 0.4f, 1}, 22}};
+    for (const auto& f : flashes) {
+      GameObject* flash = scene.CreateRoot("Flash");
+      hitEffects->objects.push_back(flash);
+      flash->SetLocalPosition(f.at);
+      flash->SetLocalScale(Vec3(f.size));
+      auto* e = flash->AddComponent<ParticleEffect>();
+      e->kind = f.kind;
+      e->loop = true;
+      e->onTop = true;
+      e->duration = f.seconds;
+      e->color = f.color;
+      e->particleCount = f.count;
+    }
+    GameObject* plusOne = ui->CreateChild("PlusOne");
+    hitEffects->objects.push_back(plusOne);
+    auto* plus = plusOne->AddComponent<Text>();
+    plus->text = "+1";
+    plus->fontSize = 46;
+    plus->bold = true;
+    plus->size = {120, 60};
+    plus->position = {0, 80};
+    plus->color = {1.0f, 0.86f, 0.3f, 1.0f};
+    plus->outlineColor = {0.16f, 0.08f, 0.02f, 0.95f};
   }
 
   if (!o.hud) return;

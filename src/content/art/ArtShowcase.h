@@ -16,8 +16,13 @@ struct ShowcaseOptions {
   bool closeUp = false; // the camera in front of the cats, looking at their faces
   bool stage = false;   // a preview cat on its stand over the arena, as the lobby shows it
                         // (objects "PreviewStand" and "StandView", inactive without it)
+  // A match's worst moment for the hit and skill effects: the view shaking, a contact
+  // ring and a knock-off burst playing, three cats dashing, a "+1" showing.
+  bool hitEffects = true;
 };
 
 void BuildArtShowcase(Scene& scene, const ShowcaseOptions& options = {});
+// Shows or hides the hit and skill effects of a showcase built with them.
+void ShowHitEffects(Scene& scene, bool shown);
 
 } // namespace art

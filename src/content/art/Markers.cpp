@@ -8,8 +8,12 @@
 namespace art {
 namespace {
 const Vec4 kRingColor{1.0f, 0.86f, 0.3f, 0.8f}; // the player's name colour
-const Vec4 kGlowColor{1.0f, 0.82f, 0.35f, 0.32f};
-const Vec4 kSparkColor{1.0f, 0.9f, 0.45f, 1.0f};
+// The skill's dash in the skill's electric blue (the colour of the bots' skill gauges),
+// which stands out on every floor and skin at a phone's size.
+const Vec4 kGlowColor{0.3f, 0.78f, 1.0f, 1.0f};
+const Vec4 kSparkColor{0.85f, 0.97f, 1.0f, 1.0f};
+const Vec4 kTrailHead{0.45f, 0.85f, 1.0f, 1.0f};
+const Vec4 kTrailTail{0.25f, 0.5f, 1.0f, 0.0f};
 } // namespace
 
 std::shared_ptr<Mesh> FloorRingMesh() {
@@ -38,31 +42,6 @@ std::shared_ptr<Material> FloorRingMaterial() {
   return material;
 }
 
-std::shared_ptr<Mesh> SkillGlowMesh() {
-  static const std::shared_ptr<Mesh> mesh = [] {
-    auto m = std::make_shared<Mesh>();
-    m->name = "skill_glow";
-    MeshBuilder b(*m);
-    b.Ellipsoid(Xf(Vec3(0), Vec3(0), Vec3(0.66f)), Vec4(1), 24, 16);
-    b.Finish();
-    return m;
-  }();
-  return mesh;
-}
-
-std::shared_ptr<Material> SkillGlowMaterial() {
-  static const std::shared_ptr<Material> material = [] {
-    auto m = std::make_shared<Material>();
-    m->name = "skill_glow";
-    m->color = kGlowColor;
-    m->lit = false;
-    m->transparent = true;
-    m->rimLight = 0.6f;
-    return m;
-  }();
-  return material;
-}
-
 GameObject* BuildFloorRing(GameObject* cat) {
   GameObject* ring = cat->CreateChild("PlayerRing");
   // A tenth of the cat above its lowest point: some floors' tops sit a little above
@@ -77,19 +56,29 @@ GameObject* BuildFloorRing(GameObject* cat) {
 
 GameObject* BuildSkillGlow(GameObject* cat) {
   GameObject* holder = cat->CreateChild("SkillGlow");
+  // The ribbon of the dash, on the holder so it fades out after the skill ends.
+  auto* trail = holder->AddComponent<Trail>();
+  trail->lifetime = 0.35f;
+  trail->width = 0.5f;
+  trail->headColor = kTrailHead;
+  trail->tailColor = kTrailTail;
+  trail->emitting = false;
   GameObject* glow = holder->CreateChild("Glow");
-  auto* r = glow->AddComponent<MeshRenderer>();
-  r->mesh = SkillGlowMesh();
-  r->material = SkillGlowMaterial();
-  r->castShadows = false;
-  auto* trail = glow->AddComponent<ParticleEffect>();
-  trail->kind = ParticleEffect::Kind::Speed;
-  trail->loop = true;
-  trail->duration = 0.5f;
-  trail->particleCount = 24;
-  trail->color = kSparkColor;
+  auto* halo = glow->AddComponent<ParticleEffect>();
+  halo->kind = ParticleEffect::Kind::Glow;
+  halo->loop = true;
+  halo->duration = 0.5f;
+  halo->color = kGlowColor;
+  auto* sparks = glow->AddComponent<ParticleEffect>();
+  sparks->kind = ParticleEffect::Kind::Speed;
+  sparks->loop = true;
+  sparks->duration = 0.5f;
+  sparks->particleCount = 24;
+  sparks->color = kSparkColor;
   glow->SetActive(false);
-  holder->AddComponent<SkillGlow>()->glow = glow;
+  auto* look = holder->AddComponent<SkillGlow>();
+  look->glow = glow;
+  look->trail = trail;
   return holder;
 }
 

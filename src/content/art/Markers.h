@@ -1,8 +1,8 @@
 #pragma once
 // Marks drawn on and around a cat: the soft ring on the floor under the player's
-// cat (so it stands out among bots in the same body skin) and the warm glow that
-// wraps a cat while its skill runs. Both are unlit and see-through, in the cat's
-// own frame (a cat of radius 0.5 centred on its origin).
+// cat (so it stands out among bots in the same body skin), unlit and see-through in
+// the cat's own frame (a cat of radius 0.5 centred on its origin), and the dash a cat
+// shows while its skill runs.
 #include <memory>
 
 class GameObject;
@@ -13,13 +13,12 @@ namespace art {
 
 std::shared_ptr<Mesh> FloorRingMesh();
 std::shared_ptr<Material> FloorRingMaterial();
-std::shared_ptr<Mesh> SkillGlowMesh();
-std::shared_ptr<Material> SkillGlowMaterial();
 
 // "PlayerRing": the floor ring, just above the floor under the cat.
 GameObject* BuildFloorRing(GameObject* cat);
-// "SkillGlow" (its SkillGlow shows it while the cat's skill runs); its child 0 is
-// the glow: a halo around the body and a trail of sparks behind it.
+// "SkillGlow" (its SkillGlow shows it while the cat's skill runs): a ribbon behind
+// the running cat (a Trail on the holder); its child 0 is the glow, a beating halo
+// behind the body and sparks streaming back from it.
 GameObject* BuildSkillGlow(GameObject* cat);
 
 } // namespace art

@@ -7,6 +7,7 @@
 #include <vector>
 
 class ParticleEffect;
+class Trail;
 
 namespace gl {
 
@@ -24,9 +25,19 @@ struct ParticleFrame {
   Vec3 cameraUp;
 };
 
+// Quads are soft round blobs: the fragment shader fades with the distance from the
+// middle of their texture square. A quad whose texture coordinates run only across
+// (u fixed at 0.5) is a band with soft edges and a bright middle line instead; rings,
+// streaks and trails are made of those.
+
 // Appends four vertices per live particle; stops at `maxVertices`. Returns the
 // number of particles added.
 int AppendParticles(const ParticleEffect& effect, const ParticleFrame& frame,
                     std::vector<ParticleQuadVertex>& out, size_t maxVertices);
+
+// Appends a trail's ribbon, facing the viewer at `eye`; `scale` multiplies its width.
+// Returns the number of quads added.
+int AppendTrail(const Trail& trail, const Vec3& eye, float scale, std::vector<ParticleQuadVertex>& out,
+                size_t maxVertices);
 
 } // namespace gl

@@ -136,6 +136,7 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   batches_.reserve(128);
   instances_.reserve(1024);
   effects_.reserve(64);
+  trails_.reserve(64);
   particleVerts_.reserve(kMaxParticleVertices);
   return true;
 }
@@ -201,6 +202,8 @@ void SceneRenderer::CollectTree(GameObject& object, const Vec3& eye, const Vec3&
       }
     } else if (auto* p = dynamic_cast<ParticleEffect*>(c)) {
       if (p->isPlaying()) effects_.push_back(p);
+    } else if (auto* t = dynamic_cast<Trail*>(c)) {
+      if (t->sampleCount() > 1) trails_.push_back(t);
     }
   }
   const int children = object.childCount();
@@ -224,6 +227,7 @@ void SceneRenderer::Collect(Engine& engine) {
   opaque_.clear();
   transparent_.clear();
   effects_.clear();
+  trails_.clear();
   camera_ = nullptr;
   SceneManager& scenes = engine.scenes();
   for (int s = 0; s < scenes.sceneCount() && !camera_; ++s) {
@@ -347,7 +351,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   DrawOpaquePass(f, stats);
   DrawSky(f, stats);
   DrawTransparentPass(f, stats);
-  if (!effects_.empty()) DrawEffects(f, viewRotation, stats);
+  if (!effects_.empty() || !trails_.empty()) DrawEffects(f, viewRotation, stats);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
@@ -481,24 +485,35 @@ void SceneRenderer::DrawTransparentPass(const FrameView& f, RenderStats& stats) 
   }
 }
 
-// The playing particle effects as camera-facing quads in one draw.
+// The playing particle effects and the trails as camera-facing quads: one draw
+// behind what stands in front of them, one over everything.
 void SceneRenderer::DrawEffects(const FrameView& f, const Quat& viewRotation, RenderStats& stats) {
+  // The view's own axes (framing and shake included), so the quads face the picture as drawn.
   const Vec3 right = viewRotation * maths::kRight;
   const Vec3 up = viewRotation * maths::kUp;
-  BuildParticles(right, up);
-  if (!particleVerts_.empty()) {
-    glUseProgram(particleProgram_);
-    glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
-    glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glBufferSubData(GL_ARRAY_BUFFER, 0,
-                    static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(ParticleQuadVertex)),
-                    particleVerts_.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleVerts_.size() / 4 * 6), GL_UNSIGNED_INT,
-                   nullptr);
-    stats.particles = static_cast<int>(particleVerts_.size() / 4);
+  BuildParticles(right, up, f.eye);
+  if (particleVerts_.empty()) return;
+  glUseProgram(particleProgram_);
+  glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(ParticleQuadVertex)),
+                  particleVerts_.data());
+  const auto behind = static_cast<GLsizei>(onTopFrom_ / 4 * 6);
+  const auto all = static_cast<GLsizei>(particleVerts_.size() / 4 * 6);
+  if (behind > 0) {
+    glDrawElements(GL_TRIANGLES, behind, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
   }
+  if (all > behind) {
+    glDisable(GL_DEPTH_TEST);
+    glDrawElements(GL_TRIANGLES, all - behind, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<size_t>(behind) * sizeof(uint32_t)));
+    glEnable(GL_DEPTH_TEST);
+    ++stats.drawCalls;
+  }
+  stats.particles = static_cast<int>(particleVerts_.size() / 4);
 }
 
 // The multisampled picture into the default framebuffer (nothing to do without MSAA).
@@ -538,6 +553,7 @@ void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, cons
   opaque_.clear();
   transparent_.clear();
   effects_.clear();
+  trails_.clear();
   CollectTree(*view.stage, eye, fwd);
   if (view.floorMesh && view.floorMaterial && !view.floorMesh->indices.empty()) {
     const Mat4 model = glm::scale(glm::translate(frame, view.floorPosition), view.floorScale);
@@ -582,7 +598,7 @@ void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, cons
   DrawOpaquePass(f, stats);
   glDepthMask(GL_FALSE); // what is see-through blends over the stage, writing no depth
   DrawTransparentPass(f, stats);
-  if (!effects_.empty()) DrawEffects(f, viewRotation, stats);
+  if (!effects_.empty() || !trails_.empty()) DrawEffects(f, viewRotation, stats);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
@@ -591,12 +607,18 @@ void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, cons
   glViewport(0, 0, width, height);
 }
 
-void SceneRenderer::BuildParticles(const Vec3& right, const Vec3& up) {
+void SceneRenderer::BuildParticles(const Vec3& right, const Vec3& up, const Vec3& eye) {
   particleVerts_.clear();
-  for (const ParticleEffect* e : effects_) {
-    const GameObject& o = e->gameObject();
-    ParticleFrame frame{o.position(), o.forward(), o.lossyScale().x, right, up};
-    AppendParticles(*e, frame, particleVerts_, kMaxParticleVertices);
+  for (const Trail* t : trails_)
+    AppendTrail(*t, eye, t->gameObject().lossyScale().x, particleVerts_, kMaxParticleVertices);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) onTopFrom_ = particleVerts_.size();
+    for (const ParticleEffect* e : effects_) {
+      if (e->onTop != (pass == 1)) continue;
+      const GameObject& o = e->gameObject();
+      ParticleFrame frame{o.position(), o.forward(), o.lossyScale().x, right, up};
+      AppendParticles(*e, frame, particleVerts_, kMaxParticleVertices);
+    }
   }
 }
 

@@ -15,6 +15,7 @@ class Material;
 class Mesh;
 class MeshRenderer;
 class ParticleEffect;
+class Trail;
 class GameObject;
 class StageView;
 
@@ -98,7 +99,9 @@ private:
   std::vector<Batch> batches_;
   std::vector<Mat4> instances_;
   std::vector<const ParticleEffect*> effects_;
+  std::vector<const Trail*> trails_;
   std::vector<ParticleQuadVertex> particleVerts_;
+  size_t onTopFrom_ = 0; // particleVerts_ from here are drawn over everything
   Camera* camera_ = nullptr;
   const std::vector<const StageView*>* staged_ = nullptr; // during Collect
 
@@ -116,7 +119,7 @@ private:
   void BuildBatches(std::vector<DrawItem>& items, bool sortByMaterial);
   void EnsureTarget(int width, int height);
   void DrawBatches(int from, int to, bool shadowPass, RenderStats& stats);
-  void BuildParticles(const Vec3& right, const Vec3& up);
+  void BuildParticles(const Vec3& right, const Vec3& up, const Vec3& eye);
 
   // What the passes of one frame draw with, worked out once at its start.
   struct FrameView {
