@@ -16,7 +16,9 @@ std::shared_ptr<Material> FloorRingMaterial();
 std::shared_ptr<Mesh> SkillGlowMesh();
 std::shared_ptr<Material> SkillGlowMaterial();
 
-// "PlayerRing": the floor ring, just above the floor under the cat.
+// "PlayerRing": the floor ring, just above the floor under the cat, drawn over every
+// other cat; the opaque renderers already under `cat` (its body, its accessories) still
+// hide it, so build it after them.
 GameObject* BuildFloorRing(GameObject* cat);
 // "SkillGlow" (its SkillGlow shows it while the cat's skill runs); its child 0 is
 // the glow: a halo around the body and a trail of sparks behind it.

@@ -130,6 +130,8 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
 
   opaque_.reserve(512);
   transparent_.reserve(64);
+  covers_.reserve(16);
+  overlays_.reserve(8);
   batches_.reserve(128);
   instances_.reserve(1024);
   effects_.reserve(64);
@@ -183,6 +185,12 @@ void SceneRenderer::CollectTree(GameObject& object, const Vec3& eye, const Vec3&
       const std::shared_ptr<Mesh>* mesh = r->material->mesh ? &r->material->mesh : &r->mesh;
       if (!*mesh || (*mesh)->indices.empty()) continue;
       DrawItem item{mesh, r->material.get(), object.localToWorld(), 0.0f, r->castShadows};
+      if (r->overlay) {
+        item.depth = glm::dot(Vec3(item.model[3]) - eye, forward);
+        overlays_.push_back(item);
+        continue;
+      }
+      if (r->coversOverlays) covers_.push_back(item);
       if (r->material->transparent) {
         item.depth = glm::dot(Vec3(item.model[3]) - eye, forward);
         transparent_.push_back(item);
@@ -213,6 +221,8 @@ Camera* FindCamera(GameObject& object) {
 void SceneRenderer::Collect(Engine& engine) {
   opaque_.clear();
   transparent_.clear();
+  covers_.clear();
+  overlays_.clear();
   effects_.clear();
   camera_ = nullptr;
   SceneManager& scenes = engine.scenes();
@@ -285,7 +295,7 @@ void SceneRenderer::DrawBatches(int from, int to, bool shadowPass, RenderStats& 
 }
 
 // One frame: collect what is visible, then the passes in order: shadow map, opaque
-// meshes, sky, transparent meshes, effects, and the multisampled picture resolved.
+// meshes, sky, transparent meshes, effects, overlays, and the multisampled picture resolved.
 void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats) {
   stats = {};
   if (width <= 0 || height <= 0) return;
@@ -325,6 +335,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   DrawSky(f, stats);
   DrawTransparentPass(f, stats);
   if (!effects_.empty()) DrawEffects(f, camObj, stats);
+  if (!overlays_.empty()) DrawOverlayPass(f, stats);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
@@ -341,14 +352,23 @@ void SceneRenderer::ClearTarget(const FrameView& f) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-// Opaque batches first (sorted by material), then transparent ones (far to near), with
-// their model matrices in the instance buffer.
+// Opaque batches first (sorted by material), then transparent ones (far to near), then
+// (when there are overlays) the overlays' covers and the overlays, with their model
+// matrices in the instance buffer.
 void SceneRenderer::UploadInstances(FrameView& f) {
   batches_.clear();
   instances_.clear();
   BuildBatches(opaque_, true);
   f.opaqueBatches = static_cast<int>(batches_.size());
   BuildBatches(transparent_, false);
+  f.transparentBatches = static_cast<int>(batches_.size());
+  if (!overlays_.empty()) {
+    BuildBatches(covers_, true);
+    f.coverBatches = static_cast<int>(batches_.size());
+    BuildBatches(overlays_, false);
+  } else {
+    f.coverBatches = f.transparentBatches;
+  }
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), nullptr,
                GL_STREAM_DRAW);
@@ -448,10 +468,10 @@ void SceneRenderer::DrawSky(const FrameView& f, RenderStats& stats) {
 void SceneRenderer::DrawTransparentPass(const FrameView& f, RenderStats& stats) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  if (f.opaqueBatches < static_cast<int>(batches_.size())) {
+  if (f.opaqueBatches < f.transparentBatches) {
     glEnable(GL_CULL_FACE);
     glUseProgram(litProgram_);
-    DrawBatches(f.opaqueBatches, static_cast<int>(batches_.size()), false, stats);
+    DrawBatches(f.opaqueBatches, f.transparentBatches, false, stats);
     glDisable(GL_CULL_FACE);
   }
 }
@@ -474,6 +494,31 @@ void SceneRenderer::DrawEffects(const FrameView& f, const GameObject& camObj, Re
     stats.particles = static_cast<int>(particleVerts_.size() / 4);
     ++stats.drawCalls;
   }
+}
+
+// Over the finished picture: the depth starts again with only the covers in it (drawn
+// to depth alone), so an overlay hides behind those and shows through all else.
+void SceneRenderer::DrawOverlayPass(const FrameView& f, RenderStats& stats) {
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glUseProgram(litProgram_);
+  if (f.transparentBatches < f.coverBatches) {
+    glDisable(GL_BLEND);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    const int meshes = stats.meshes; // drawn already, counted once
+    DrawBatches(f.transparentBatches, f.coverBatches, false, stats);
+    stats.meshes = meshes;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  DrawBatches(f.coverBatches, static_cast<int>(batches_.size()), false, stats);
+  glDisable(GL_CULL_FACE);
 }
 
 // The multisampled picture into the default framebuffer (nothing to do without MSAA).

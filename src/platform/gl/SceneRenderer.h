@@ -1,7 +1,7 @@
 #pragma once
 // Draws the loaded scenes' 3D content from the first active camera: a sun with a
 // soft shadow map, sky-gradient ambient light, instanced batches of meshes grouped
-// by material, the sky, then particle effects. Colour work is done in linear space
+// by material, the sky, particle effects, then the overlays over it all. Colour work is done in linear space
 // and written gamma-encoded.
 #include "platform/gl/ParticleBuilder.h"
 #include "platform/maths.h"
@@ -80,7 +80,7 @@ private:
   unsigned emptyVao_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
 
-  std::vector<DrawItem> opaque_, transparent_;
+  std::vector<DrawItem> opaque_, transparent_, covers_, overlays_;
   std::vector<Batch> batches_;
   std::vector<Mat4> instances_;
   std::vector<const ParticleEffect*> effects_;
@@ -110,7 +110,9 @@ private:
     Vec3 eye{0.0f};
     Vec3 sun{0.0f};
     Mat4 lightViewProj{1.0f};
-    int opaqueBatches = 0; // batches_ up to here are opaque, the rest transparent
+    int opaqueBatches = 0;      // batches_ up to here are opaque,
+    int transparentBatches = 0; // then transparent up to here,
+    int coverBatches = 0;       // then the overlays' covers up to here, then the overlays
   };
   // Render()'s phases, in the order it runs them.
   void ClearTarget(const FrameView& f);
@@ -121,6 +123,7 @@ private:
   void DrawSky(const FrameView& f, RenderStats& stats);
   void DrawTransparentPass(const FrameView& f, RenderStats& stats);
   void DrawEffects(const FrameView& f, const GameObject& camObj, RenderStats& stats);
+  void DrawOverlayPass(const FrameView& f, RenderStats& stats);
   void ResolveTarget(const FrameView& f);
 };
 

@@ -15,9 +15,18 @@
 // the interface: they come first in the list, and a label whose rectangle meets a
 // drawn element of the interface (panel, image, text, field, button) is left out,
 // since text and icons over a label, or a label over them, read as clutter.
-// Labels may overlap each other.
+// Labels that carry a FloatingLabel (the name plates) keep clear of each other
+// (LabelPlacer: nudged aside, eased, or faded) and draw in rank order, the nearer over
+// the farther at equal rank; other labels come before them, in tree order, and may
+// overlap. A Text that fits its line narrows to the width the line measures, when the
+// window gave a way to measure.
+#include "platform/gl/LabelPlacer.h"
+#include "platform/gl/UiRect.h"
 #include "platform/maths.h"
 
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class Engine;
@@ -25,16 +34,10 @@ class GameObject;
 class UiElement;
 class Button;
 class InputField;
+class FloatingLabel;
+class Text;
 
 namespace gl {
-
-struct UiRect {
-  Vec2 min{0, 0};
-  Vec2 max{0, 0};
-  Vec2 size() const { return max - min; }
-  Vec2 center() const { return (min + max) * 0.5f; }
-  bool Contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
-};
 
 struct UiNode {
   GameObject* object = nullptr;
@@ -48,7 +51,12 @@ struct UiNode {
 
 class UiLayout {
 public:
-  // Rebuilds the node list for a screen of `screenSize` pixels.
+  // Width in screen pixels of one line of text, as the renderer draws it.
+  using LineMeasure = std::function<float(const std::string& text, int pixelSize, bool bold)>;
+  void SetLineMeasure(LineMeasure measure) { measure_ = std::move(measure); }
+
+  // Rebuilds the node list for a screen of `screenSize` pixels. Name plates move on by
+  // the unscaled time since the last build.
   void Build(Engine& engine, Vec2 screenSize);
   const std::vector<UiNode>& nodes() const { return nodes_; }
 
@@ -74,16 +82,37 @@ private:
     int sortOrder;
     float referenceScale;
   };
+  // One label: its nodes in labels_, its plate (or -1) and where it draws.
+  struct LabelGroup {
+    size_t begin, end;
+    FloatingLabel* floating;
+    int plate;
+  };
+  struct MeasuredLine {
+    std::string text;
+    int pixelSize = 0;
+    bool bold = false;
+    float width = 0;
+  };
   std::vector<UiNode> nodes_;
   int focus_ = -1;             // index in nodes_
   std::vector<UiNode> labels_; // scratch: label nodes until they are placed first
   std::vector<CanvasRoot> canvases_;
+  std::vector<LabelGroup> groups_; // scratch, as the ones below
+  std::vector<Plate> plates_;
+  std::vector<UiNode> placed_;
+  LineMeasure measure_;
+  std::unordered_map<const Text*, MeasuredLine> measured_; // the last width of each fitted text
+  double lastBuild_ = -1.0;                                // unscaled seconds
 
   void FindCanvases(GameObject& object, Vec2 screenSize);
   void LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT, float alpha,
                   int canvas, bool label);
-  // Drops the labels that meet the interface and puts the others first.
-  void PlaceLabels();
+  // The width of a fitted text's line in screen pixels; negative when it cannot be measured.
+  float LineWidth(const Text& text, int pixelSize);
+  // Keeps the plates apart, drops the labels that meet the interface and puts the
+  // others first, in drawing order.
+  void PlaceLabels(float dt);
 };
 
 } // namespace gl
