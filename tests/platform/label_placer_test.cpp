@@ -154,4 +154,16 @@ TEST(LabelPlacer, AWanderingCrowdOverlapsFarLessWithoutJitter) {
   EXPECT_LE(largest, gl::PlacerSettings{}.speed * kDt + 1e-3f);
 }
 
+// A crowd standing still comes to rest: the plates stop moving.
+TEST(LabelPlacer, AStillCrowdComesToRest) {
+  std::vector<gl::Plate> plates;
+  for (int i = 0; i < 30; ++i) {
+    const float k = static_cast<float>(i);
+    const Vec2 c{640 + 330 * std::sin(k * 1.7f), 360 + 200 * std::cos(k * 2.3f)};
+    plates.push_back(PlateAt(c, i == 0 ? 1 : 0, 10.0f + static_cast<float>(i % 7)));
+  }
+  RunFrames(plates, 600);
+  const float last = RunFrames(plates, 60);
+  EXPECT_LT(last, 0.05f) << "plates still moving";
+}
 } // namespace
