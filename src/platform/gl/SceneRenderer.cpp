@@ -496,9 +496,41 @@ void SceneRenderer::DrawEffects(const FrameView& f, const GameObject& camObj, Re
   }
 }
 
+// The screen rectangle the overlays cover (pixels, a little margin kept), from their
+// meshes' vertices; the whole screen when one reaches behind the camera. Overlays are
+// markers, a few hundred vertices each.
+SceneRenderer::PixelRect SceneRenderer::OverlayRect(const FrameView& f) const {
+  const PixelRect whole{0, 0, f.width, f.height};
+  Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+  for (const DrawItem& item : overlays_) {
+    const Mat4 clip = f.viewProj * item.model;
+    for (const Vertex& v : (*item.mesh)->vertices) {
+      const Vec4 c = clip * Vec4(v.position, 1.0f);
+      if (c.w <= 1e-4f) return whole;
+      const Vec2 ndc = Vec2(c) / c.w;
+      lo = glm::min(lo, ndc);
+      hi = glm::max(hi, ndc);
+    }
+  }
+  const Vec2 size{static_cast<float>(f.width), static_cast<float>(f.height)};
+  const Vec2 a = glm::floor((lo * 0.5f + 0.5f) * size) - 2.0f,
+             b = glm::ceil((hi * 0.5f + 0.5f) * size) + 2.0f;
+  PixelRect r;
+  r.x = static_cast<int>(std::clamp(a.x, 0.0f, size.x));
+  r.y = static_cast<int>(std::clamp(a.y, 0.0f, size.y));
+  r.width = static_cast<int>(std::clamp(b.x, 0.0f, size.x)) - r.x;
+  r.height = static_cast<int>(std::clamp(b.y, 0.0f, size.y)) - r.y;
+  return r;
+}
+
 // Over the finished picture: the depth starts again with only the covers in it (drawn
-// to depth alone), so an overlay hides behind those and shows through all else.
+// to depth alone), so an overlay hides behind those and shows through all else. All of
+// it within the overlays' own rectangle of the screen.
 void SceneRenderer::DrawOverlayPass(const FrameView& f, RenderStats& stats) {
+  const PixelRect rect = OverlayRect(f);
+  if (rect.width <= 0 || rect.height <= 0) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect.x, rect.y, rect.width, rect.height);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -519,6 +551,7 @@ void SceneRenderer::DrawOverlayPass(const FrameView& f, RenderStats& stats) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   DrawBatches(f.coverBatches, static_cast<int>(batches_.size()), false, stats);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 // The multisampled picture into the default framebuffer (nothing to do without MSAA).

@@ -123,6 +123,10 @@ private:
   void DrawSky(const FrameView& f, RenderStats& stats);
   void DrawTransparentPass(const FrameView& f, RenderStats& stats);
   void DrawEffects(const FrameView& f, const GameObject& camObj, RenderStats& stats);
+  struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  PixelRect OverlayRect(const FrameView& f) const;
   void DrawOverlayPass(const FrameView& f, RenderStats& stats);
   void ResolveTarget(const FrameView& f);
 };

@@ -92,11 +92,16 @@ void UiLayout::PlaceLabels(float dt) {
     }
   }
 
-  // Plain labels first as they were made, then the plates: by rank, the farther first.
-  std::stable_sort(groups_.begin(), groups_.end(), [this](const LabelGroup& a, const LabelGroup& b) {
+  // Plain labels first as they were made, then the plates: by rank, the farther first
+  // (a full order, so no scratch buffer is needed as a stable sort's would be).
+  std::sort(groups_.begin(), groups_.end(), [this](const LabelGroup& a, const LabelGroup& b) {
     if ((a.plate < 0) != (b.plate < 0)) return a.plate < 0;
-    if (a.plate < 0) return false;
-    return Outranks(plates_[static_cast<size_t>(b.plate)], plates_[static_cast<size_t>(a.plate)]);
+    if (a.plate >= 0) {
+      const Plate &pa = plates_[static_cast<size_t>(a.plate)], &pb = plates_[static_cast<size_t>(b.plate)];
+      if (pa.rank != pb.rank) return pa.rank < pb.rank;
+      if (pa.depth != pb.depth) return pa.depth > pb.depth;
+    }
+    return a.begin < b.begin;
   });
 
   placed_.clear();
@@ -145,8 +150,11 @@ void UiLayout::Build(Engine& engine, Vec2 screenSize) {
     if (scene->unloading() || !scene->awake()) continue;
     for (int r = 0; r < scene->rootCount(); ++r) FindCanvases(*scene->root(r), screenSize);
   }
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const CanvasRoot& a, const CanvasRoot& b) { return a.sortOrder < b.sortOrder; });
+  // In sort order, the found order kept among equals: a few canvases, sorted in place
+  // (std::stable_sort would take a scratch buffer every frame).
+  for (size_t i = 1; i < canvases_.size(); ++i)
+    for (size_t j = i; j > 0 && canvases_[j].sortOrder < canvases_[j - 1].sortOrder; --j)
+      std::swap(canvases_[j], canvases_[j - 1]);
   for (size_t c = 0; c < canvases_.size(); ++c) {
     const float k = canvases_[c].referenceScale;
     Transform t{{0, 0}, {k, k}};
