@@ -120,6 +120,6 @@ for i in $items; do
   done
   sheet=$out/feel-$i-${file[$i]}.png
   montage -background '#f4f0e8' -fill '#333344' -font "$font" -pointsize 14 -title "${title[$i]}" \
-    "${args[@]}" -tile 2x -geometry '400x225+6+6' "PNG8:$sheet"
+    "${args[@]}" -tile 2x -geometry '480x270+6+6' -define png:compression-level=9 "$sheet"
   echo "catarena: wrote $sheet"
 done
