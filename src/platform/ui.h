@@ -74,8 +74,8 @@ class FloatingLabel : public Component {
 public:
   int rank = 0;       // higher: keeps its place and draws above (the player's own plate)
   float depth = 0.0f; // distance in front of the camera, world units (the projection's z)
-  // The layout's own state, carried from frame to frame: the nudge in screen pixels and
-  // the plate's opacity.
+  // The layout's own state, carried from frame to frame: the nudge in reference pixels
+  // (the canvas's, so a resized window keeps it) and the plate's opacity.
   Vec2 nudge{0, 0};
   float fade = 1.0f;
 };

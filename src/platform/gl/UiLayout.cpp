@@ -69,7 +69,7 @@ void UiLayout::PlaceLabels(float dt) {
         p.rank = floating->rank;
         p.depth = floating->depth;
         p.scale = labels_[begin].scale.y;
-        p.nudge = floating->nudge;
+        p.nudge = floating->nudge * p.scale;
         p.fade = floating->fade;
         plate = static_cast<int>(plates_.size());
         plates_.push_back(p);
@@ -83,7 +83,7 @@ void UiLayout::PlaceLabels(float dt) {
   for (const LabelGroup& g : groups_) {
     if (g.plate < 0) continue;
     const Plate& p = plates_[static_cast<size_t>(g.plate)];
-    g.floating->nudge = p.nudge;
+    g.floating->nudge = p.nudge / p.scale; // kept in reference pixels: a resized window keeps the places
     g.floating->fade = p.fade;
     for (size_t i = g.begin; i < g.end; ++i) {
       labels_[i].rect.min += p.nudge;
