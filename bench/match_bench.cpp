@@ -225,9 +225,10 @@ struct Raw {
     world.removeCollisionObject(&dead);
     world.removeCollisionObject(&kill);
   }
-  // One frame's raw work: velocities, one physics step, a downward ray per
-  // combatant, a path per bot.
-  int Frame() {
+  // One frame's raw work: velocities, one physics step, a path per bot; with `rays`
+  // also a downward ray per combatant (the player's 20 units, the bots' 1000), as
+  // the first version of this baseline had them.
+  int Frame(bool rays) {
     ++step;
     for (int i = 0; i < kCombatants; ++i) {
       btRigidBody* b = bodies[static_cast<size_t>(i)].get();
@@ -239,7 +240,7 @@ struct Raw {
     }
     world.stepSimulation(kDt, 0, kDt);
     int hits = 0;
-    for (int i = 0; i < kCombatants; ++i) {
+    for (int i = 0; rays && i < kCombatants; ++i) {
       const btVector3 o = bodies[static_cast<size_t>(i)]->getWorldTransform().getOrigin();
       const btVector3 to = o - btVector3(0, i == 0 ? 20.0f : 1000.0f, 0);
       btCollisionWorld::ClosestRayResultCallback cb(o, to);
@@ -260,13 +261,13 @@ struct Raw {
 // ------------------------------------------------------------------ benchmarks
 
 // Frames of a running match and raw frames, interleaved in each iteration so both see
-// the same machine. Arg 1: deterministic navmesh refreshes, as `catarena sim` runs;
-// arg 0: refreshes land whenever their thread is done.
-void BM_MatchFrame(benchmark::State& state) {
-  const bool deterministic = state.range(0) != 0;
-  Raw raw;
-  for (int i = 0; i < 200; ++i) benchmark::DoNotOptimize(raw.Frame());
-  double ours = 0, base = 0;
+// the same machine. The raw frame is Bullet's step and the bots' path queries
+// (raw_us); raw_rays_us adds the 13 long downward rays, which the game need not cast.
+// Up to `maxFrames` frames of each seed's match after its first seconds of play.
+void MatchAgainstRaw(benchmark::State& state, bool deterministic, int maxFrames) {
+  Raw raw, rawRays;
+  for (int i = 0; i < 200; ++i) benchmark::DoNotOptimize(raw.Frame(false) + rawRays.Frame(true));
+  double ours = 0, base = 0, baseRays = 0;
   long frames = 0, botFrames = 0, skipped = 0;
   size_t seed = 0;
   for (auto _ : state) {
@@ -278,27 +279,40 @@ void BM_MatchFrame(benchmark::State& state) {
     }
     const auto t0 = Clock::now();
     int n = 0;
-    for (; n < kFrames && match->running(); ++n) {
+    for (; n < maxFrames && match->running(); ++n) {
       match->Frame();
       botFrames += match->botsInPlay();
     }
     const auto t1 = Clock::now();
     int hits = 0;
-    for (int i = 0; i < n; ++i) hits += raw.Frame();
+    for (int i = 0; i < n; ++i) hits += raw.Frame(false);
     const auto t2 = Clock::now();
+    for (int i = 0; i < n; ++i) hits += rawRays.Frame(true);
+    const auto t3 = Clock::now();
     benchmark::DoNotOptimize(hits);
     ours += Seconds(t0, t1);
     base += Seconds(t1, t2);
+    baseRays += Seconds(t2, t3);
     frames += n;
     state.SetIterationTime(Seconds(t0, t1));
   }
   if (frames == 0) return;
   state.counters["ours_us"] = ours / static_cast<double>(frames) * 1e6;
   state.counters["raw_us"] = base / static_cast<double>(frames) * 1e6;
+  state.counters["raw_rays_us"] = baseRays / static_cast<double>(frames) * 1e6;
   state.counters["ratio"] = base > 0 ? ours / base : 0;
+  state.counters["ratio_rays"] = baseRays > 0 ? ours / baseRays : 0;
   state.counters["bots"] = static_cast<double>(botFrames) / static_cast<double>(frames);
   state.counters["skipped"] = static_cast<double>(skipped);
 }
+
+// Three seconds of a full field. Arg 1: deterministic navmesh refreshes, as `catarena
+// sim` runs; arg 0: refreshes land whenever their thread is done.
+void BM_MatchFrame(benchmark::State& state) { MatchAgainstRaw(state, state.range(0) != 0, kFrames); }
+
+// The rest of each match, to its end: the platform shrinks to its final size (the
+// navigation meshes it needs are built on the way) and the field thins out.
+void BM_WholeMatchFrame(benchmark::State& state) { MatchAgainstRaw(state, true, 60 * 150); }
 
 // Whole matches as `catarena sim --jobs 1` plays them: game seconds per wall second.
 void BM_RealTimeFactor(benchmark::State& state) {
@@ -337,6 +351,12 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
 BENCHMARK(BM_MatchFrame)
     ->Arg(1)
     ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WholeMatchFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8)

@@ -70,61 +70,143 @@ add_dependencies(catarena_game catarena_flags)
 
 set(_engine_libs ${_web_lib}/libBulletDynamics.a ${_web_lib}/libBulletCollision.a ${_web_lib}/libLinearMath.a
   ${_web_lib}/libDetour.a ${_web_lib}/libRecast.a ${_web_lib}/libsqlite3.a)
-set(_web_libs ${_web_lib}/libharfbuzz.a ${_web_lib}/libfribidi.a ${_web_lib}/libfreetype.a ${_web_lib}/libSDL2_mixer.a
+# The page's own HarfBuzz (scripts/web-deps.sh, build_harfbuzzpage): the parts its text uses.
+if(NOT EXISTS "${_web_lib}/libharfbuzz-page.a")
+  message(FATAL_ERROR "Web: no libharfbuzz-page.a in '${_web_lib}'; run scripts/web-deps.sh")
+endif()
+set(_web_libs ${_web_lib}/libharfbuzz-page.a ${_web_lib}/libfribidi.a ${_web_lib}/libfreetype.a ${_web_lib}/libSDL2_mixer.a
   ${_web_lib}/libSDL2_image.a ${_web_lib}/libSDL2.a)
 set(_link ${CATARENA_WEB_LTO} -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall,cwrap)
 
-# The page: catarena.js + .wasm + .data (fonts and flags), next to our own index.html.
-# The UI's font chain, as src/platform/sdl/FontFiles.cpp names it.
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/platform/sdl/FontFiles.cpp _font_lines REGEX "\"/usr/share/fonts/[^\"]+\"")
+# The page lives in a folder of its own, build/web/site: only what the page loads
+# (index.html, catarena.js/.wasm/.data, the fonts, the manifest, its icons, the service
+# worker) with their pre-compressed copies, so serving that folder serves nothing else
+# of the build (scripts/serve-web.py).
+set(CATARENA_SITE "${CMAKE_BINARY_DIR}/site")
+file(MAKE_DIRECTORY "${CATARENA_SITE}/icons")
+
+# Build-time tools: fontTools (Debian's fonttools) lives in the system's Python.
+find_program(CATARENA_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT CATARENA_SYSTEM_PYTHON)
+  find_program(CATARENA_SYSTEM_PYTHON python3 REQUIRED)
+endif()
+execute_process(COMMAND ${CATARENA_SYSTEM_PYTHON} -c "import fontTools" RESULT_VARIABLE _no_fonttools
+  OUTPUT_QUIET ERROR_QUIET)
+if(_no_fonttools)
+  message(FATAL_ERROR "Web: ${CATARENA_SYSTEM_PYTHON} has no fontTools (scripts/install-deps.sh web installs fonttools)")
+endif()
+
+# Fonts: the UI's font chain, as src/platform/sdl/FontFiles.cpp names it. The first frame
+# gets the UI font alone, subset to the game's own texts and Latin (catarena.data, at
+# the font's own path); every font of the chain is a file of its own in site/fonts/,
+# which the page fetches when the game lacks a character it has (fonts.json lists them;
+# platform/web/PageFonts.h). tools/web/fonts.py does both.
+set(_chain_source "${CMAKE_SOURCE_DIR}/src/platform/sdl/FontFiles.cpp")
+file(STRINGS ${_chain_source} _font_lines REGEX "\"/usr/share/fonts/[^\"]+\"")
 set(_fonts "")
 foreach(_line IN LISTS _font_lines)
   string(REGEX MATCHALL "/usr/share/fonts/[^\"]+" _paths "${_line}")
   list(APPEND _fonts ${_paths})
 endforeach()
 list(REMOVE_DUPLICATES _fonts)
-# The game's own text needs only the UI font and DejaVu (Latin, Greek, Cyrillic, signs):
-# those come with the page. The other scripts' fonts (some 9 MB, for names a player
-# types) are a second package the page fetches after its first frame
-# (catarena-scripts.data, its file list in catarena-scripts.json).
-set(_core_fonts ${_fonts})
-list(FILTER _core_fonts INCLUDE REGEX "/(comfortaa|dejavu)/")
-set(_script_fonts ${_fonts})
-list(FILTER _script_fonts EXCLUDE REGEX "/(comfortaa|dejavu)/")
-# SHELL: keeps CMake from folding the repeated flag into one.
+list(GET _font_lines 0 _ui_line)
+list(GET _font_lines 1 _ui_bold_line)
+string(REGEX MATCH "/usr/share/fonts/[^\"]+" _ui_font "${_ui_line}")
+string(REGEX MATCH "/usr/share/fonts/[^\"]+" _ui_bold "${_ui_bold_line}")
+set(_ui_fonts_dir "${CMAKE_BINARY_DIR}/ui-fonts")
+set(_ui_font_outputs "")
 set(_preload "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets@/assets")
-foreach(_font IN LISTS _core_fonts)
-  list(APPEND _preload "SHELL:--preload-file ${_font}@${_font}")
+foreach(_font IN ITEMS ${_ui_font} ${_ui_bold})
+  get_filename_component(_name "${_font}" NAME)
+  list(APPEND _ui_font_outputs "${_ui_fonts_dir}/${_name}")
+  # SHELL: keeps CMake from folding the repeated flag into one.
+  list(APPEND _preload "SHELL:--preload-file ${_ui_fonts_dir}/${_name}@${_font}")
 endforeach()
-set(_script_args "")
-foreach(_font IN LISTS _script_fonts)
-  list(APPEND _script_args "${_font}@${_font}")
+set(_site_fonts "")
+foreach(_font IN LISTS _fonts)
+  get_filename_component(_name "${_font}" NAME)
+  list(APPEND _site_fonts "${CATARENA_SITE}/fonts/${_name}")
 endforeach()
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/catarena-scripts.data" "${CMAKE_BINARY_DIR}/catarena-scripts.json"
-  COMMAND ${Python3_EXECUTABLE} "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" catarena-scripts.data
-    --preload ${_script_args} --separate-metadata --js-output=catarena-scripts-loader.js
-  # Only the data and its file list are used: the page writes the files itself.
-  COMMAND ${CMAKE_COMMAND} -E rename catarena-scripts-loader.js.metadata catarena-scripts.json
-  COMMAND ${CMAKE_COMMAND} -E remove catarena-scripts-loader.js
-  DEPENDS ${_script_fonts} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-  COMMENT "Script fonts package (file_packager)" VERBATIM)
-add_custom_target(catarena_script_fonts ALL DEPENDS "${CMAKE_BINARY_DIR}/catarena-scripts.data")
+file(GLOB_RECURSE _ui_text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+add_custom_command(OUTPUT ${_ui_font_outputs} "${CATARENA_SITE}/fonts.json" ${_site_fonts}
+  COMMAND ${CATARENA_SYSTEM_PYTHON} "${CMAKE_SOURCE_DIR}/tools/web/fonts.py" --chain ${_chain_source}
+    --texts "${CMAKE_SOURCE_DIR}/src" --ui-out "${_ui_fonts_dir}" --site "${CATARENA_SITE}"
+  DEPENDS ${_fonts} ${_ui_text_sources} "${CMAKE_SOURCE_DIR}/tools/web/fonts.py"
+  COMMENT "Page fonts: the UI font subset, the chain's files (fontTools)" VERBATIM)
+add_custom_target(catarena_page_fonts DEPENDS ${_ui_font_outputs} "${CATARENA_SITE}/fonts.json")
+
 add_executable(catarena src/app/web_main.cpp src/app/WebRunner.cpp src/app/WebSession.cpp src/app/WebTestHook.cpp)
 target_include_directories(catarena SYSTEM PRIVATE ${_web_inc}/SDL2)
 target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 target_link_libraries(catarena PRIVATE catarena_sim catarena_web ${_web_libs} ${_engine_libs})
 target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload}
-  # index.html mounts the data folder on IndexedDB before main and holds the start until it
-  # is read back (web/index.html, the platform block).
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,addRunDependency,removeRunDependency
+  # The loader (index.html) writes the other scripts' fonts into the file system.
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS
+  # The page's platform: the saved game (its tab lock, the data folder on IndexedDB) and
+  # back, online state, audio resume, links (src/platform/web/PagePlatform.h declares what
+  # the game calls of them). SHELL: keeps CMake from folding the --js-library flags into one.
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page_storage.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page_platform.js"
   # What SDL's Web Audio backend needs from emscripten's JavaScript (see the file).
-  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=catarena_sdl_audio_deps)
-set_target_properties(catarena PROPERTIES SUFFIX ".js")
-add_custom_command(TARGET catarena POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html")
+  # (SHELL: keeps CMake from folding the repeated --js-library into one.)
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js"
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=catarena_sdl_audio_deps
+  # The page's text input over the name field (src/platform/web/PageTextInput.h).
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/text_input_library.js"
+  # The phone's screen: pixel ratio cap, full screen, safe area, wake lock (PageScreen.h).
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/screen_library.js"
+  # The page's half of platform/web/PageFonts.h.
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page_fonts.js")
+set_property(TARGET catarena APPEND PROPERTY LINK_DEPENDS ${_ui_font_outputs}
+  ${CMAKE_SOURCE_DIR}/src/platform/web/page_storage.js ${CMAKE_SOURCE_DIR}/src/platform/web/page_platform.js
+  ${CMAKE_SOURCE_DIR}/src/platform/web/text_input_library.js ${CMAKE_SOURCE_DIR}/src/platform/web/screen_library.js
+  ${CMAKE_SOURCE_DIR}/src/platform/web/page_fonts.js ${CMAKE_SOURCE_DIR}/src/platform/web/sdl_audio_library.js)
+add_dependencies(catarena catarena_page_fonts)
+set_target_properties(catarena PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CATARENA_SITE}")
+
+# The icons of the installed page (the manifest's, the favicon): painted by the desktop's
+# icon tool, tools/catarena_icon.cpp, with the game's own art code, built here for node
+# like the simulator (a machine that builds only the page has no desktop build).
+add_executable(catarena_icon tools/catarena_icon.cpp)
+set_target_properties(catarena_icon PROPERTIES OUTPUT_NAME catarena-icon SUFFIX ".js")
+target_include_directories(catarena_icon SYSTEM PRIVATE ${_web_inc}/SDL2)
+target_compile_options(catarena_icon PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
+target_link_libraries(catarena_icon PRIVATE catarena_game ${_web_lib}/libSDL2_image.a ${_web_lib}/libSDL2.a
+  ${_engine_libs})
+target_link_options(catarena_icon PRIVATE ${_link} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
+# Node itself: the toolchain's emulator line carries a flag node 20 no longer takes.
+find_program(CATARENA_NODE NAMES node nodejs REQUIRED)
+set(_icon_sizes 16 32 48 180 192 512)
+set(_icon_paint "${CMAKE_BINARY_DIR}/page-icons")
+set(_icon_outputs "")
+set(_icon_copies "")
+foreach(_size IN LISTS _icon_sizes)
+  list(APPEND _icon_outputs "${CATARENA_SITE}/icons/catarena-${_size}.png")
+  list(APPEND _icon_copies COMMAND ${CMAKE_COMMAND} -E copy "${_icon_paint}/${_size}x${_size}/apps/catarena.png"
+    "${CATARENA_SITE}/icons/catarena-${_size}.png")
+endforeach()
+add_custom_command(OUTPUT ${_icon_outputs} "${CATARENA_SITE}/favicon.ico"
+  COMMAND ${CATARENA_NODE} $<TARGET_FILE:catarena_icon> "${_icon_paint}" ${_icon_sizes}
+  ${_icon_copies}
+  COMMAND ${CATARENA_SYSTEM_PYTHON} "${CMAKE_SOURCE_DIR}/tools/web/favicon.py" "${CATARENA_SITE}/favicon.ico"
+    "${CATARENA_SITE}/icons/catarena-16.png" "${CATARENA_SITE}/icons/catarena-32.png"
+    "${CATARENA_SITE}/icons/catarena-48.png"
+  DEPENDS catarena_icon "${CMAKE_SOURCE_DIR}/tools/web/favicon.py"
+  COMMENT "Page icons (catarena-icon in node)" VERBATIM)
+add_custom_command(OUTPUT "${CATARENA_SITE}/manifest.webmanifest"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest" "${CATARENA_SITE}/manifest.webmanifest"
+  DEPENDS "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest" VERBATIM)
+
+# Last: the loader and the service worker, stamped with the sizes and hashes of what the
+# build put in the site, and every file's brotli and gzip copies (tools/web/site.py; it
+# runs at every build and only compresses files that changed).
+add_custom_target(catarena_site ALL
+  COMMAND ${CATARENA_SYSTEM_PYTHON} "${CMAKE_SOURCE_DIR}/tools/web/site.py" --index "${CMAKE_SOURCE_DIR}/web/index.html"
+    --sw "${CMAKE_SOURCE_DIR}/web/sw.js" "${CATARENA_SITE}"
+  DEPENDS catarena ${_icon_outputs} "${CATARENA_SITE}/favicon.ico" "${CATARENA_SITE}/manifest.webmanifest"
+    "${CATARENA_SITE}/fonts.json"
+  COMMENT "Page site: stamps and compressed copies" VERBATIM)
 
 # The headless simulator for node, on the engine and the game alone (no SDL, no GL),
 # as catarena-sim is on the desktop: one file with the wasm inside (node 20's fetch

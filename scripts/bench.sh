@@ -4,8 +4,13 @@
 # Builds Release first. The window row needs xvfb-run (installed by install-deps.sh).
 # The web section builds the browser page too (scripts/build.sh web) and measures it in
 # node and headless Chromium; --no-web (or CATARENA_SKIP_WEB=1) leaves it out.
+# Rows that weigh our work against raw or native work run both on the same core (the
+# last one, with taskset), so the navigation worker shares it; rows named "goal:" are
+# the frame-cost goals, the last one this script's own run time. CATARENA_JOBS caps the
+# jobs of the parallel real-time row (default: every core).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+started=$SECONDS
 reps=5
 web=1
 [[ "${CATARENA_SKIP_WEB:-0}" == "1" ]] && web=0
@@ -31,9 +36,15 @@ status() { awk -v v="$1" -v g="$3" -v op="$2" 'BEGIN {
 
 # gbench PROGRAM FILTER -> CSV of the aggregates in $tmp/out.csv
 gbench() {
-  "$b/$1" --benchmark_filter="$2" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+  $pinned "$b/$1" --benchmark_filter="$2" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
     --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
 }
+pinned=""
+# One core, and a second beside it, for the figures that compare work on the same
+# core (the navigation builds share it, as they would a phone's busy core).
+core=$(($(nproc) - 1))
+core2=$((core > 0 ? core - 1 : core))
+on_core() { if command -v taskset >/dev/null; then taskset -c "$1" "${@:2}"; else "${@:2}"; fi; }
 # column NAME_PATTERN COLUMN -> value of the median row (COLUMN: real_time or a counter name)
 # (Programs may log before the CSV: the header is the line that starts with "name,".)
 column() {
@@ -62,10 +73,24 @@ row "path query" "${pq} ${pu}" "report" "-"
 
 # --- a whole match
 if [[ -x "$b/match_bench" ]]; then
-  gbench match_bench 'BM_MatchFrame/1/'
-  mo=$(column 'BM_MatchFrame/1/' ours_us); mr=$(column 'BM_MatchFrame/1/' raw_us)
-  mratio=$(awk -v a="$mo" -v b="$mr" 'BEGIN { if (b > 0) printf "%.2f", a / b }')
-  row "match frame, player + 12 bots (ours / raw)" "${mo} / ${mr} us = ${mratio}x" "<= 1.3x" "$(status "$mratio" "<=" 1.3)"
+  # The raw frame: Bullet stepping 13 spheres on a box floor at 1/60 s and one path
+  # query per bot (two findNearestPoly, findPath, findStraightPath); beside it the
+  # first version of that baseline, which also cast 13 long rays.
+  pinned="on_core $core"
+  gbench match_bench 'BM_(MatchFrame/1/|WholeMatchFrame)'
+  pinned=""
+  for which in 'BM_MatchFrame/1/' 'BM_WholeMatchFrame'; do
+    mo=$(column "$which" ours_us); mr=$(column "$which" raw_us); mrr=$(column "$which" raw_rays_us)
+    mratio=$(awk -v a="$mo" -v b="$mr" 'BEGIN { if (b > 0) printf "%.2f", a / b }')
+    rratio=$(awk -v a="$mo" -v b="$mrr" 'BEGIN { if (b > 0) printf "%.2f", a / b }')
+    fmt() { awk -v v="$1" 'BEGIN { printf "%.1f", v }'; }
+    if [[ "$which" == BM_MatchFrame* ]]; then
+      row "goal: match frame, 3 s of 12 bots, 1 core (ours / raw)" "$(fmt "$mo") / $(fmt "$mr") us = ${mratio}x" "<= 1.0x" "$(status "$mratio" "<=" 1.0)"
+    else
+      row "match frame, whole matches, 1 core (ours / raw)" "$(fmt "$mo") / $(fmt "$mr") us = ${mratio}x" "report" "-"
+    fi
+    row "  the same against raw with 13 rays" "$(fmt "$mo") / $(fmt "$mrr") us = ${rratio}x" "report" "-"
+  done
   "$b/match_bench" --benchmark_filter='BM_AllocationsPerFrame' --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
   al=$(awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); idx[h] = i }; next }
     ("allocs_per_frame" in idx) { print $(idx["allocs_per_frame"]); exit }' "$tmp/out.csv")
@@ -81,8 +106,9 @@ rtf() {
 }
 r1=$(rtf 1)
 row "headless match, real-time factor, 1 job" "${r1}x" ">= 250x" "$(status "$r1" ">=" 250)"
-rj=$(rtf "$(nproc)")
-row "headless match, real-time factor, $(nproc) jobs" "${rj}x" "report" "-"
+rjobs=${CATARENA_JOBS:-$(nproc)}
+rj=$(rtf "$rjobs")
+row "headless match, real-time factor, $rjobs jobs" "${rj}x" "report" "-"
 rss=$(grep -o 'peak RSS [0-9.]* MiB' "$tmp/sim.err" | grep -o '[0-9.]*')
 row "peak memory (RSS) of a match" "${rss:-n/a} MiB" "<= 200 MiB" "$(status "${rss:-n/a}" "<=" 200)"
 
@@ -139,26 +165,64 @@ fi
 # --- the browser build
 if ((web)) && "$root/scripts/install-deps.sh" web >/dev/null && "$root/scripts/build.sh" web >/dev/null; then
   wb="$root/build/web"
-  # Microseconds per simulated frame from a sim run's closing line.
-  us_per_frame() { grep -o '[0-9]* frames in [0-9.]* s' "$1" | awk '{ if ($1 > 0) printf "%.1f", 1e6 * $4 / $1 }'; }
-  ratios=()
-  for _ in $(seq "$reps"); do # alternating, so both see the same machine
-    "$bin/catarena-sim" --matches 4 --seed 11 --jobs 1 --log-level error >/dev/null 2>"$tmp/native.err"
-    node "$wb/catarena-sim.js" --matches 4 --seed 11 --log-level error >/dev/null 2>"$tmp/wasm.err"
-    n=$(us_per_frame "$tmp/native.err"); w=$(us_per_frame "$tmp/wasm.err")
-    ratios+=("$(awk -v a="$w" -v b="$n" 'BEGIN { if (b > 0) printf "%.2f %s %s", a / b, a, b }')")
-  done
-  read -r wr ww wn <<<"$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $0 } END { print v[int((NR + 1) / 2)] }')"
-  row "simulation frame, wasm in node / native" "${ww:-?} / ${wn:-?} us = ${wr:-?}x" "<= 1.5x" "$(status "${wr:-n/a}" "<=" 1.5)"
+  # Frames and seconds from a sim run's closing line.
+  frames_secs() { grep -o '[0-9]* frames in [0-9.]* s' "$1" | awk '{ print $1, $4 }'; }
+  # sim_ratio CPUS MATCHES [FIRST]: median over alternating rounds (both see the same
+  # machine) of wasm-in-node / native microseconds per frame, both on CPUS. With FIRST,
+  # the frames after the first FIRST matches: a run of FIRST matches is taken from a
+  # run of MATCHES, which leaves out what a process does once (compiling the wasm,
+  # starting the navigation worker, making the art and the music).
+  sim_ratio() {
+    local cpus=$1 matches=$2 first=${3:-0} ratios=() nf ns wf ws n0 s0 w0 v0
+    for _ in $(seq "$reps"); do
+      on_core "$cpus" "$bin/catarena-sim" --matches "$matches" --seed 11 --jobs 1 --log-level error >/dev/null 2>"$tmp/native.err"
+      on_core "$cpus" node "$wb/catarena-sim.js" --matches "$matches" --seed 11 --log-level error >/dev/null 2>"$tmp/wasm.err"
+      read -r nf ns <<<"$(frames_secs "$tmp/native.err")"; read -r wf ws <<<"$(frames_secs "$tmp/wasm.err")"
+      n0=0 s0=0 w0=0 v0=0
+      if ((first > 0)); then
+        on_core "$cpus" "$bin/catarena-sim" --matches "$first" --seed 11 --jobs 1 --log-level error >/dev/null 2>"$tmp/native.err"
+        on_core "$cpus" node "$wb/catarena-sim.js" --matches "$first" --seed 11 --log-level error >/dev/null 2>"$tmp/wasm.err"
+        read -r n0 s0 <<<"$(frames_secs "$tmp/native.err")"; read -r w0 v0 <<<"$(frames_secs "$tmp/wasm.err")"
+      fi
+      ratios+=("$(awk -v nf="$nf" -v ns="$ns" -v wf="$wf" -v ws="$ws" -v n0="$n0" -v s0="$s0" -v w0="$w0" -v v0="$v0" 'BEGIN {
+        n = 1e6 * (ns - s0) / (nf - n0); w = 1e6 * (ws - v0) / (wf - w0); if (n > 0) printf "%.2f %.1f %.1f", w / n, w, n }')")
+    done
+    printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $0 } END { print v[int((NR + 1) / 2)] }'
+  }
+  read -r wr ww wn <<<"$(sim_ratio "$core" 4)"
+  row "goal: sim frame, 4 whole matches, wasm / native, 1 core" "${ww:-?} / ${wn:-?} us = ${wr:-?}x" "<= 1.5x" "$(status "${wr:-n/a}" "<=" 1.5)"
+  read -r wr ww wn <<<"$(sim_ratio "$core,$core2" 4)"
+  row "goal: sim frame, 4 whole matches, wasm / native, 2 cores" "${ww:-?} / ${wn:-?} us = ${wr:-?}x" "<= 1.3x" "$(status "${wr:-n/a}" "<=" 1.3)"
+  read -r wr ww wn <<<"$(sim_ratio "$core" 5 1)"
+  row "  frames after the first match, 1 core" "${ww:-?} / ${wn:-?} us = ${wr:-?}x" "report" "-"
+  read -r wr ww wn <<<"$(sim_ratio "$core,$core2" 5 1)"
+  row "  frames after the first match, 2 cores" "${ww:-?} / ${wn:-?} us = ${wr:-?}x" "report" "-"
   if node "$root/tests/web/bench.mjs" --build "$wb" --reps "$reps" >"$tmp/web.txt" 2>"$tmp/web.err"; then
     wv() { awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print }' "$tmp/web.txt"; }
-    lm=$(awk -v v="$(wv load_ms)" 'BEGIN { printf "%.2f", v / 1000 }')
-    row "page load to the first lobby frame, 127.0.0.1" "${lm} s" "<= 2 s" "$(status "$lm" "<=" 2)"
+    secs() { awk -v v="$1" 'BEGIN { if (v == "" || v == "n/a") print "n/a"; else printf "%.2f", v / 1000 }'; }
     mb() { awk -v v="$1" 'BEGIN { printf "%.2f", v / 1048576 }'; }
-    wire=$(mb "$(wv wire_bytes)"); gz=$(mb "$(wv gzip_bytes)")
-    # The goal is on gzip's bytes: any real host compresses (serve-web.py does not).
-    row "bytes to the first frame: served (gzip)" "${wire} MB (${gz} MB)" "<= 6 MB gzip" "$(status "$gz" "<=" 6)"
-    row "bytes after it: other scripts' fonts (gzip)" "$(mb "$(wv later_raw_bytes)") MB ($(mb "$(wv later_gzip_bytes)") MB)" "-" "info"
+    lm=$(secs "$(wv load_ms)")
+    row "page load to the first lobby frame, 127.0.0.1" "${lm} s" "<= 2 s" "$(status "$lm" "<=" 2)"
+    wire=$(mb "$(wv wire_bytes)")
+    row "bytes before the first lobby frame, as transferred" "${wire} MB ($(mb "$(wv raw_bytes)") MB raw)" "<= 1.5 MB" \
+      "$(status "$wire" "<=" 1.5)"
+    s4=$(secs "$(wv slow4g_ms)")
+    row "first lobby frame, slow 4G (1.6 Mbit/s, 150 ms, CPU x4)" "${s4} s" "<= 10 s" "$(status "$s4" "<=" 10)"
+    pa=$(secs "$(wv play_answer_ms)")
+    row "PLAY answers a tap, after the first frame (slow 4G)" "${pa} s" "<= 2 s" "$(status "$pa" "<=" 2)"
+    of=$(secs "$(wv offline_ms)")
+    row "second visit with the network off, to the lobby" "${of} s" "<= 2 s" "$(status "$of" "<=" 2)"
+    if [[ -n "$(wv lighthouse_performance)" ]]; then
+      row "Lighthouse 12 mobile: performance" "$(wv lighthouse_performance)" ">= 80" \
+        "$(status "$(wv lighthouse_performance)" ">=" 80)"
+      for cat in accessibility best_practices seo; do
+        row "Lighthouse 12 mobile: ${cat/_/ }" "$(wv "lighthouse_$cat")" "100" "$(status "$(wv "lighthouse_$cat")" ">=" 100)"
+      done
+    else
+      row "Lighthouse 12 mobile" "failed: $(wv lighthouse_failed)" ">= 80, 100, 100, 100" "MISS"
+    fi
+    row "bytes after it: other scripts' fonts, when a name needs them" \
+      "$(mb "$(wv later_raw_bytes)") MB ($(mb "$(wv later_brotli_bytes)") MB brotli)" "-" "info"
     wf=$(wv frame_ms)
     # SwiftShader draws on the CPU behind the browser's GPU process: a figure to report
     # beside llvmpipe's, not a phone's frame.
@@ -166,11 +230,24 @@ if ((web)) && "$root/scripts/install-deps.sh" web >/dev/null && "$root/scripts/b
   else
     row "browser budgets (tests/web/bench.mjs)" "failed: $(tail -n1 "$tmp/web.err")" "-" "MISS"
   fi
+  # A phone's screen: the drawing buffer is capped at 1.5 pixels per CSS pixel (915 x 412
+  # at 2.625 would be 2.6 million pixels).
+  if node "$root/tests/web/bench_phone.mjs" --build "$wb" --reps 3 >"$tmp/phone.txt" 2>"$tmp/phone.err"; then
+    pv() { awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print }' "$tmp/phone.txt"; }
+    px=$(awk -v v="$(pv phone_buffer_pixels)" 'BEGIN { printf "%.2f", v / 1e6 }')
+    row "phone frame, lobby, 915x412 at 2.625, SwiftShader" "$(pv phone_frame_ms) ms, $(pv phone_buffer) = ${px} Mpx" \
+      "<= 0.85 Mpx" "$(status "$px" "<=" 0.85)"
+  else
+    row "phone frame (tests/web/bench_phone.mjs)" "failed: $(tail -n1 "$tmp/phone.err")" "-" "MISS"
+  fi
 fi
 
-printf '\n%-52s | %-34s | %-22s | %s\n' "budget" "measured (median of $reps)" "goal" "status"
-printf '%s\n' "$(printf -- '-%.0s' {1..122})"
+took=$((SECONDS - started))
+row "goal: this bench's own run" "$((took / 60)) min $((took % 60)) s" "<= 10 min" "$(status "$took" "<=" 600)"
+
+printf '\n%-58s | %-40s | %-22s | %s\n' "budget" "measured (median of $reps)" "goal" "status"
+printf '%s\n' "$(printf -- '-%.0s' {1..134})"
 for r in "${rows[@]}"; do
   IFS='|' read -r what got goal st <<<"$r"
-  printf '%-52s | %-34s | %-22s | %s\n' "$what" "$got" "$goal" "$st"
+  printf '%-58s | %-40s | %-22s | %s\n' "$what" "$got" "$goal" "$st"
 done

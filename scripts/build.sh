@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds catarena into build/<kind>. Usage: scripts/build.sh [release|asan|web]
-# `web` builds the browser page into build/web (index.html, catarena.js/.wasm/.data) and
-# the node simulator build/web/catarena-sim.js, with Debian's emscripten and the wasm
-# libraries of scripts/web-deps.sh.
+# `web` builds the browser page into build/web/site (only what the page loads, with its
+# compressed copies) and the node simulator build/web/catarena-sim.js, with Debian's
+# emscripten and the wasm libraries of scripts/web-deps.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}

@@ -38,7 +38,9 @@ PACKAGES=(
 )
 
 if [[ "$mode" == "web" ]]; then
-  PACKAGES+=(emscripten node-acorn chromium tcl dpkg-dev python3)
+  # fonttools: the page's UI font subset (tools/web/fonts.py); brotli and gzip: the
+  # page's pre-compressed files (tools/web/site.py)
+  PACKAGES+=(emscripten node-acorn chromium tcl dpkg-dev python3 fonttools brotli gzip)
 fi
 
 missing=()

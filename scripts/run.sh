@@ -9,7 +9,7 @@ if [[ "${1:-}" == "--web" ]]; then
   shift
   "$root/scripts/install-deps.sh" web
   "$root/scripts/build.sh" web >/dev/null
-  exec python3 "$root/scripts/serve-web.py" --dir "$root/build/web" "$@"
+  exec python3 "$root/scripts/serve-web.py" --dir "$root/build/web/site" "$@"
 fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release >/dev/null

@@ -25,10 +25,11 @@ if [[ "${CATARENA_SKIP_ASAN:-0}" != "1" ]]; then
   "$root/scripts/build.sh" asan
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  # The window tests (Mesa's software GL leaks by design) and the kill-timing test
-  # run in the release pass only.
+  # The window tests (Mesa's software GL leaks by design; every suite that opens a
+  # window is named Render*, or is listed here) and the kill-timing test run in the
+  # release pass only.
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs" --timeout 1800 -LE 'render|bench' \
-    -E '^(RenderScreens|RenderMatch|RenderNames|RenderControls|GpuReuse|WindowGeometryOnScreen|CrashSafety)\.')
+    -E '^(Render[A-Za-z]*|GpuReuse|WindowGeometryOnScreen|CrashSafety)\.')
 fi
 
 if [[ "${CATARENA_SKIP_FUZZ:-0}" != "1" ]]; then

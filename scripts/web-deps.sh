@@ -30,6 +30,7 @@ LIBS=(
   sqlite:sqlite3:3.40.1
   freetype:freetype:2.12.1
   harfbuzz:harfbuzz:6.0.0
+  harfbuzzpage:harfbuzz:6.0.0
   fribidi:fribidi:1.0.8
   sdl2mixer:libsdl2-mixer:2.6.2
   sdl2image:libsdl2-image:2.6.3
@@ -152,6 +153,27 @@ build_freetype() {
 build_harfbuzz() {
   cmake_lib "$(unpack_debian harfbuzz "$1")" -DHB_HAVE_FREETYPE=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
     -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF
+}
+
+# The page's HarfBuzz (libharfbuzz-page.a, beside the whole one): the same source compiled
+# as one unit without what the page's text never uses: CFF outlines, variable fonts, AAT
+# shaping, colour and bitmap glyphs, vertical text, glyph drawing, the MATH, meta, name
+# and style tables, and the debugging and file APIs. The UI's fonts are static TrueType
+# (glyf) without morx, fvar, COLR or bitmaps, shaped horizontally, so their shaping is the
+# same; some 280 kB less wasm.
+build_harfbuzzpage() {
+  local dir
+  dir=$(unpack_debian harfbuzz "$1")
+  local config=(-DHB_NO_CFF -DHB_NO_VAR -DHB_NO_AAT -DHB_NO_COLOR -DHB_NO_BITMAP -DHB_NO_VERTICAL -DHB_NO_DRAW
+    -DHB_NO_MATH -DHB_NO_META -DHB_NO_NAME -DHB_NO_STYLE -DHB_NO_METRICS -DHB_NO_OT_FONT_GLYPH_NAMES
+    -DHB_NO_FACE_COLLECT_UNICODES -DHB_NO_LAYOUT_COLLECT_GLYPHS -DHB_NO_BUFFER_SERIALIZE -DHB_NO_BUFFER_MESSAGE
+    -DHB_NO_BUFFER_VERIFY -DHB_NO_OPEN -DHB_NO_MMAP -DHB_NO_GETENV -DHB_NO_ATEXIT -DHB_NO_ERRNO
+    -DHB_DISABLE_DEPRECATED -DHB_NO_MT)
+  mkdir -p "$dir/build-page" "$prefix/lib"
+  em++ -O3 -DNDEBUG -fno-rtti -fno-exceptions -fno-threadsafe-statics -std=c++11 "${config[@]}" \
+    -c "$dir/src/harfbuzz.cc" -o "$dir/build-page/harfbuzz.o"
+  rm -f "$prefix/lib/libharfbuzz-page.a"
+  emar rcs "$prefix/lib/libharfbuzz-page.a" "$dir/build-page/harfbuzz.o"
 }
 
 # FriBidi's release source ships its Unicode tables; autotools builds the library alone.

@@ -16,9 +16,11 @@
 #include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
+#include "platform/web/PageFonts.h"
 #include "platform/web/PageLifecycle.h"
+#include "platform/web/PageTextInput.h"
+#include "platform/web/PageScreen.h"
 
-#include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
@@ -42,21 +44,11 @@ struct WebGame {
   std::optional<WebTestHook> hook;
   std::optional<Autopilot> pilot;
   double endedAt = -1; // unscaled time the last match ended, while its end screen shows
-  // The page covers the game (a phone held upright): the app pauses as when it goes
-  // to the background, through the window's own event path.
-  bool pageWantsPause = false;
-  bool pauseDelivered = false;
   std::unique_ptr<web::PageLifecycle> page;
-  bool quitLogged = false;
+  std::optional<web::PageTextInput> text; // the page's input over the name field
 };
 
 WebGame* running = nullptr;
-
-void PushAppEvent(Uint32 type) {
-  SDL_Event e{};
-  e.type = type;
-  SDL_PushEvent(&e);
-}
 
 // The autopilot's part of a frame: steer, and once a match has ended and its end
 // screen has been seen, play again.
@@ -83,17 +75,18 @@ void Frame(void* arg) {
   const auto now = std::chrono::steady_clock::now();
   float dt = std::chrono::duration<float>(now - game.last).count();
   game.last = now;
-  if (game.pageWantsPause) {
-    // One frame delivers the pause, then the game stands still until the page lets go.
-    if (game.pauseDelivered) return;
-    PushAppEvent(SDL_APP_WILLENTERBACKGROUND);
-    engine.Frame(0.0f);
-    game.pauseDelivered = true;
-    return;
-  }
-  if (game.fixedDt) dt = *game.fixedDt;
+  // The page stops the loop while the app is paused (PageLifecycle); a frame already asked
+  // for may still come.
+  if (engine.paused()) return;
   Pilot(game, engine);
-  engine.Frame(std::min(dt, 0.1f));
+  game.window.SetSafeAreaInsets(web::PageSafeArea());
+  // A fixed frame time is one engine frame each (a seeded run repeats); measured time
+  // is caught up in as many frames as it needs, so a slow phone plays in real time.
+  if (game.fixedDt)
+    engine.Frame(std::min(*game.fixedDt, 0.1f));
+  else
+    engine.Advance(dt);
+  if (game.text) game.text->AfterFrame();
   game.window.Present();
   if (game.hook && game.hook->AfterFrame()) {
     const WebMatchRecord& r = *game.hook->lastMatch();
@@ -101,11 +94,8 @@ void Frame(void* arg) {
               << std::endl;
     game.endedAt = engine.time().unscaledTime();
   }
-  // A page cannot close its own tab: the game stays where the player is.
-  if (engine.quitRequested() && !game.quitLogged) {
-    game.quitLogged = true;
-    spdlog::info("page: the game asked to quit; the page stays open (close the tab to leave)");
-  }
+  // A page cannot close its own tab: it goes back to where the player came from.
+  if (game.page) game.page->AfterFrame();
   if (!game.firstFrameShown) {
     game.firstFrameShown = true;
     EM_ASM({
@@ -116,23 +106,10 @@ void Frame(void* arg) {
 
 } // namespace
 
-// Called by the page once the other scripts' fonts are in its file system.
+// Called by the page once fonts the game asked for (platform/web/PageFonts.h) are in its
+// file system.
 extern "C" EMSCRIPTEN_KEEPALIVE void catarena_fonts_added() {
   if (sdl::FontAtlas* fonts = running ? running->window.fonts() : nullptr) fonts->FontsAdded();
-}
-
-// Called by the page: 1 while it covers the game (e.g. "turn your phone"), 0 after.
-extern "C" EMSCRIPTEN_KEEPALIVE void catarena_page_pause(int paused) {
-  if (!running) return;
-  WebGame& game = *running;
-  const bool want = paused != 0;
-  if (want == game.pageWantsPause) return;
-  game.pageWantsPause = want;
-  if (!want) {
-    if (game.pauseDelivered) PushAppEvent(SDL_APP_DIDENTERFOREGROUND);
-    game.pauseDelivered = false;
-    game.last = std::chrono::steady_clock::now(); // the covered time is not game time
-  }
 }
 
 int TakeWebPageFlags(int argc, char** argv, WebPageOptions& page) {
@@ -149,6 +126,8 @@ int TakeWebPageFlags(int argc, char** argv, WebPageOptions& page) {
 }
 
 int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
+  // Before the window: its canvas is sized by the capped pixel ratio.
+  catarena_screen_install(web::kMaxPixelRatio);
   auto* game = new WebGame; // lives as long as the page
   std::string why;
   sdl::WindowConfig config;
@@ -156,6 +135,8 @@ int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
     std::cerr << "catarena: no WebGL 2 canvas (" << why << ")\n";
     return 1;
   }
+  // The page carries the UI font alone; the other faces of the chain come when needed.
+  if (sdl::FontAtlas* fonts = game->window.fonts()) fonts->faces().SetLackingListener(&web::AskPageForFont);
   SetImageDecoder(DecodeImageFile);
   game->window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
   const art::ArtCatalog art = art::SharedArt();
@@ -169,6 +150,7 @@ int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
   game->fixedDt = options.fixedDt;
   Engine& engine = *game->session.engine;
   game->window.Attach(engine);
+  game->text.emplace(game->window);
   engine.scenes().LoadSceneNow(kBootstrapScene);
   game->hook.emplace(engine, game->window);
   if (page.testHook) game->hook->InstallInPage();
@@ -178,9 +160,9 @@ int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
   }
   running = game;
   emscripten_set_main_loop_arg(Frame, game, 0, false);
-  // After the loop exists, which a page opened in a background tab pauses at once. Hidden
-  // time is not game time: the clock starts again when the page is shown.
-  game->page =
-      std::make_unique<web::PageLifecycle>(engine, [game] { game->last = std::chrono::steady_clock::now(); });
+  // After the loop exists, which a page opened in a background tab pauses at once. Paused
+  // time is not game time: the clock starts again when the app runs again.
+  game->page = std::make_unique<web::PageLifecycle>(
+      engine, game->window.sdlWindow(), [game] { game->last = std::chrono::steady_clock::now(); });
   return 0;
 }

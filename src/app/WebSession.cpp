@@ -16,7 +16,7 @@ SessionSetup MakeWebSession(const AppOptions& options, uint64_t seed) {
   SessionSetup setup;
   // The page's assets are packaged at /assets (catarena.data).
   setenv("CATARENA_ASSET_DIR", "/assets", 0);
-  EngineConfig config; // the page's data folder is /data, on IndexedDB (index.html)
+  EngineConfig config; // the page's data folder is /data, on IndexedDB (page_storage.js)
   if (!MakeSessionConfig(options, seed, options.fixedDt.has_value(), "/data", config, setup.error))
     return setup;
   // The folder goes to IndexedDB file by file, each copied when the copy reaches it: with a
@@ -27,6 +27,7 @@ SessionSetup MakeWebSession(const AppOptions& options, uint64_t seed) {
                                           std::make_unique<AudioSystem>(OpenMixerBackend));
   setup.engine->SetVideoOpener(OpenWebVideo);
   ToastStoreProblems(*setup.engine);
+  web::TellReadBackProblems(setup.engine->device());
   web::PersistStoreWrites(setup.engine->store());
   RegisterScenes(setup.engine->scenes());
   return setup;

@@ -10,8 +10,10 @@
 #include "platform/render.h"
 #include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/sdl/ToastOverlay.h"
 #include "platform/ui.h"
 #include "platform/video.h"
+#include "platform/web/WebDevice.h"
 #include "platform/web/WebVideo.h"
 #include "promo/StreamVideo.h"
 
@@ -19,6 +21,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -53,6 +56,8 @@ EM_JS(void, SetPageHook, (), {
     click: (name) => { withName(name); return _catarena_test_click() != 0; },
     buttons: () => JSON.parse(UTF8ToString(_catarena_test_buttons())),
     missingGlyphs: (text) => { withName(text); return _catarena_test_missing_glyphs(); },
+    fields: () => JSON.parse(UTF8ToString(_catarena_test_fields())),
+    hud: () => JSON.parse(UTF8ToString(_catarena_test_hud())),
   };
 });
 // clang-format on
@@ -68,6 +73,16 @@ EMSCRIPTEN_KEEPALIVE const char* catarena_test_state() {
 EMSCRIPTEN_KEEPALIVE const char* catarena_test_buttons() {
   static std::string copy;
   copy = installed ? installed->ButtonsJson() : std::string("[]");
+  return copy.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* catarena_test_fields() {
+  static std::string copy;
+  copy = installed ? installed->FieldsJson() : std::string("[]");
+  return copy.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* catarena_test_hud() {
+  static std::string copy;
+  copy = installed ? installed->HudJson() : std::string("null");
   return copy.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int catarena_test_missing_glyphs() {
@@ -119,7 +134,8 @@ std::string WebTestHook::StateJson() {
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
   const Vec2 k = CssPerPixel();
-  const double dpr = emscripten_get_device_pixel_ratio();
+  // The device's own ratio (the canvas's drawing buffer is capped below it: PageScreen.h).
+  const double dpr = EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; });
 
   // A world point through the game camera, in CSS pixels from the canvas's top left.
   const Camera* camera = sc && sc->cameraObj ? sc->cameraObj->GetComponent<Camera>() : nullptr;
@@ -153,6 +169,22 @@ std::string WebTestHook::StateJson() {
   if (lastMatch_)
     std::snprintf(last, sizeof last, R"({"result":"%s","kills":%d,"coins":%d})", lastMatch_->result.c_str(),
                   lastMatch_->kills, lastMatch_->coins);
+  // The toasts on the screen now, as the player reads them.
+  std::string toasts = "[";
+  for (const sdl::ToastOverlay::Toast& t : window_.toasts().toasts()) {
+    if (t.shownAt < 0) continue;
+    if (toasts.size() > 1) toasts += ',';
+    toasts += '"';
+    for (const char c : t.text)
+      if (c == '"' || c == '\\')
+        toasts += '\\', toasts += c;
+      else if (static_cast<unsigned char>(c) >= 0x20)
+        toasts += c;
+    toasts += '"';
+  }
+  toasts += ']';
+  const auto* device = dynamic_cast<const WebDevice*>(&engine_.device());
+
   char out[1024];
   std::snprintf(
       out, sizeof out,
@@ -161,7 +193,7 @@ std::string WebTestHook::StateJson() {
       R"("arenaCentre":{"x":%.2f,"y":%.2f,"onScreen":%s},)"
       R"("canvas":{"width":%.2f,"height":%.2f,"dpr":%.4f,"drawableWidth":%d,"drawableHeight":%d},)"
       R"("promo":{"visible":%s,"playing":%s,"framesShown":%lld,)"
-      R"("picture":{"x":%.1f,"y":%.1f,"width":%.1f,"height":%.1f}}})",
+      R"("picture":{"x":%.1f,"y":%.1f,"width":%.1f,"height":%.1f}},"notificationsAsked":%d,"toasts":)",
       static_cast<long long>(engine_.time().frameCount()), engine_.time().time(),
       engine_.paused() ? "true" : "false", SceneName(sc), engine_.store().GetInt("key_coin"),
       sc && sc->playerInfor ? sc->playerInfor->countKill : 0, sc ? (ended_ ? endRank_ : Rank(*sc)) : 0,
@@ -169,8 +201,10 @@ std::string WebTestHook::StateJson() {
       playerOn ? "true" : "false", cx, cy, centreOn ? "true" : "false", cssW, cssH, dpr,
       static_cast<int>(drawable.x), static_cast<int>(drawable.y), promoVisible ? "true" : "false",
       promoPlaying ? "true" : "false", WebVideoFramesUploaded(), picture.x, picture.y, picture.width,
-      picture.height);
+      picture.height, device ? device->notificationsAsked() : -1);
   json_ = out;
+  json_ += toasts;
+  json_ += '}';
   return json_;
 }
 
@@ -194,6 +228,43 @@ WebTestHook::CssRect WebTestHook::RectOnPage(const GameObject* object) const {
     for (const gl::UiNode& node : layout->nodes())
       if (node.object == object) return ToPage(node.rect);
   return {};
+}
+
+std::string WebTestHook::FieldsJson() const {
+  nlohmann::json out = nlohmann::json::array();
+  const Vec2 screen = window_.drawableSize();
+  if (const gl::UiLayout* layout = window_.layout())
+    for (const gl::UiNode& node : layout->nodes()) {
+      auto* field = node.object ? node.object->GetComponent<InputField>() : nullptr;
+      if (!field || node.label || node.alpha <= 0 || !field->isActiveAndEnabled()) continue;
+      if (node.rect.max.x <= 0 || node.rect.max.y <= 0 || node.rect.min.x >= screen.x ||
+          node.rect.min.y >= screen.y)
+        continue;
+      const CssRect r = ToPage(node.rect);
+      out.push_back({{"name", node.object->name()},
+                     {"x", r.x},
+                     {"y", r.y},
+                     {"width", r.width},
+                     {"height", r.height},
+                     {"text", field->text},
+                     {"composition", field->composition},
+                     {"focused", field->focused}});
+    }
+  return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string WebTestHook::HudJson() {
+  SceneController* sc = Controller();
+  UIManager* hud = sc ? sc->uiManager : nullptr;
+  float gauge = 0;
+  if (hud && hud->btn_activeSkill && hud->btn_activeSkill->childCount() > 0)
+    if (auto* image = hud->btn_activeSkill->GetChild(0)->GetComponent<Image>())
+      gauge = image->fillAmount * 100;
+  const nlohmann::json out = {
+      {"skillGauge", gauge},
+      {"skillActive", sc && sc->playerInfor && sc->playerInfor->activeSkill},
+      {"storedName", hud ? engine_.store().GetString(hud->key_player_name) : std::string()}};
+  return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 int WebTestHook::MissingGlyphs(const std::string& text) {

@@ -32,11 +32,17 @@ public:
   const std::optional<WebMatchRecord>& lastMatch() const { return lastMatch_; }
   int matchesEnded() const { return matchesEnded_; }
 
-  // The snapshot as a JSON object (see index.html's contract).
+  // The snapshot as a JSON object (docs/web.md lists its fields).
   std::string StateJson();
   // The active, interactable buttons the last frame drew: [{name, x, y, width, height}]
   // in CSS pixels from the canvas's top left.
   std::string ButtonsJson() const;
+  // The input fields the last frame drew on the screen: [{name, x, y, width, height, text,
+  // composition, focused}], CSS pixels from the canvas's top left.
+  std::string FieldsJson() const;
+  // What the match's HUD shows and the store keeps of it: {skillGauge (0 to 100, the
+  // skill button's fill), skillActive, storedName}.
+  std::string HudJson();
   // Glyphs of `text` that no loaded font has (drawn as boxes); -1 without fonts.
   int MissingGlyphs(const std::string& text);
   // Queues a click on the active, interactable button of that object name.

@@ -364,12 +364,17 @@ int RunWindow(const AppOptions& options) {
   window.RestoreGeometry(engine.store());
   auto last = std::chrono::steady_clock::now();
   while (!engine.quitRequested()) {
-    window.WaitWhileMinimized();
+    // Time spent minimised is not played: the clock starts again when the window is back.
+    if (window.WaitWhileMinimized()) last = std::chrono::steady_clock::now();
     const auto now = std::chrono::steady_clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
-    if (options.fixedDt) dt = *options.fixedDt;
-    engine.Frame(std::min(dt, 0.1f));
+    // A fixed frame time is one engine frame each (a seeded run repeats); measured
+    // time is caught up in as many frames as it needs (Engine::Advance).
+    if (options.fixedDt)
+      engine.Frame(std::min(*options.fixedDt, 0.1f));
+    else
+      engine.Advance(dt);
     toasts.Forward(engine, window.toasts());
     window.Present();
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The arena's map shapes as plain geometry: the floor outline, its spawn and roaming
-// points, and the floor slab as collision and render meshes.
+// points, and the floor slab as a collision solid and a render mesh.
 //
 // Units: the floor is modelled small, about 0.2 across, because the map object
 // carries it at scale 10 and the floor itself sits at the fight's random scale 8..10,
@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-struct CollisionMesh;
 class Mesh;
+class PrismShape;
 
 enum class MapShape { Disc, RoundedSquare, Hexagon, Cross };
 
@@ -32,8 +32,8 @@ bool Contains(MapShape shape, Vec2 p);
 std::vector<Vec2> SpawnPoints(MapShape shape);
 std::vector<Vec2> RoamPoints(MapShape shape);
 
-// The floor slab: top at y = 0, `kFloorThickness` deep; closed, outward facing.
-std::shared_ptr<CollisionMesh> FloorCollision(MapShape shape);
+// The floor slab as a solid: the outline, top at y = 0, `kFloorThickness` deep.
+std::shared_ptr<const PrismShape> FloorSolid(MapShape shape);
 // The same slab for drawing, with a lighter rim band along the top edge.
 std::shared_ptr<Mesh> FloorMesh(MapShape shape);
 

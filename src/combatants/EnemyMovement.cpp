@@ -63,6 +63,14 @@ void EnemyMovement::OnStartPlay() {
 
 bool EnemyMovement::Dead() const { return myInfomation && myInfomation->isDead; }
 
+Infomation* EnemyMovement::RecordOf(GameObject* object, GameObject*& cachedFor, Infomation*& cached) {
+  if (object != cachedFor) {
+    cachedFor = object;
+    cached = object ? object->GetComponent<Infomation>() : nullptr;
+  }
+  return cached;
+}
+
 bool EnemyMovement::Running() const {
   return sceneController && (sceneController->isPLay || sceneController->isDemo);
 }
@@ -158,7 +166,7 @@ void EnemyMovement::MoveDirection() {
       return;
     }
     if (!objTarget || !objTarget->activeInHierarchy()) return;
-    if (auto* info = objTarget->GetComponent<Infomation>(); info && info->isDead) return;
+    if (auto* info = RecordOf(objTarget, targetRecordOf_, targetRecord_); info && info->isDead) return;
     target = objTarget->position();
   }
   if (!myBody || !myInfomation) return;
@@ -261,7 +269,7 @@ void EnemyMovement::ChangeVelocityByHitted() {
     if (!Dead()) SetAgentEnabled(true);
   }
   float m;
-  Infomation* hitter = lastHitObject ? lastHitObject->GetComponent<Infomation>() : nullptr;
+  Infomation* hitter = RecordOf(lastHitObject, hitterRecordOf_, hitterRecord_);
   if (!lastHitObject) {
     m = 5.0f - myInfomation->inertiaPower;
   } else if (hitter && hitter->activeSkill) {

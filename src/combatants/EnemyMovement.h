@@ -85,6 +85,14 @@ protected:
   void OnDisable() override;
 
 private:
+  // The record of the chased combatant and of the last hitter, looked up once per
+  // combatant: steering and knockback read them every frame.
+  GameObject* targetRecordOf_ = nullptr;
+  Infomation* targetRecord_ = nullptr;
+  GameObject* hitterRecordOf_ = nullptr;
+  Infomation* hitterRecord_ = nullptr;
+  static Infomation* RecordOf(GameObject* object, GameObject*& cachedFor, Infomation*& cached);
+
   bool Dead() const;
   bool Running() const; // a match or the demo is on
   void SetAgentEnabled(bool enabled);

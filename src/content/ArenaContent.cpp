@@ -53,8 +53,8 @@ ArenaParts BuildArena(GameObject& parent, const GameSceneConfig& config) {
     floor->SetTag(arena::kTagGround);
     floor->SetLayer(arena::kLayerGround);
     floor->SetLocalScale(Vec3(8.5f, 1.0f, 8.5f));
-    auto* collider = floor->AddComponent<MeshCollider>();
-    collider->mesh = maps::FloorCollision(shape);
+    auto* collider = floor->AddComponent<PrismCollider>();
+    collider->prism = maps::FloorSolid(shape);
     // Frictionless: the cats never roll (their heading is set by code), so with
     // friction a dead cat whose middle is already past the rim would stay perched
     // on the edge for good and the match could never be won.

@@ -24,6 +24,7 @@
 #include "match/AudioController.h"
 #include "match/GameManager.h"
 #include "match/SceneController.h"
+#include "match/ScreenAwake.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -154,6 +155,7 @@ void BuildGameScene(Scene& scene) {
   auto* controller = root->AddComponent<SceneController>();
   auto* hud = root->AddComponent<UIManager>();
   auto* audio = root->AddComponent<AudioController>();
+  root->AddComponent<ScreenAwake>();
   auto* skins = root->AddComponent<InitSkinComponent>();
   skins->HatMat = palette.hats;
   skins->ScrafMat = palette.scarves;

@@ -42,6 +42,8 @@ public:
   virtual bool OpenURL(std::string_view url) = 0;
   // Keep the game loop running while the app is in the background.
   virtual void SetKeepRunningInBackground(bool keep) = 0;
+  // Keep the screen from dimming and locking (true) or let it sleep again (false).
+  virtual void KeepScreenAwake(bool awake) = 0;
   // Package query: whether an app with this id is installed and can be launched.
   virtual bool HasLaunchIntentForPackage(std::string_view packageId) = 0;
   virtual void LaunchPackage(std::string_view packageId) = 0;
@@ -62,6 +64,8 @@ public:
   int cancelAllCount = 0;
   bool reachable = true;
   bool keepRunningInBackground = false;
+  bool screenAwake = false;
+  int screenAwakeChanges = 0; // calls that changed it
   std::string language = "English";
   std::string packageId = CATARENA_PACKAGE_ID;
 
@@ -79,6 +83,10 @@ public:
     return openUrlWorks;
   }
   void SetKeepRunningInBackground(bool keep) override { keepRunningInBackground = keep; }
+  void KeepScreenAwake(bool awake) override {
+    if (awake != screenAwake) ++screenAwakeChanges;
+    screenAwake = awake;
+  }
   bool HasLaunchIntentForPackage(std::string_view id) override;
   void LaunchPackage(std::string_view id) override { launchedPackages.emplace_back(id); }
   void ScheduleNotification(const NotificationRequest& request) override { scheduled.push_back(request); }

@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 Engine::Engine(const EngineConfig& config, std::unique_ptr<Store> store, std::unique_ptr<Device> device,
                std::unique_ptr<AudioSystem> audio)
@@ -40,6 +41,21 @@ void Engine::Run(int frames, float dt) {
 
 // ------------------------------------------------------------------ frame
 
+int Engine::Advance(float seconds) {
+  if (!(seconds > 0)) seconds = 0; // a clock that went back, or NaN
+  seconds = std::min(seconds, Time::kMaxCatchUpSeconds);
+  const int frames = std::max(1, static_cast<int>(std::ceil(seconds / Time::kMaxFrameSeconds)));
+  const float dt = seconds / static_cast<float>(frames);
+  int ran = 0;
+  while (ran < frames && !quitRequested_) {
+    skipRender_ = ran + 1 < frames;
+    Frame(dt);
+    ++ran;
+  }
+  skipRender_ = false;
+  return ran;
+}
+
 void Engine::Frame(float dt) {
   if (dt < 0) dt = 0;
   time_.unscaledDeltaTime_ = dt;
@@ -55,7 +71,7 @@ void Engine::Frame(float dt) {
   RunRoutines();
   tweens_.Advance(time_.deltaTime_);
   ForEachLive([](Behaviour* b) { b->OnLateUpdate(); });
-  if (renderHook) renderHook();
+  if (renderHook && !skipRender_) renderHook();
   // Objects destroyed this frame go before the scenes they may sit in.
   FreeDestroyed();
   scenes_.CompletePending();
@@ -178,8 +194,13 @@ int Engine::liveBehaviourCount() const {
       std::count_if(live_.begin(), live_.end(), [](Behaviour* b) { return b != nullptr; }));
 }
 
-void Engine::PauseApp(bool paused) {
-  paused_ = paused;
+void Engine::SetPaused(PauseReason reason, bool on) {
+  const bool was = paused();
+  const auto bit = static_cast<unsigned>(reason);
+  pauseReasons_ = on ? pauseReasons_ | bit : pauseReasons_ & ~bit;
+  const bool paused = this->paused();
+  if (paused == was) return;
+  if (pauseHook) pauseHook(paused);
   const size_t n = live_.size();
   for (size_t i = 0; i < n; ++i)
     if (Behaviour* b = live_[i]) b->OnAppPause(paused);

@@ -13,7 +13,7 @@
 //   5. routines resume (those whose wait is over)
 //   6. tweens advance
 //   7. OnLateUpdate on all
-//   8. render (the frame hook; nothing headless)
+//   8. render (the frame hook; nothing headless; in Advance, its last frame only)
 //   9. pending scene loads and unloads complete, destroyed objects are freed
 // "All" is every live, started behaviour, in the order they became live.
 #include "platform/audio.h"
@@ -35,6 +35,14 @@
 class Button;
 class InputField;
 class Files;
+
+// Why the app stands still. Each reason has one owner that sets and clears it; the app is
+// paused while any reason holds, so a page covered and then hidden pauses once.
+enum class PauseReason : unsigned {
+  Background = 1u << 0,  // the window is minimised (the app went to the background)
+  PageHidden = 1u << 1,  // the browser's tab is hidden
+  PageCovered = 1u << 2, // the page covers the game (the phone is held upright)
+};
 
 struct EngineConfig {
   uint64_t seed = 1;
@@ -73,12 +81,22 @@ public:
 
   // Runs one frame of `dt` unscaled seconds.
   void Frame(float dt);
+  // Runs the frames that `seconds` of real time need, so that game time keeps up
+  // with the clock on a slow device: equal frames of at most Time::kMaxFrameSeconds,
+  // at most Time::kMaxCatchUpSeconds in all (a longer hitch is dropped, not
+  // replayed). The render hook runs in the last frame only. Returns the frames run.
+  int Advance(float seconds);
   // Runs frames until quit or `frames` frames have run.
   void Run(int frames, float dt);
 
+  // Sets or clears one reason to pause. Behaviours hear OnAppPause(true) when the first
+  // reason is set and OnAppPause(false) when the last is cleared, once per change; setting a
+  // reason that holds already, or clearing one that does not, changes nothing.
+  void SetPaused(PauseReason reason, bool on);
   // The app goes to the background (true) or comes back (false).
-  void PauseApp(bool paused);
-  bool paused() const { return paused_; }
+  void PauseApp(bool paused) { SetPaused(PauseReason::Background, paused); }
+  bool paused() const { return pauseReasons_ != 0; }
+  bool paused(PauseReason reason) const { return (pauseReasons_ & static_cast<unsigned>(reason)) != 0; }
 
   void Quit();
   bool quitRequested() const { return quitRequested_; }
@@ -96,6 +114,9 @@ public:
   std::function<void()> renderHook;
   // Called in step 1 before queued events are delivered (the window polls here).
   std::function<void()> pollHook;
+  // Called once per change of paused(), before the behaviours hear it (the window lets go
+  // of a finger or a key held when the app stopped).
+  std::function<void(bool paused)> pauseHook;
 
   // Objects destroyed this frame, freed at its end.
   void DeferDestroy(GameObject* object);
@@ -127,8 +148,9 @@ private:
   VideoOpener videoOpener_;
   SceneManager scenes_;
   Tweens tweens_;
-  bool paused_ = false;
+  unsigned pauseReasons_ = 0; // PauseReason bits
   bool quitRequested_ = false;
+  bool skipRender_ = false; // a frame Advance runs before its last
   Vec2 screenSize_{1280, 720};
 
   std::vector<Behaviour*> live_; // null slots are compacted after each phase

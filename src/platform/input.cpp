@@ -5,6 +5,9 @@
 void Input::Drag(Vec2 position, Vec2 startPosition) {
   queued_ = {position, startPosition};
   dragQueued_ = true;
+  // A new drag after an end in the same frame (a key steering again as the finger
+  // lifts) is going on at the frame's end.
+  endQueued_ = false;
 }
 
 bool Input::BeginFrame() {

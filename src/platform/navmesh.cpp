@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/navmesh_scaled.h"
 #include "platform/physics.h"
 
 #include <DetourNavMesh.h>
@@ -37,6 +38,19 @@ public:
   Vec3 boundsMin{0.0f};
   Vec3 boundsMax{0.0f};
   NavBuildSettings settings;
+
+  // The last answers of findNearestPoly by exact question (point and box): a bot's
+  // path starts where its line test started the frame before, and a roaming point
+  // stays put, so most questions repeat. Answers are the mesh's own, bit for bit.
+  struct NearestAnswer {
+    float question[6];
+    dtPolyRef ref;
+    Vec3 onMesh;
+    bool over;
+    bool asked; // false until the slot holds an answer
+  };
+  static constexpr size_t kNearestAnswers = 128;
+  std::array<NearestAnswer, kNearestAnswers> nearest{};
 };
 
 namespace {
@@ -221,16 +235,29 @@ struct QueryScratch {
 thread_local QueryScratch tScratch;
 
 // Nearest polygon to p within the box; the point on it goes to `onMesh`.
-dtPolyRef Nearest(const NavMeshData& d, const Vec3& p, const Vec3& halfExtents, Vec3& onMesh,
+dtPolyRef Nearest(NavMeshData& d, const Vec3& p, const Vec3& halfExtents, Vec3& onMesh,
                   bool* over = nullptr) {
-  dtPolyRef ref = 0;
-  bool isOver = false;
-  float nearest[3] = {p.x, p.y, p.z};
-  d.query->findNearestPoly(&p.x, &halfExtents.x, &d.filter, &ref, nearest, &isOver);
-  if (!ref) return 0;
-  onMesh = Vec3(nearest[0], nearest[1], nearest[2]);
-  if (over) *over = isOver;
-  return ref;
+  const float question[6] = {p.x, p.y, p.z, halfExtents.x, halfExtents.y, halfExtents.z};
+  uint32_t hash = 2166136261u;
+  for (float f : question) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    hash = (hash ^ bits) * 16777619u;
+  }
+  NavMeshData::NearestAnswer& slot = d.nearest[(hash ^ (hash >> 15)) % NavMeshData::kNearestAnswers];
+  if (!slot.asked || std::memcmp(slot.question, question, sizeof question) != 0) {
+    std::memcpy(slot.question, question, sizeof question);
+    slot.asked = true;
+    slot.ref = 0;
+    slot.over = false;
+    float found[3] = {p.x, p.y, p.z};
+    d.query->findNearestPoly(&p.x, &halfExtents.x, &d.filter, &slot.ref, found, &slot.over);
+    slot.onMesh = Vec3(found[0], found[1], found[2]);
+  }
+  if (!slot.ref) return 0;
+  onMesh = slot.onMesh;
+  if (over) *over = slot.over;
+  return slot.ref;
 }
 
 float HorizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -248,6 +275,12 @@ public:
   bool stale = false; // superseded by a BuildNow: dropped when it lands
   std::shared_ptr<NavMeshData> result;
   double ms = 0;
+  NavPlacement placement; // where the result lies
+  // The geometry was the reference's scaled (of this reference version): the mesh of
+  // this scale level serves, from the surface's levels or built from the reference.
+  int level = -1;
+  int referenceVersion = 0;
+  bool built = false; // handed to the worker (else the result was there already)
 };
 
 // One thread per surface that builds the jobs handed to it, one at a time.
@@ -457,6 +490,24 @@ void NavMeshSurface::Snapshot(std::vector<float>& verts, std::vector<int>& tris)
       static const int kFaces[12][3] = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}, {0, 1, 5}, {0, 5, 4},
                                         {2, 6, 7}, {2, 7, 3}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
       for (const auto& f : kFaces) tri(f[0], f[1], f[2]);
+    } else if (auto* pc = dynamic_cast<PrismCollider*>(c)) {
+      if (!pc->prism) continue;
+      const auto& outline = pc->prism->outline();
+      const int n = static_cast<int>(outline.size());
+      for (const Vec2& p : outline) push(Vec3(p.x, pc->prism->top(), p.y));
+      for (const Vec2& p : outline) push(Vec3(p.x, pc->prism->bottom(), p.y));
+      const auto& top = pc->prism->topTriangles();
+      for (size_t i = 0; i + 2 < top.size(); i += 3) {
+        const int a = static_cast<int>(top[i]), b = static_cast<int>(top[i + 1]),
+                  c2 = static_cast<int>(top[i + 2]);
+        tri(a, b, c2);
+        tri(n + a, n + c2, n + b);
+      }
+      for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        tri(i, j, n + j);
+        tri(i, n + j, n + i);
+      }
     } else if (auto* mc = dynamic_cast<MeshCollider*>(c)) {
       if (!mc->mesh) continue;
       for (const Vec3& v : mc->mesh->vertices) push(v);
@@ -479,7 +530,28 @@ void NavMeshSurface::BuildNow() {
   const auto t0 = std::chrono::steady_clock::now();
   auto data = BuildMesh(settings, scratchVerts_, scratchTris_);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  Swap(std::move(data), ms);
+  ++buildCount_;
+  SetReference(scratchVerts_, scratchTris_, settings, data);
+  Swap(std::move(data), WorldPlacement(settings), ms);
+}
+
+NavPlacement NavMeshSurface::WorldPlacement(const NavBuildSettings& s) const {
+  NavPlacement at;
+  at.agentRadius = s.agentRadius;
+  at.agentHeight = s.agentHeight;
+  return at;
+}
+
+void NavMeshSurface::SetReference(const std::vector<float>& verts, const std::vector<int>& tris,
+                                  const NavBuildSettings& s, const std::shared_ptr<NavMeshData>& mesh) {
+  ++referenceVersion_;
+  levels_.fill(nullptr);
+  hasReference_ = mesh != nullptr;
+  if (!hasReference_) return;
+  referenceVerts_ = verts;
+  referenceTris_ = tris;
+  referenceSettings_ = s;
+  levels_[0] = mesh;
 }
 
 NavBuildJob* NavMeshSurface::FreeSlot() {
@@ -497,7 +569,20 @@ void NavMeshSurface::BuildInBackground() {
   job->settings = settings;
   job->stale = false;
   job->result.reset();
+  job->placement = WorldPlacement(settings);
+  job->level = -1;
   Snapshot(job->verts, job->tris);
+  // The reference scaled, with the settings it was built with: a level of it serves.
+  NavPlacement at = job->placement;
+  if (hasReference_ && job->tris == referenceTris_ &&
+      std::memcmp(&settings, &referenceSettings_, sizeof(NavBuildSettings)) == 0 &&
+      navscale::ScaledCopy(referenceVerts_, job->verts, at)) {
+    job->level = navscale::LevelFor(at.scale);
+    if (job->level >= 0) {
+      job->placement = at;
+      job->referenceVersion = referenceVersion_;
+    }
+  }
   if (running_) {
     waiting_ = job;
     return;
@@ -508,6 +593,24 @@ void NavMeshSurface::BuildInBackground() {
 void NavMeshSurface::StartJob(NavBuildJob* job) {
   job->swapFrame = engine().time().frameCount() + kSwapDelayFrames;
   running_ = job;
+  job->built = false;
+  if (job->level >= 0 && job->referenceVersion == referenceVersion_) {
+    if (const auto& kept = levels_[static_cast<size_t>(job->level)]) {
+      job->result = kept; // lands on its frame like a build, without one
+      job->ms = 0;
+      return;
+    }
+    // Built once from the reference, at the reference's size.
+    job->settings = navscale::LevelSettings(referenceSettings_, job->level);
+    job->verts = referenceVerts_;
+    job->tris = referenceTris_;
+  } else if (job->level >= 0) {
+    // The reference changed while this waited: its own geometry, in world units.
+    job->level = -1;
+    job->placement = WorldPlacement(job->settings);
+  }
+  job->built = true;
+  ++buildCount_;
   worker_->Submit(job);
 }
 
@@ -516,13 +619,17 @@ void NavMeshSurface::Poll() {
   if (engine().deterministic()) {
     // Lands on a fixed frame whatever the thread's speed (waits only if it is late).
     if (engine().time().frameCount() < running_->swapFrame) return;
-    worker_->Wait();
-  } else if (!worker_->Done()) {
+    if (running_->built) worker_->Wait();
+  } else if (running_->built && !worker_->Done()) {
     return;
   }
   NavBuildJob* job = running_;
   running_ = nullptr;
-  if (!job->stale) Swap(std::move(job->result), job->ms);
+  if (!job->stale) {
+    if (job->built && job->level >= 0 && job->referenceVersion == referenceVersion_ && job->result)
+      levels_[static_cast<size_t>(job->level)] = job->result;
+    Swap(std::move(job->result), job->placement, job->built ? job->ms : lastBuildMs_);
+  }
   job->result.reset();
   if (waiting_) {
     NavBuildJob* next = waiting_;
@@ -531,9 +638,10 @@ void NavMeshSurface::Poll() {
   }
 }
 
-void NavMeshSurface::Swap(std::shared_ptr<NavMeshData> data, double ms) {
+void NavMeshSurface::Swap(std::shared_ptr<NavMeshData> data, const NavPlacement& at, double ms) {
   if (!data) spdlog::warn("navmesh on '{}': nothing walkable was built", gameObject().name());
   current_ = std::move(data);
+  placement_ = at;
   lastBuildMs_ = ms;
   ++meshVersion_;
 }
@@ -549,24 +657,27 @@ bool NavMeshSurface::Raycast(const Vec3& from, const Vec3& to, NavHit& hit) {
   hit.hit = true;
   NavMeshData* d = data();
   if (!d) return true;
-  const Vec3 ext(d->settings.agentRadius, d->settings.agentHeight, d->settings.agentRadius);
+  const NavPlacement& at = placement_;
+  const float r = at.ToMeshLength(at.agentRadius);
+  const Vec3 ext(r, at.agentHeight, r);
   Vec3 start;
-  const dtPolyRef ref = Nearest(*d, from, ext, start);
+  const dtPolyRef ref = Nearest(*d, at.ToMesh(from), ext, start);
   if (!ref) return true;
   float t = 0;
   float n[3] = {0, 0, 0};
   int visited = 0;
-  const Vec3 end(to.x, start.y, to.z);
+  const Vec3 goal = at.ToMesh(to);
+  const Vec3 end(goal.x, start.y, goal.z);
   d->query->raycast(ref, &start.x, &end.x, &d->filter, &t, n, tScratch.polys, &visited, kMaxPolys);
-  const float len = HorizontalDistance(start, end);
+  const float len = at.ToWorldLength(HorizontalDistance(start, end));
   if (t >= 1.0f) {
     hit.hit = false;
     hit.position = to;
     hit.distance = len;
     return false;
   }
-  hit.position = start + (end - start) * t;
-  hit.normal = Vec3(n[0], n[1], n[2]);
+  hit.position = at.ToWorld(start + (end - start) * t);
+  hit.normal = Vec3(n[0], n[1], n[2]); // an even scale keeps directions
   hit.distance = len * t;
   return true;
 }
@@ -574,8 +685,11 @@ bool NavMeshSurface::Raycast(const Vec3& from, const Vec3& to, NavHit& hit) {
 bool NavMeshSurface::SamplePosition(const Vec3& p, float maxDistance, Vec3& onMesh) {
   NavMeshData* d = data();
   if (!d || !(maxDistance >= 0)) return false;
+  const NavPlacement& at = placement_;
+  const float across = at.ToMeshLength(maxDistance);
   Vec3 found;
-  if (!Nearest(*d, p, Vec3(maxDistance), found)) return false;
+  if (!Nearest(*d, at.ToMesh(p), Vec3(across, maxDistance, across), found)) return false;
+  found = at.ToWorld(found);
   if (maths::Distance(found, p) > maxDistance) return false;
   onMesh = found;
   return true;
@@ -606,9 +720,12 @@ bool NavMeshAgent::isOnNavMesh() const {
   NavMeshSurface* s = surface();
   NavMeshData* d = s ? s->data() : nullptr;
   if (!d) return false;
+  const NavPlacement& at = s->placement_;
   const Vec3 p = nextPosition();
+  const float r = at.ToMeshLength(radius);
   Vec3 on;
-  if (!Nearest(*d, p, Vec3(radius, height, radius), on)) return false;
+  if (!Nearest(*d, at.ToMesh(p), Vec3(r, height, r), on)) return false;
+  on = at.ToWorld(on);
   return HorizontalDistance(on, p) <= radius && on.y <= p.y + radius && on.y >= p.y - height;
 }
 
@@ -617,24 +734,27 @@ bool NavMeshAgent::CalculatePath(const Vec3& target, NavPath& path) {
   NavMeshSurface* s = surface();
   NavMeshData* d = s ? s->data() : nullptr;
   if (!d) return false;
-  const Vec3 p = nextPosition();
+  // Planned in the mesh's coordinates (see NavPlacement); the corners come back.
+  const NavPlacement& at = s->placement_;
+  const Vec3 p = at.ToMesh(nextPosition());
+  const Vec3 goal = at.ToMesh(target);
+  const float r = at.ToMeshLength(radius);
   Vec3 start;
-  const Vec3 ext(radius, height, radius);
+  const Vec3 ext(r, height, r);
   const dtPolyRef startRef = Nearest(*d, p, ext, start);
-  if (!startRef || HorizontalDistance(start, p) > radius || start.y > p.y + radius || start.y < p.y - height)
+  if (!startRef || HorizontalDistance(start, p) > r || start.y > p.y + radius || start.y < p.y - height)
     return false; // the agent is off the mesh
 
   // The target maps onto the mesh near it, or else onto the closest point anywhere.
   Vec3 end;
-  dtPolyRef endRef = Nearest(*d, target, ext, end);
-  bool targetOnMesh =
-      endRef && HorizontalDistance(end, target) <= radius && std::fabs(end.y - target.y) <= height;
+  dtPolyRef endRef = Nearest(*d, goal, ext, end);
+  bool targetOnMesh = endRef && HorizontalDistance(end, goal) <= r && std::fabs(end.y - goal.y) <= height;
   if (!endRef) {
     // A box from the target that just takes in the whole mesh (a huge box would
     // make Detour walk a huge grid of empty tile cells).
     const Vec3 centre = (d->boundsMin + d->boundsMax) * 0.5f;
-    const Vec3 far = glm::abs(target - centre) + (d->boundsMax - d->boundsMin) * 0.5f + Vec3(0.1f);
-    endRef = Nearest(*d, target, far, end);
+    const Vec3 far = glm::abs(goal - centre) + (d->boundsMax - d->boundsMin) * 0.5f + Vec3(0.1f);
+    endRef = Nearest(*d, goal, far, end);
     if (!endRef) return false;
   }
   int count = 0;
@@ -656,8 +776,8 @@ bool NavMeshAgent::CalculatePath(const Vec3& target, NavPath& path) {
   // More corners than a path holds: the walk is cut where the buffer ends.
   if (dtStatusDetail(straight, DT_BUFFER_TOO_SMALL)) partial = true;
   for (int i = 0; i < corners; ++i)
-    path.corners[static_cast<size_t>(i)] =
-        Vec3(tScratch.straight[i * 3], tScratch.straight[i * 3 + 1], tScratch.straight[i * 3 + 2]);
+    path.corners[static_cast<size_t>(i)] = at.ToWorld(
+        Vec3(tScratch.straight[i * 3], tScratch.straight[i * 3 + 1], tScratch.straight[i * 3 + 2]));
   path.cornerCount = corners;
   path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
   return true;

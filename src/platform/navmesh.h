@@ -9,6 +9,16 @@
 //   (Engine::deterministic()) the swap happens exactly kSwapDelayFrames frames after
 //   the request, whenever the worker finishes; otherwise at the first frame update
 //   after it finishes.
+// - A background refresh of geometry that is the last BuildNow's scaled evenly across
+//   x/z about some point (a floor as it shrinks) builds nothing while it can: meshes
+//   made from the BuildNow geometry answer in scaled coordinates (NavPlacement). The
+//   scale is rounded to levels 10 % apart; a level's mesh is the BuildNow geometry
+//   built with every length across x/z (cells, agent, areas) divided by the level's
+//   scale, so it has the cells a fresh build at that size would make; each is built
+//   once (on the worker) and kept until the next BuildNow. A floor shrinking to 30 % builds a dozen meshes
+//   instead of one every refresh; on the arena's maps the edge so found lies within
+//   0.8 of a fresh build's (0.25 on average) and as far inside the exact outline
+//   (tests/game/navmesh_reuse_test.cpp).
 // - NavMeshAgent is a path planner attached to a moving object. It never moves the
 //   object: code reads the path corners and steers the body itself.
 // - Queries allocate nothing: paths go into caller-owned NavPath buffers of fixed
@@ -24,6 +34,30 @@
 class NavMeshData;
 class NavBuildJob;
 class NavBuildWorker;
+
+// Where a mesh lies in the world: a world point p is looked up in the mesh at
+// mesh + (p - world) / scale across x/z, its height as it is.
+struct NavPlacement {
+  bool identity = true; // the mesh is in world coordinates
+  float scale = 1.0f;
+  Vec2 world{0.0f}; // (x, z) of the geometry's centre
+  Vec2 mesh{0.0f};  // the same point in the mesh
+  // The agent the mesh was made for, in world units.
+  float agentRadius = 0.5f;
+  float agentHeight = 1.0f;
+
+  Vec3 ToMesh(const Vec3& p) const {
+    if (identity) return p;
+    return Vec3(mesh.x + (p.x - world.x) / scale, p.y, mesh.y + (p.z - world.y) / scale);
+  }
+  Vec3 ToWorld(const Vec3& q) const {
+    if (identity) return q;
+    return Vec3(world.x + (q.x - mesh.x) * scale, q.y, world.y + (q.z - mesh.y) * scale);
+  }
+  // Horizontal lengths.
+  float ToMeshLength(float d) const { return identity ? d : d / scale; }
+  float ToWorldLength(float d) const { return identity ? d : d * scale; }
+};
 
 enum class NavPathStatus { Complete, Partial, Invalid };
 
@@ -93,6 +127,8 @@ public:
   // for the worker to be done (the main thread waits if it is not), shorter than the
   // arena's 50-frame refresh period.
   static constexpr int kSwapDelayFrames = 30;
+  // Scale levels kept per BuildNow geometry (down to 0.9^31, 4 %; below builds afresh).
+  static constexpr int kLevels = 32;
 
   NavBuildSettings settings;
   uint32_t layerMask = 0xFFFFFFFFu; // layers whose static colliders are walked on
@@ -114,6 +150,10 @@ public:
   int meshVersion() const { return meshVersion_; }
   // Milliseconds the last build took on its thread (diagnostics).
   double lastBuildMs() const { return lastBuildMs_; }
+  // Meshes built since the surface was made (BuildNow and background; reuse builds none).
+  int buildCount() const { return buildCount_; }
+  // Where the current mesh lies.
+  const NavPlacement& placement() const { return placement_; }
   // Polygon count of the current mesh.
   int polygonCount() const;
 
@@ -146,14 +186,26 @@ private:
   NavBuildJob* waiting_ = nullptr;
   std::unique_ptr<NavBuildWorker> worker_;
   int meshVersion_ = 0;
+  int buildCount_ = 0;
   double lastBuildMs_ = 0.0;
+  NavPlacement placement_;
   std::vector<float> scratchVerts_;
   std::vector<int> scratchTris_;
+  // The last BuildNow's geometry and the meshes made from it, by scale level.
+  std::vector<float> referenceVerts_;
+  std::vector<int> referenceTris_;
+  NavBuildSettings referenceSettings_;
+  bool hasReference_ = false;
+  int referenceVersion_ = 0;
+  std::array<std::shared_ptr<NavMeshData>, kLevels> levels_{};
 
   void Snapshot(std::vector<float>& verts, std::vector<int>& tris);
   void StartJob(NavBuildJob* job);
   NavBuildJob* FreeSlot();
-  void Swap(std::shared_ptr<NavMeshData> data, double ms);
+  void Swap(std::shared_ptr<NavMeshData> data, const NavPlacement& at, double ms);
+  void SetReference(const std::vector<float>& verts, const std::vector<int>& tris, const NavBuildSettings& s,
+                    const std::shared_ptr<NavMeshData>& mesh);
+  NavPlacement WorldPlacement(const NavBuildSettings& s) const;
   NavMeshData* data();
 };
 

@@ -1,6 +1,7 @@
 #include "platform/physics.h"
 
 #include "platform/log.h"
+#include "platform/physics_prism.h"
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <btBulletDynamicsCommon.h>
@@ -16,9 +17,15 @@ btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
 // Shapes break down at zero size; a flattened object keeps a sliver.
+constexpr float kMinScale = 1e-4f;
 Vec3 SafeScale(const Vec3& s) {
-  constexpr float kMin = 1e-4f;
-  return Vec3(std::max(std::fabs(s.x), kMin), std::max(std::fabs(s.y), kMin), std::max(std::fabs(s.z), kMin));
+  return Vec3(std::max(std::fabs(s.x), kMinScale), std::max(std::fabs(s.y), kMinScale),
+              std::max(std::fabs(s.z), kMinScale));
+}
+// The same with the signs kept, for shapes that mirror.
+Vec3 SignedSafeScale(const Vec3& s) {
+  auto one = [](float v) { return v < 0 ? std::min(v, -kMinScale) : std::max(v, kMinScale); };
+  return Vec3(one(s.x), one(s.y), one(s.z));
 }
 
 uint64_t PairKey(uint32_t a, uint32_t b) { return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a; }
@@ -106,7 +113,10 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   LayerFilter filter;
 
-  Impl() { Prewarm(); }
+  Impl() {
+    PrismBulletShape::Register(dispatcher);
+    Prewarm();
+  }
 
   // Bullet's solver and island working arrays grow to the largest pile of contacts
   // seen so far. One step of a crowd of balls on a slab, far from everything and
@@ -157,6 +167,8 @@ struct Collider::Record {
   Vec3 syncedSize{1.0f};
   std::shared_ptr<const CollisionMesh> syncedMesh; // keeps the triangles below valid
   bool syncedConvex = false;
+  std::shared_ptr<const PrismShape> syncedPrism;
+  PrismBulletShape* prismShape = nullptr; // `shape` when it is one
   // Scaled sizes the ray casts read.
   float worldRadius = 0.5f;
   Vec3 worldHalf{0.5f};
@@ -177,6 +189,7 @@ struct Collider::Record {
     case Kind::Box:
       return static_cast<const BoxCollider&>(c).center;
     case Kind::Mesh:
+    case Kind::Prism:
       break;
     }
     return Vec3(0.0f);
@@ -196,6 +209,8 @@ struct Collider::Record {
       const auto& mc = static_cast<const MeshCollider&>(c);
       return mc.mesh != r.syncedMesh || mc.convex != r.syncedConvex;
     }
+    case Kind::Prism:
+      return static_cast<const PrismCollider&>(c).prism != r.syncedPrism;
     }
     return false;
   }
@@ -220,6 +235,9 @@ struct Collider::Record {
       r.syncedConvex = mc.convex;
       break;
     }
+    case Kind::Prism:
+      r.syncedPrism = static_cast<const PrismCollider&>(c).prism;
+      break;
     }
   }
   // A fresh shape at unit scale; scale is applied by ApplyScale.
@@ -248,11 +266,22 @@ Vec3 Collider::boundsMax() const { return record_->boundsMax; }
 
 std::unique_ptr<btCollisionShape> Collider::Record::MakeShape(Collider& c) {
   Record& r = *c.record_;
+  r.prismShape = nullptr;
   switch (c.kind_) {
   case Kind::Sphere:
     return std::make_unique<btSphereShape>(static_cast<const SphereCollider&>(c).radius);
   case Kind::Box:
     return std::make_unique<btBoxShape>(ToBt(SafeScale(static_cast<const BoxCollider&>(c).size) * 0.5f));
+  case Kind::Prism: {
+    const auto& prism = static_cast<const PrismCollider&>(c).prism;
+    if (!prism) {
+      spdlog::warn("prism collider on '{}' has no shape", c.gameObject().name());
+      return std::make_unique<btEmptyShape>();
+    }
+    auto shape = std::make_unique<PrismBulletShape>(prism);
+    r.prismShape = shape.get();
+    return shape;
+  }
   case Kind::Mesh:
     break;
   }
@@ -298,11 +327,18 @@ void Collider::Record::ApplyScale(Collider& c, const Vec3& worldScale) {
     // Mirroring is handled by the ray cast; the shapes take magnitudes.
     shape.setLocalScaling(ToBt(s));
     break;
+  case Kind::Prism:
+    r.worldScale = worldScale;
+    if (r.prismShape) r.prismShape->SetScale(SignedSafeScale(worldScale));
+    break;
   }
 }
 
 MeshCollider::MeshCollider() : Collider(Kind::Mesh) {}
 MeshCollider::~MeshCollider() { LeaveWorld(); }
+
+PrismCollider::PrismCollider() : Collider(Kind::Prism) {}
+PrismCollider::~PrismCollider() { LeaveWorld(); }
 
 // ------------------------------------------------------------------ Rigidbody
 
@@ -681,12 +717,20 @@ void PhysicsWorld::SyncCollider(Collider* c, bool force) {
     c->record_->object->setWorldTransform(t);
     impl_->world.updateSingleAabb(c->record_->object.get());
   }
-  if (c->kind_ == Collider::Kind::Mesh) UpdateBounds(c);
+  if (c->kind_ == Collider::Kind::Mesh || c->kind_ == Collider::Kind::Prism) UpdateBounds(c);
   c->record_->syncedVersion = go.transformVersion();
 }
 
-void PhysicsWorld::SyncToBullet() {
-  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(colliders_[i], false);
+void PhysicsWorld::SyncToBullet(uint32_t layerMask) {
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    Collider* c = colliders_[i];
+    // A query on some layers reads only the colliders on them, as they are now or as
+    // the world last saw them; the rest catch up at the next step or query.
+    if (layerMask != Physics::kAllLayers && !((layerMask >> c->gameObject().layer()) & 1u) &&
+        !((layerMask >> c->record_->syncedLayer) & 1u))
+      continue;
+    SyncCollider(c, false);
+  }
 }
 
 void PhysicsWorld::SyncFromBullet() {
@@ -704,7 +748,7 @@ void PhysicsWorld::SyncFromBullet() {
       go.SetPosition(centre - rot * (Collider::Record::LocalCenter(*c) * c->record_->syncedScale));
       go.SetRotation(rot);
     }
-    if (c->kind_ == Collider::Kind::Mesh) UpdateBounds(c);
+    if (c->kind_ == Collider::Kind::Mesh || c->kind_ == Collider::Kind::Prism) UpdateBounds(c);
     c->record_->syncedVersion = go.transformVersion();
   }
 }
@@ -889,6 +933,22 @@ bool PhysicsWorld::RayHitsCollider(const Collider* c, const Vec3& o, const Vec3&
     normal = maths::Normalized(FromBt(basis * (cb.normal() / ToBt(ss))));
     return true;
   }
+  case Collider::Kind::Prism: {
+    if (!c->record_->prismShape) return false;
+    float t0 = 0, t1 = 0;
+    const Vec3 pad(1e-3f);
+    if (!RayAabb(o, d, c->record_->boundsMin - pad, c->record_->boundsMax + pad, maxT, t0, t1)) return false;
+    // The shape's frame carries the scale already: only the rotation is undone.
+    const btMatrix3x3& basis = tr.getBasis();
+    const btVector3 rel = ToBt(o) - tr.getOrigin();
+    const btVector3 dd = ToBt(d);
+    const Vec3 lo(basis.tdotx(rel), basis.tdoty(rel), basis.tdotz(rel));
+    const Vec3 ld(basis.tdotx(dd), basis.tdoty(dd), basis.tdotz(dd));
+    Vec3 n(0.0f);
+    if (!c->record_->prismShape->Raycast(lo, ld, maxT, t, n)) return false;
+    normal = FromBt(basis * ToBt(n));
+    return true;
+  }
   }
   return false;
 }
@@ -899,7 +959,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   const float len = glm::length(direction);
   if (!(len > 1e-12f)) return false;
   const Vec3 d = direction / len;
-  SyncToBullet(); // code may have moved things since the last step
+  SyncToBullet(layerMask); // code may have moved things since the last step
   bool found = false;
   float best = maxDistance;
   Vec3 bestNormal(0.0f);

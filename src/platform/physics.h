@@ -18,6 +18,8 @@
 // - A pair reports once when it begins touching, not for every step it persists.
 // - Same build and same inputs give bit-identical poses: bodies join the world in the
 //   order they are enabled, and nothing reads a clock.
+// - A PrismCollider (a flat-topped solid: floors and platforms) meets spheres and rays
+//   in closed form, where a triangle mesh tests every triangle near the point.
 #include "platform/maths.h"
 #include "platform/scene.h"
 
@@ -45,6 +47,35 @@ struct CollisionMesh {
   std::vector<uint32_t> indices; // three per triangle
 };
 
+// A flat-topped solid: a simple polygon in the object's local x/z plane, extruded
+// between two local heights. Immutable and shared, like a CollisionMesh.
+class PrismShape {
+public:
+  // Null (with a log line) unless the outline is a simple polygon of three or more
+  // corners that encloses an area, and bottom < top. Either winding is taken.
+  static std::shared_ptr<const PrismShape> Make(const std::vector<Vec2>& outline, float top, float bottom);
+
+  // Counter-clockwise in (x, z): the outward normal of an edge a -> b is (d.y, -d.x)
+  // for d = b - a.
+  const std::vector<Vec2>& outline() const { return outline_; }
+  // The top face as triangles of outline corners, three indices each, wound to face up
+  // (+y) as a CollisionMesh's are; the bottom is the same, facing down.
+  const std::vector<uint32_t>& topTriangles() const { return topTriangles_; }
+  float top() const { return top_; }
+  float bottom() const { return bottom_; }
+  Vec2 boundsMin() const { return boundsMin_; }
+  Vec2 boundsMax() const { return boundsMax_; }
+
+private:
+  PrismShape() = default;
+  std::vector<Vec2> outline_;
+  std::vector<uint32_t> topTriangles_;
+  float top_ = 0.0f;
+  float bottom_ = 0.0f;
+  Vec2 boundsMin_{0.0f};
+  Vec2 boundsMax_{0.0f};
+};
+
 // ------------------------------------------------------------------ colliders
 
 class Collider : public Component {
@@ -66,7 +97,7 @@ public:
   bool inWorld() const { return world_ != nullptr; }
 
 protected:
-  enum class Kind : uint8_t { Sphere, Box, Mesh };
+  enum class Kind : uint8_t { Sphere, Box, Mesh, Prism };
   explicit Collider(Kind kind);
   // Leaves the world now (derived destructors call it before their shape data goes).
   void LeaveWorld();
@@ -110,6 +141,16 @@ public:
   // assigning a different mesh later rebuilds the shape at the next step.
   std::shared_ptr<const CollisionMesh> mesh;
   bool convex = false;
+};
+
+// A PrismShape: static colliders (and kinematic bodies) only. Spheres rest on it and
+// rays hit it as on the same solid made of triangles, at a fraction of the cost.
+class PrismCollider : public Collider {
+public:
+  PrismCollider();
+  ~PrismCollider() override;
+  // Set before enabling; assigning a different shape later rebuilds at the next step.
+  std::shared_ptr<const PrismShape> prism;
 };
 
 // ------------------------------------------------------------------ bodies
@@ -244,7 +285,7 @@ private:
   uint32_t nextId_ = 1;
   bool dispatchingNow_ = false;
 
-  void SyncToBullet();
+  void SyncToBullet(uint32_t layerMask = Physics::kAllLayers);
   void SyncCollider(Collider* c, bool force);
   void SyncFromBullet();
   void CollectContacts();

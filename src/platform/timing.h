@@ -25,6 +25,13 @@ class Time {
 public:
   static constexpr float kFixedDeltaTime = 0.02f; // seconds of scaled time per physics step
   static constexpr int kMaxStepsPerFrame = 8;     // a long hitch does not spiral
+  // Engine::Advance splits a slow display frame into engine frames of at most this
+  // long (a 30 Hz frame and its jitter), so the rules that run once a frame keep
+  // their pace in game time.
+  static constexpr float kMaxFrameSeconds = 0.035f;
+  // Real time one display frame may catch up (a third of a second, as game engines
+  // commonly allow); the rest of a longer hitch is dropped.
+  static constexpr float kMaxCatchUpSeconds = 1.0f / 3.0f;
 
   float deltaTime() const { return inPhysicsStep_ ? kFixedDeltaTime : deltaTime_; }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }

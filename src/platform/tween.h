@@ -8,6 +8,11 @@
 
 class Tweens {
 public:
+  // Room for every combatant's growth and the shop's punches at once: starting a tween
+  // mid-match (a kill) allocates nothing.
+  static constexpr size_t kReserved = 64;
+  Tweens() { tweens_.reserve(kReserved); }
+
   // Scales `object` from its current local scale to `target` over `duration`
   // seconds, easing out.
   void ScaleTo(GameObject* object, const Vec3& target, float duration);

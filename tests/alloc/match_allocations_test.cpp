@@ -3,6 +3,7 @@
 // allocation counter (its own program: the counter replaces malloc for all of it).
 #include "AllocationCounter.h"
 #include "PilotedMatch.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,23 @@ TEST(MatchAllocations, SteadyStateFramesAllocateNothingOnTheMainThread) {
     EXPECT_EQ(allocations, 0) << "seed " << seed << ": " << allocations << " allocations in " << frames
                               << " frames";
   }
+}
+
+// A kill grows the killer with a scale tween: the first tweens of a run, on as many
+// objects as a match has combatants, find their room already made.
+TEST(MatchAllocations, StartingTweensAllocatesNothing) {
+  Engine engine;
+  std::vector<GameObject*> cats;
+  engine.scenes().Register(1, "tweens", [&](Scene& s) {
+    for (int i = 0; i < 13; ++i) cats.push_back(s.CreateRoot("cat"));
+  });
+  engine.scenes().LoadSceneNow(1);
+  const long before = ThreadAllocations();
+  for (GameObject* cat : cats) engine.tweens().ScaleTo(cat, Vec3(2.0f), 0.5f);
+  engine.tweens().PunchScale(cats.front(), Vec3(0.2f), 0.3f);
+  engine.tweens().Advance(0.1f);
+  EXPECT_EQ(ThreadAllocations() - before, 0);
+  EXPECT_EQ(engine.tweens().count(), 13);
 }
 
 } // namespace

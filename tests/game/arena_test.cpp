@@ -93,20 +93,26 @@ TEST_F(ArenaTest, EveryMapShapeHasItsPointsAndASolidSlab) {
     for (const Vec2& p : spawn) EXPECT_TRUE(maps::Contains(shape, p));
     for (const Vec2& p : roam) EXPECT_TRUE(maps::Contains(shape, p));
 
-    // The slab's upward faces cover the outline exactly, each inside it.
+    // The slab is the outline itself, from the top at 0 down its thickness, and its
+    // upward faces cover the outline exactly, each inside it.
     const auto outline = maps::Outline(shape);
     float outlineArea = 0;
     for (size_t k = 0; k < outline.size(); ++k) {
       const Vec2 a = outline[k], b = outline[(k + 1) % outline.size()];
       outlineArea += 0.5f * (a.x * b.y - b.x * a.y);
     }
-    const auto slab = maps::FloorCollision(shape);
+    const auto slab = maps::FloorSolid(shape);
+    ASSERT_NE(slab, nullptr);
+    EXPECT_EQ(slab->outline(), outline);
+    EXPECT_EQ(slab->top(), 0.0f);
+    EXPECT_EQ(slab->bottom(), -maps::kFloorThickness);
     float topArea = 0;
-    for (size_t t = 0; t + 2 < slab->indices.size(); t += 3) {
-      const Vec3 a = slab->vertices[slab->indices[t]], b = slab->vertices[slab->indices[t + 1]],
-                 c = slab->vertices[slab->indices[t + 2]];
+    const auto& top = slab->topTriangles();
+    for (size_t t = 0; t + 2 < top.size(); t += 3) {
+      const Vec3 a(outline[top[t]].x, 0, outline[top[t]].y),
+          b(outline[top[t + 1]].x, 0, outline[top[t + 1]].y),
+          c(outline[top[t + 2]].x, 0, outline[top[t + 2]].y);
       const Vec3 n = glm::cross(b - a, c - a);
-      if (a.y != 0 || b.y != 0 || c.y != 0) continue;
       EXPECT_GT(n.y, 0) << "top faces face up";
       topArea += 0.5f * n.y;
       const Vec3 m = (a + b + c) / 3.0f;

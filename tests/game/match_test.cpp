@@ -1,6 +1,7 @@
 // The road of a match through the real game scene: lobby, guide, countdown,
 // playing, won and lost, the back key, the demo loop and the reload.
 #include "MatchFixture.h"
+#include "combatants/CombatTypes.h"
 #include "combatants/PlayerMovement.h"
 #include "platform/render.h"
 
@@ -93,7 +94,10 @@ TEST_F(MatchTest, SkillChargesForTenSecondsOfPlay) {
   SceneController& c = *controller();
   Click("BtnStart");
   // Held in place: running forward for 11 s would carry the player off the platform.
+  // And out of the bots' reach: a bump in the frame of the press would end the skill
+  // at once, as it should, and the test would hang on where the bots happen to run.
   c.Player->GetComponent<Rigidbody>()->SetKinematic(true);
+  gameScene()->physics().SetLayerCollision(arena::kLayerCombatant, arena::kLayerCombatant, false);
   c.ActiveSkill(); // countdown: nothing
   EXPECT_FALSE(playerRecord().activeSkill);
   RunSeconds(1.1f);

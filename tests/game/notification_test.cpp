@@ -65,9 +65,9 @@ TEST_F(NotificationTest, PauseSchedulesTheFourAndResumeCancelsThem) {
   engine_->PauseApp(true);
   ExpectTheFour(); // only the second pause's four
   engine_->PauseApp(false);
-  engine_->PauseApp(false);
+  engine_->PauseApp(false); // already running: nothing to hear
   EXPECT_TRUE(device_->scheduled.empty());
-  EXPECT_EQ(device_->cancelAllCount, 3);
+  EXPECT_EQ(device_->cancelAllCount, 2);
 }
 
 // ------------------------------------------------------------------ desktop backend

@@ -204,6 +204,82 @@ TEST(NavMesh, BackgroundRebuildOffTheFixedClock) {
   EXPECT_FALSE(a.surface->SamplePosition(Vec3(6, 0, 0), 0.5f, on));
 }
 
+// Questions repeat every frame and their answers are kept: the same point with a
+// smaller box is a new question.
+TEST(NavMesh, ARepeatedQuestionGetsItsOwnAnswer) {
+  Arena a;
+  Vec3 on;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_TRUE(a.surface->SamplePosition(Vec3(0, 0.4f, 0), 0.5f, on));
+    EXPECT_FALSE(a.surface->SamplePosition(Vec3(0, 0.4f, 0), 0.1f, on));
+    EXPECT_TRUE(a.surface->SamplePosition(Vec3(0, 0.4f, 0), 0.5f, on));
+  }
+}
+
+// A refresh of the BuildNow geometry scaled evenly builds only for a scale level (10 %
+// steps) not met before; it still lands on its frame, and every query answers in
+// world units. Any other change of the geometry builds afresh.
+TEST(NavMesh, EvenlyScaledRefreshesReuseMeshes) {
+  Arena a;
+  ASSERT_EQ(a.surface->buildCount(), 1);
+  auto refresh = [&](const Vec3& scale) {
+    a.map->SetLocalScale(scale);
+    const int version = a.surface->meshVersion();
+    a.surface->BuildInBackground();
+    for (int f = 1; f < NavMeshSurface::kSwapDelayFrames; ++f) a.engine.Frame(1 / 60.0f);
+    EXPECT_EQ(a.surface->meshVersion(), version) << "lands on its frame, built or not";
+    a.engine.Frame(1 / 60.0f);
+    EXPECT_EQ(a.surface->meshVersion(), version + 1);
+  };
+  struct Case {
+    const char* what;
+    Vec3 scale;
+    int builds; // so far
+    bool identity;
+  };
+  const Case cases[] = {
+      {"a little smaller: the first mesh, scaled", {0.95f, 1, 0.95f}, 1, false},
+      {"half the size: a mesh of its own", {0.5f, 1, 0.5f}, 2, false},
+      {"back near the start", {0.97f, 1, 0.97f}, 2, false},
+      {"half again, a little less", {0.49f, 1, 0.49f}, 2, false},
+      {"uneven: built afresh", {0.5f, 1, 0.8f}, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    refresh(c.scale);
+    EXPECT_EQ(a.surface->buildCount(), c.builds);
+    EXPECT_EQ(a.surface->placement().identity, c.identity);
+    const float edge = kRadius * c.scale.x; // along +x
+    // Near the edge the agent is on the mesh, past it not; paths and the line test
+    // end at the eroded edge, all in world units.
+    a.Place(Vec3(edge - 1.0f, 0.5f, 0));
+    EXPECT_TRUE(a.agent->isOnNavMesh());
+    a.Place(Vec3(edge + 0.3f, 0.5f, 0));
+    EXPECT_FALSE(a.agent->isOnNavMesh());
+    a.Place(Vec3(0, 0.5f, 0));
+    NavPath path;
+    ASSERT_TRUE(a.agent->CalculatePath(Vec3(edge - 1.5f, 0.5f, 0), path));
+    EXPECT_EQ(path.status, NavPathStatus::Complete);
+    EXPECT_NEAR(path.corner(path.cornerCount - 1).x, edge - 1.5f, 1e-3f);
+    NavHit hit;
+    EXPECT_TRUE(NavMesh::Raycast(*a.scene, Vec3(0, 0.5f, 0), Vec3(20, 0.5f, 0), hit));
+    EXPECT_NEAR(hit.position.x, edge - 0.6f, 0.3f);
+    EXPECT_NEAR(hit.distance, hit.position.x, 1e-3f);
+    Vec3 on;
+    EXPECT_TRUE(a.surface->SamplePosition(Vec3(edge - 1.0f, 0.3f, 0), 0.5f, on));
+    EXPECT_NEAR(on.x, edge - 1.0f, 1e-3f);
+    EXPECT_FALSE(a.surface->SamplePosition(Vec3(edge + 0.5f, 0.0f, 0), 0.5f, on));
+  }
+  // A new BuildNow is the new reference: its scaled copies reuse it.
+  a.map->SetLocalScale(Vec3(0.5f, 1, 0.8f));
+  a.surface->BuildNow();
+  EXPECT_EQ(a.surface->buildCount(), 4);
+  refresh(Vec3(0.49f, 1, 0.784f));
+  EXPECT_EQ(a.surface->buildCount(), 4);
+  EXPECT_FALSE(a.surface->placement().identity);
+}
+
 // Seeded targets, two separate engines: the same corners bit for bit.
 std::vector<Vec3> SeededPaths() {
   Arena a;

@@ -170,6 +170,25 @@ TEST(PhysicsRaycast, SeesObjectsMovedSinceTheLastStep) {
   EXPECT_FALSE(Physics::Raycast(*w.scene, Vec3(10, 5, 0), Vec3(0, -1, 0), hit));
 }
 
+// A ray on some layers brings only those colliders up to date, but it sees one moved
+// onto them, or off them, since the world last looked.
+TEST(PhysicsRaycast, SeesCollidersThatChangedLayersSinceTheLastStep) {
+  GameObject *a = nullptr, *b = nullptr;
+  World w([&](Scene& s) {
+    a = Ball(s, "a", Vec3(0, 0.5f, 0), false, 3);
+    b = Ball(s, "b", Vec3(5, 0.5f, 0), false, 8);
+  });
+  w.Run(1);
+  RaycastHit hit;
+  const Vec3 down(0, -1, 0);
+  a->SetLayer(8);
+  a->SetLocalPosition(Vec3(2, 0.5f, 0));
+  b->SetLayer(3);
+  EXPECT_TRUE(Physics::Raycast(*w.scene, Vec3(2, 5, 0), down, hit, Physics::kInfinity, 1u << 8));
+  EXPECT_FALSE(Physics::Raycast(*w.scene, Vec3(5, 5, 0), down, hit, Physics::kInfinity, 1u << 8));
+  EXPECT_TRUE(Physics::Raycast(*w.scene, Vec3(5, 5, 0), down, hit, Physics::kInfinity, 1u << 3));
+}
+
 // ------------------------------------------------------------------ contacts
 
 TEST(PhysicsContacts, BeginOncePerPairAndSide) {
@@ -292,15 +311,22 @@ TEST(PhysicsBodies, KinematicAndLayerMatrix) {
 std::shared_ptr<CollisionMesh> Disc(float radius, int segments = 32) { return DiscMesh(radius, segments); }
 
 TEST(PhysicsBodies, ShrunkPlatformDropsWhatIsOutsideItsEdge) {
-  for (const bool mesh : {false, true}) {
-    SCOPED_TRACE(mesh ? "mesh floor" : "box floor");
+  for (const char* kind : {"box", "mesh", "prism"}) {
+    SCOPED_TRACE(kind);
     GameObject *map = nullptr, *inner = nullptr, *outer = nullptr;
     World w([&](Scene& s) {
       map = s.CreateRoot("map");
       GameObject* floor = map->CreateChild("floor");
       floor->SetLayer(8);
-      if (mesh) {
+      if (kind == std::string("mesh")) {
         floor->AddComponent<MeshCollider>()->mesh = Disc(5.0f);
+      } else if (kind == std::string("prism")) {
+        std::vector<Vec2> outline;
+        for (int i = 0; i < 32; ++i) {
+          const float a = 6.2831853f * static_cast<float>(i) / 32.0f;
+          outline.push_back(5.0f * Vec2(std::cos(a), std::sin(a)));
+        }
+        floor->AddComponent<PrismCollider>()->prism = PrismShape::Make(outline, 0.0f, -1.0f);
       } else {
         floor->SetLocalPosition(Vec3(0, -0.5f, 0));
         floor->AddComponent<BoxCollider>()->size = Vec3(10, 1, 10);

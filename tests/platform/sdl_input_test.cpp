@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,9 +110,9 @@ TEST_F(SdlInputTest, MouseDragIsInDrawablePixelsWithYUp) {
   EXPECT_FALSE(engine.input().dragging());
 }
 
-TEST_F(SdlInputTest, TheFirstFingerSteersAndOthersAreIgnoredUntilItLifts) {
+TEST_F(SdlInputTest, TheFirstFingerOutsideTheButtonsSteersAndAnotherThereDoesNot) {
   Finger(SDL_FINGERDOWN, 7, 480, 270);
-  Finger(SDL_FINGERDOWN, 8, 100, 100); // a second finger, e.g. the other thumb
+  Finger(SDL_FINGERDOWN, 8, 100, 100); // a second finger on nothing, e.g. the other thumb
   Finger(SDL_FINGERMOTION, 8, 50, 50);
   Finger(SDL_FINGERMOTION, 7, 580, 270);
   Frame();
@@ -133,6 +135,98 @@ TEST_F(SdlInputTest, TheFirstFingerSteersAndOthersAreIgnoredUntilItLifts) {
   Finger(SDL_FINGERUP, 9, 240, 135);
   Frame();
   EXPECT_FALSE(engine.input().dragging());
+}
+
+// Two thumbs, in either order: one steers, the other presses the button (window
+// 50..150, 390..490), and lifting either leaves the other's gesture as it was.
+TEST_F(SdlInputTest, OneThumbSteersWhileTheOtherPressesAButton) {
+  struct Case {
+    const char* name;
+    bool buttonFirst; // the button thumb lands before the steering one
+    bool steerLiftsFirst;
+  };
+  const Case cases[] = {{"steer, then tap", false, false},
+                        {"steer, press, let the steering go, then lift", false, true},
+                        {"press and hold, then steer", true, false},
+                        {"press and hold, steer, let go of the steering first", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drags.clear();
+    clicks = 0;
+    auto steerDown = [&] {
+      Finger(SDL_FINGERDOWN, 1, 600, 270);
+      Finger(SDL_FINGERMOTION, 1, 700, 270);
+    };
+    if (c.buttonFirst) Finger(SDL_FINGERDOWN, 2, 100, 440);
+    steerDown();
+    if (!c.buttonFirst) Finger(SDL_FINGERDOWN, 2, 100, 440);
+    EXPECT_TRUE(button->pressed);
+    Frame();
+    ASSERT_FALSE(drags.empty()) << "the steering thumb did not steer";
+    EXPECT_EQ(drags.back().startPosition, Vec2(1200, 540));
+    EXPECT_EQ(drags.back().position, Vec2(1400, 540));
+    if (c.steerLiftsFirst) {
+      Finger(SDL_FINGERUP, 1, 700, 270);
+      Frame();
+      EXPECT_FALSE(engine.input().dragging());
+      EXPECT_TRUE(button->pressed) << "lifting the steering thumb let go of the button";
+      Finger(SDL_FINGERUP, 2, 100, 440);
+      Frame();
+      EXPECT_EQ(clicks, 1);
+      continue;
+    }
+    Finger(SDL_FINGERUP, 2, 100, 440);
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->pressed);
+    // The steering thumb goes on steering from where it landed.
+    Finger(SDL_FINGERMOTION, 1, 600, 135);
+    Frame();
+    EXPECT_TRUE(engine.input().dragging());
+    EXPECT_EQ(drags.back().startPosition, Vec2(1200, 540));
+    EXPECT_EQ(drags.back().position, Vec2(1200, 810));
+    Finger(SDL_FINGERUP, 1, 600, 135);
+    Frame();
+    EXPECT_FALSE(engine.input().dragging());
+  }
+}
+
+TEST_F(SdlInputTest, EachFingerPressesTheButtonItLandsOn) {
+  Button* second = nullptr;
+  GameObject* canvas = engine.scenes().FindObject("Canvas");
+  second = canvas->CreateChild("Second")->AddComponent<Button>();
+  second->anchor = {0, 0};
+  second->position = {300, 100}; // window 250..350, 390..490
+  second->size = {100, 100};
+  int secondClicks = 0;
+  second->onClick = [&] { ++secondClicks; };
+  layout.Build(engine, drawable);
+  Finger(SDL_FINGERDOWN, 1, 100, 440);
+  Finger(SDL_FINGERDOWN, 2, 300, 440);
+  EXPECT_TRUE(button->pressed && second->pressed);
+  // One slides off its button (no click there); the other still holds its own.
+  Finger(SDL_FINGERMOTION, 1, 480, 100);
+  EXPECT_FALSE(button->pressed);
+  EXPECT_TRUE(second->pressed);
+  Finger(SDL_FINGERUP, 1, 480, 100);
+  Finger(SDL_FINGERUP, 2, 300, 440);
+  Frame();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(secondClicks, 1);
+  EXPECT_TRUE(drags.empty()) << "a finger that landed on a button steers nothing";
+  // Minimised with fingers down: nothing stays pressed or dragging.
+  Finger(SDL_FINGERDOWN, 3, 100, 440);
+  Finger(SDL_FINGERDOWN, 4, 600, 300);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  Send(e);
+  Frame();
+  EXPECT_FALSE(button->pressed);
+  EXPECT_FALSE(engine.input().dragging());
+  Finger(SDL_FINGERUP, 3, 100, 440);
+  Frame();
+  EXPECT_EQ(clicks, 0) << "a finger from before the pause clicked";
 }
 
 TEST_F(SdlInputTest, ATapOnAButtonClicksOnceEvenWithTheMouseEventsSdlMakesFromIt) {
@@ -170,6 +264,14 @@ TEST_F(SdlInputTest, APressOnAButtonClicksOnReleaseAndStartsNoDrag) {
   Mouse(SDL_MOUSEBUTTONUP, 400, 100);
   Frame();
   EXPECT_EQ(clicks, 1);
+  // A drag whose release went missing (let go outside the window) ends at the next press,
+  // which then works as any press does.
+  Mouse(SDL_MOUSEBUTTONDOWN, 400, 100);
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 440);
+  Mouse(SDL_MOUSEBUTTONUP, 100, 440);
+  Frame();
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(engine.input().dragging());
 }
 
 TEST_F(SdlInputTest, TypingEditsTheFocusedFieldWithinItsLimit) {
@@ -242,6 +344,47 @@ TEST_F(SdlInputTest, AnInputMethodsCompositionIsShownUntilItCommits) {
   EXPECT_TRUE(field->composition.empty());
 }
 
+// A TextEntry (the page's own input element) types into the focused field, and hands in
+// what it still holds when the field is left, before a press that left it is clicked.
+TEST_F(SdlInputTest, ATextEntryTypesIntoTheFocusedFieldAndHandsInItsLastText) {
+  struct Entry : sdl::TextEntry {
+    sdl::SdlInput* input = nullptr;
+    std::string holds;
+    std::vector<std::pair<InputField*, InputField*>> moves;
+    void FocusMoved(InputField* from, InputField* to) override {
+      moves.emplace_back(from, to);
+      if (from) input->EnterText(holds, "");
+    }
+  } entry;
+  entry.input = &input;
+  input.SetTextEntry(&entry);
+  EXPECT_TRUE(input.EnterText("Mi", "").empty()) << "no field has the focus";
+  input.FocusField(field);
+  ASSERT_TRUE(field->focused);
+  input.EnterText("Mi", "\u3055"); // an input method composing after the text
+  Frame();
+  EXPECT_EQ(field->text, "Mi");
+  EXPECT_EQ(field->composition, "\u3055");
+  EXPECT_EQ(input.EnterText("Miaowww", ""), "Miao") << "cut to the field's limit";
+  Frame();
+  EXPECT_EQ(field->text, "Miao");
+  EXPECT_TRUE(field->composition.empty());
+  // The entry still holds a word when a press on the button leaves the field: the field
+  // has it by the time the button's click runs.
+  std::string textAtClick;
+  button->onClick = [&] { textAtClick = field->text; };
+  entry.holds = "Mia";
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 440);
+  Mouse(SDL_MOUSEBUTTONUP, 100, 440);
+  Frame();
+  EXPECT_FALSE(field->focused);
+  EXPECT_EQ(textAtClick, "Mia");
+  EXPECT_EQ(edits, (std::vector<std::string>{"Mi", "Miao", "Mia"}));
+  using Move = std::pair<InputField*, InputField*>;
+  EXPECT_EQ(entry.moves, (std::vector<Move>{{nullptr, field}, {field, nullptr}}));
+  input.SetTextEntry(nullptr);
+}
+
 TEST_F(SdlInputTest, EscapeAndAndroidBackPressBackAndMinimisePauses) {
   for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK}) {
     Key(key);
@@ -261,6 +404,41 @@ TEST_F(SdlInputTest, EscapeAndAndroidBackPressBackAndMinimisePauses) {
   e.type = SDL_QUIT;
   Send(e);
   EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST_F(SdlInputTest, MinimiseIsOneReasonToPauseAndAnyPauseLetsGoOfTheFinger) {
+  // As the window wires it (GameWindow::Attach): the input lets go when the app pauses.
+  engine.pauseHook = [this](bool paused) {
+    if (paused) input.LetGo();
+  };
+  auto window = [this](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    Send(e);
+  };
+  Finger(SDL_FINGERDOWN, 7, 480, 270);
+  Finger(SDL_FINGERMOTION, 7, 580, 270);
+  Frame();
+  ASSERT_TRUE(engine.input().dragging());
+  engine.SetPaused(PauseReason::PageCovered, true); // the page covers the game
+  Frame();
+  EXPECT_FALSE(engine.input().dragging());
+  window(SDL_WINDOWEVENT_MINIMIZED); // already paused: nothing more to hear
+  window(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_EQ(recorder->pauses, (std::vector<bool>{true}));
+  engine.SetPaused(PauseReason::PageCovered, false);
+  window(SDL_WINDOWEVENT_RESTORED); // the last reason goes: one resume
+  window(SDL_WINDOWEVENT_SHOWN);
+  EXPECT_EQ(recorder->pauses, (std::vector<bool>{true, false}));
+  // The finger that was down when the app stopped does not steer on: a new touch starts afresh.
+  Finger(SDL_FINGERMOTION, 7, 680, 270);
+  Frame();
+  EXPECT_FALSE(engine.input().dragging());
+  Finger(SDL_FINGERDOWN, 8, 240, 405);
+  Finger(SDL_FINGERMOTION, 8, 240, 135);
+  Frame();
+  EXPECT_EQ(drags.back().startPosition, Vec2(480, 270));
 }
 
 } // namespace

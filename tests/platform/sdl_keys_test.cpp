@@ -137,6 +137,60 @@ TEST_F(SdlKeysTest, LettingOneKeyGoTurnsAndLosingTheWindowLetsAllGo) {
   EXPECT_FALSE(engine.input().dragging());
 }
 
+TEST_F(SdlKeysTest, AHeldKeySteersAgainWhenAPointerDragEnds) {
+  auto mouse = [&](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    Send(e);
+  };
+  auto finger = [&](Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = 5;
+    e.tfinger.x = x / window.x;
+    e.tfinger.y = y / window.y;
+    Send(e);
+  };
+  const Uint32 downs[] = {SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN};
+  for (const Uint32 down : downs) {
+    const bool byMouse = down == SDL_MOUSEBUTTONDOWN;
+    SCOPED_TRACE(byMouse ? "mouse" : "finger");
+    Key(SDLK_RIGHT, true);
+    Frame();
+    ASSERT_NEAR(LastDirection().x, 1.0f, 1e-4f);
+    // A drag to the left takes over while the key stays down...
+    if (byMouse) {
+      mouse(SDL_MOUSEBUTTONDOWN, 300, 300);
+      mouse(SDL_MOUSEMOTION, 200, 300);
+    } else {
+      finger(SDL_FINGERDOWN, 300, 300);
+      finger(SDL_FINGERMOTION, 200, 300);
+    }
+    Frame();
+    ASSERT_NEAR(LastDirection().x, -1.0f, 1e-4f);
+    // ...and once it ends, the key steers again, with no key event in between.
+    if (byMouse)
+      mouse(SDL_MOUSEBUTTONUP, 200, 300);
+    else
+      finger(SDL_FINGERUP, 200, 300);
+    Frame();
+    EXPECT_TRUE(engine.input().dragging()) << "the held key no longer steers";
+    EXPECT_EQ(drags.back().startPosition, drawable * 0.5f);
+    EXPECT_NEAR(LastDirection().x, 1.0f, 1e-4f);
+    Key(SDLK_RIGHT, false);
+    Frame();
+    EXPECT_FALSE(engine.input().dragging());
+  }
+}
+
 TEST_F(SdlKeysTest, ShortcutKeysClickOnlyAButtonAMouseCouldClick) {
   Tap(SDLK_SPACE);
   Tap(SDLK_RETURN);
@@ -205,6 +259,85 @@ TEST_F(SdlKeysTest, TheDpadWalksTheFocusAndAPressesIt) {
   Pad(SDL_CONTROLLER_BUTTON_A);
   Frame();
   EXPECT_EQ(clicks, (std::vector<std::string>{"Skill"}));
+}
+
+// Gamepads made by SDL itself, whose events come through SDL's own queue as a
+// plugged-in controller's would.
+class SdlPadsTest : public SdlKeysTest {
+protected:
+  struct Pad {
+    int index = -1;
+    SDL_Joystick* stick = nullptr;
+  };
+  Pad pads[2];
+
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SdlKeysTest::SetUp();
+    for (Pad& pad : pads) {
+      pad.index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                            SDL_CONTROLLER_BUTTON_MAX, 0);
+      ASSERT_GE(pad.index, 0) << SDL_GetError();
+    }
+    // Opened by index after both are attached (indices move as devices come and go).
+    for (Pad& pad : pads) {
+      pad.stick = SDL_JoystickOpen(pad.index);
+      ASSERT_NE(pad.stick, nullptr) << SDL_GetError();
+    }
+    Pump();
+    ASSERT_EQ(input.controllerCount(), 2);
+  }
+  void TearDown() override {
+    for (Pad& pad : pads)
+      if (pad.stick) Unplug(pad);
+    Pump();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+  void Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Send(e);
+  }
+  void Lean(Pad& pad, float x, float y) { // stick throw -1..1, y down as the hardware has it
+    SDL_JoystickSetVirtualAxis(pad.stick, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x * 32767));
+    SDL_JoystickSetVirtualAxis(pad.stick, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y * 32767));
+    Pump();
+  }
+  void Unplug(Pad& pad) {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(pad.stick);
+    SDL_JoystickClose(pad.stick);
+    pad.stick = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+        ASSERT_EQ(SDL_JoystickDetachVirtual(i), 0);
+      }
+    }
+  }
+};
+
+TEST_F(SdlPadsTest, ASecondPadLeavesTheFirstOnesSteeringAlone) {
+  Lean(pads[0], 1, 0);
+  Frame();
+  ASSERT_TRUE(engine.input().dragging());
+  ASSERT_NEAR(LastDirection().x, 1.0f, 1e-4f);
+  // The second pad's stick twitches at rest, then the pad is unplugged.
+  Lean(pads[1], 0.05f, 0.0f);
+  Frame();
+  EXPECT_TRUE(engine.input().dragging()) << "a resting stick on the second pad stopped the first";
+  Unplug(pads[1]);
+  Pump();
+  Frame();
+  EXPECT_EQ(input.controllerCount(), 1);
+  EXPECT_TRUE(engine.input().dragging()) << "unplugging the second pad stopped the first one steering";
+  EXPECT_NEAR(LastDirection().x, 1.0f, 1e-4f);
+  // The first one turns on as before, and its own unplugging lets go.
+  Lean(pads[0], 0, -1);
+  Frame();
+  EXPECT_NEAR(LastDirection().y, 1.0f, 1e-4f);
+  Unplug(pads[0]);
+  Pump();
+  Frame();
+  EXPECT_EQ(input.controllerCount(), 0);
+  EXPECT_FALSE(engine.input().dragging());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -150,3 +151,78 @@ TEST_F(UiLayoutTest, HitTestTakesTheTopmostActiveButtonOnly) {
 }
 
 } // namespace
+
+// A phone held sideways with a notch on the left and the gesture bar along the
+// bottom: what is anchored stays clear of both, what is stretched still covers the
+// whole screen, and the reference canvas fits what is left.
+TEST_F(UiLayoutTest, SafeAreaHoldsAnchoredElementsAndStretchedOnesFillTheScreen) {
+  auto* play = Add<Image>(canvas, "Play", {0.5f, 0}, {0, 70}, {220, 70});
+  auto* rate = Add<Image>(canvas, "Rate", {0, 0}, {90, 60}, {130, 56});
+  auto* backdrop = Add<Image>(canvas, "Backdrop", {0.5f, 0.5f}, {0, 0}, {0, 0});
+  backdrop->stretch = true;
+  auto* group = Add<UiPanel>(canvas, "Group", {0.5f, 0.5f}, {0, 0}, {0, 0});
+  group->stretch = true;
+  auto* skill = Add<Image>(&group->gameObject(), "Skill", {1, 0}, {-90, 90}, {110, 110});
+  auto* card = Add<UiPanel>(canvas, "Card", {0.5f, 0.5f}, {0, 0}, {400, 300});
+  auto* title = Add<Image>(&card->gameObject(), "Title", {0.5f, 1}, {0, -20}, {200, 40});
+
+  const Vec2 screen{2401, 1081}; // 915 x 412 CSS pixels at 2.625
+  const gl::UiInsets insets{126, 0, 63, 63};
+  const gl::UiRect safe{{126, 63}, {screen.x - 63, screen.y}};
+  gl::UiLayout layout;
+  layout.Build(engine, screen, insets);
+  EXPECT_NEAR(layout.safeArea().min.x, 126, 0.01f);
+  EXPECT_NEAR(layout.safeArea().min.y, 63, 0.01f);
+  EXPECT_NEAR(layout.safeArea().max.x, screen.x - 63, 0.01f);
+  const float k = Canvas::ScaleFor(safe.size(), {960, 540});
+  auto inside = [](const gl::UiRect& r, const gl::UiRect& outer) {
+    return r.min.x >= outer.min.x - 0.01f && r.min.y >= outer.min.y - 0.01f &&
+           r.max.x <= outer.max.x + 0.01f && r.max.y <= outer.max.y + 0.01f;
+  };
+  for (const UiElement* e : {static_cast<UiElement*>(play), static_cast<UiElement*>(rate),
+                             static_cast<UiElement*>(skill), static_cast<UiElement*>(card)}) {
+    const auto* n = NodeOf(layout, &e->gameObject());
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(inside(n->rect, safe)) << e->gameObject().name() << " leaves the safe area";
+    EXPECT_NEAR(n->rect.size().y, e->size.y * k, 0.01f) << e->gameObject().name();
+  }
+  // Anchored to the safe area's edges as they were to the screen's.
+  EXPECT_NEAR(NodeOf(layout, &play->gameObject())->rect.center().y, 63 + 70 * k, 0.01f);
+  EXPECT_NEAR(NodeOf(layout, &rate->gameObject())->rect.center().x, 126 + 90 * k, 0.01f);
+  EXPECT_NEAR(NodeOf(layout, &skill->gameObject())->rect.center().x, screen.x - 63 - 90 * k, 0.01f);
+  EXPECT_NEAR(NodeOf(layout, &card->gameObject())->rect.center().x, safe.center().x, 0.01f);
+  // A card's own children follow the card, not the screen.
+  EXPECT_NEAR(NodeOf(layout, &title->gameObject())->rect.center().y,
+              NodeOf(layout, &card->gameObject())->rect.max.y - 20 * k, 0.01f);
+  const auto* b = NodeOf(layout, &backdrop->gameObject());
+  EXPECT_NEAR(b->rect.min.x, 0, 0.01f);
+  EXPECT_NEAR(b->rect.min.y, 0, 0.01f);
+  EXPECT_NEAR(b->rect.max.x, screen.x, 0.01f);
+  EXPECT_NEAR(b->rect.max.y, screen.y, 0.01f);
+  // A touch lands where the button is drawn.
+  auto* press = play->gameObject().AddComponent<Button>();
+  layout.Build(engine, screen, insets);
+  EXPECT_EQ(layout.ButtonAt(NodeOf(layout, &play->gameObject())->rect.center()), press);
+  EXPECT_EQ(layout.ButtonAt({screen.x * 0.5f, 30}), nullptr) << "the gesture bar takes no press";
+}
+
+TEST_F(UiLayoutTest, NoInsetsIsTheWholeScreenAndJunkInsetsLeaveAUsableOne) {
+  auto* corner = Add<Image>(canvas, "BottomLeft", {0, 0}, {50, 50}, {60, 60});
+  const Vec2 screen{1280, 720};
+  gl::UiLayout plain, zero, junk;
+  plain.Build(engine, screen);
+  zero.Build(engine, screen, {0, 0, 0, 0});
+  const auto* a = NodeOf(plain, &corner->gameObject());
+  const auto* b = NodeOf(zero, &corner->gameObject());
+  EXPECT_EQ(a->rect.min, b->rect.min);
+  EXPECT_EQ(a->rect.max, b->rect.max);
+  EXPECT_NEAR(a->rect.center().x, 50 * 4.0f / 3.0f, 0.01f);
+  junk.Build(engine, screen, {NAN, -40, 1e9f, INFINITY});
+  const gl::UiRect& safe = junk.safeArea();
+  EXPECT_EQ(safe.min.x, 0.0f);
+  EXPECT_NEAR(safe.size().x, screen.x * 2 / 3, 0.01f);
+  EXPECT_NEAR(safe.size().y, screen.y * 2 / 3, 0.01f);
+  const auto* c = NodeOf(junk, &corner->gameObject());
+  EXPECT_TRUE(std::isfinite(c->rect.min.x) && std::isfinite(c->rect.min.y));
+  EXPECT_TRUE(safe.Contains(c->rect.center()));
+}

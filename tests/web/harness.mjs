@@ -42,7 +42,10 @@ export async function launchBrowser(puppeteer) {
   return puppeteer.launch({ executablePath: findChromium(), headless: "new", args, protocolTimeout: 600000 });
 }
 
-// Starts scripts/serve-web.py --port 0 on DIR and resolves with { url, stop() }.
+// The folder the build writes the page into (only what the page loads).
+export const siteOf = (build) => path.join(build, "site");
+
+// Starts scripts/serve-web.py --port 0 on DIR (a page's folder) and resolves with { url, stop() }.
 export function startServer(root, dir) {
   return new Promise((resolve, reject) => {
     const child = spawn("python3", [path.join(root, "scripts", "serve-web.py"), "--port", "0", "--dir", dir],
@@ -59,7 +62,8 @@ export function startServer(root, dir) {
         resolve({
           url: m[1],
           stop: () => new Promise((done) => {
-            if (child.exitCode !== null) return done();
+            // Gone already (a signal leaves exitCode null): a second stop must not wait.
+            if (child.exitCode !== null || child.signalCode !== null) return done();
             child.on("exit", () => done());
             child.kill("SIGTERM");
           }),
@@ -76,26 +80,30 @@ export async function closeOpenPages() {
   openPages.clear();
 }
 
-// A page with its console collected; errors other than the missing favicon are kept.
-export async function openPage(browser, { emulate } = {}) {
-  const page = await browser.newPage();
+// A page with its console collected and its errors kept (a failed request, an HTTP error).
+// The page's service worker is bypassed (every test sees the build's files as they are)
+// unless `serviceWorker` is true: the offline tests open their pages in a browser
+// context of their own (`context`) with it.
+export async function openPage(browser, { emulate, serviceWorker = false, context } = {}) {
+  const page = await (context || browser).newPage();
   openPages.add(page);
   const log = { lines: [], errors: [] };
+  if (!serviceWorker) await page.setBypassServiceWorker(true);
   if (emulate) await page.emulate(emulate);
   page.on("console", (msg) => {
     const where = (msg.location() && msg.location().url) || "";
     const text = `${msg.type()}: ${msg.text()}`;
     log.lines.push(text);
-    if (msg.type() === "error" && !/favicon\.ico/.test(where + msg.text())) log.errors.push(text);
+    if (msg.type() === "error") log.errors.push(`${text}${where ? ` (${where})` : ""}`);
   });
   page.on("pageerror", (error) => log.errors.push(`pageerror: ${error.message}`));
   page.on("requestfailed", (req) => {
     // ERR_ABORTED: a request the page itself gave up (a fault shows as an HTTP status or in the game).
     const why = req.failure()?.errorText || "";
-    if (!/favicon\.ico$/.test(req.url()) && !/ERR_ABORTED/.test(why)) log.errors.push(`request failed: ${req.url()} ${why}`);
+    if (!/ERR_ABORTED/.test(why)) log.errors.push(`request failed: ${req.url()} ${why}`);
   });
   page.on("response", (res) => {
-    if (res.status() >= 400 && !/favicon\.ico$/.test(res.url())) log.errors.push(`HTTP ${res.status()}: ${res.url()}`);
+    if (res.status() >= 400) log.errors.push(`HTTP ${res.status()}: ${res.url()}`);
   });
   return { page, log };
 }

@@ -8,13 +8,17 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { closeOpenPages, launchBrowser, loadPuppeteer, option, startServer } from "./harness.mjs";
+import { closeOpenPages, launchBrowser, loadPuppeteer, option, siteOf, startServer } from "./harness.mjs";
 // Each module exports `tests`, an array of { name, run(ctx) }; they run in this order.
 const suites = [
   "./tests.mjs",
   "./vibration.mjs",
   "./saved_game.mjs",
   "./shop.mjs",
+  "./page.mjs",
+  "./input.mjs",
+  "./screen.mjs",
+  "./site.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);
@@ -25,7 +29,7 @@ const only = option("--only", "");
 const shots = path.resolve(option("--shots", path.join(root, "docs", "screenshots")));
 
 const puppeteer = loadPuppeteer();
-const server = await startServer(root, build);
+const server = await startServer(root, siteOf(build));
 const browser = await launchBrowser(puppeteer);
 const ctx = { url: server.url, build, root, shots, browser, shared: {} };
 let passed = 0, failed = 0;

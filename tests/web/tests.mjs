@@ -14,7 +14,7 @@ const kMatchViewport = { viewport: { width: 480, height: 270 } };
 // Opens index.html with the given query and waits for the first frame of the game
 // (the page hides its loading screen then). With test=1 it also waits for the hook.
 // options.emulate: a device to emulate; options.prepare(page): run before loading.
-async function openGame(ctx, query, options = {}) {
+export async function openGame(ctx, query, options = {}) {
   if (/(^|&)test=1/.test(query)) needHook(ctx);
   const { page, log } = await openPage(ctx.browser, options);
   if (options.prepare) await options.prepare(page);
@@ -47,9 +47,9 @@ function needHook(ctx) {
   if (ctx.shared.noHook) throw new Error(kNoHook);
 }
 
-const state = (page) => page.evaluate(() => window.catarenaTest.state());
+export const state = (page) => page.evaluate(() => window.catarenaTest.state());
 
-async function waitForState(page, predicate, timeout, what) {
+export async function waitForState(page, predicate, timeout, what) {
   const deadline = Date.now() + timeout;
   let last = null;
   while (Date.now() < deadline) {
@@ -58,6 +58,42 @@ async function waitForState(page, predicate, timeout, what) {
     await sleep(100);
   }
   throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; last state ${JSON.stringify(last)}`);
+}
+
+// Resolves once the page has drawn `count` more animation frames (a span of the page's own
+// frames, however slow they come), or throws after `timeout` ms.
+export async function animationFrames(page, count, timeout = 30000) {
+  const done = page.evaluate((n) => new Promise((resolve) => {
+    let left = n;
+    const tick = () => (--left <= 0 ? resolve() : requestAnimationFrame(tick));
+    requestAnimationFrame(tick);
+  }), count);
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the page drew fewer than ${count} frames in ${timeout / 1000} s`)), timeout);
+  });
+  try {
+    await Promise.race([done, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// The button of that name once the last frame drew it (catarenaTest.buttons()).
+async function waitForButton(page, name, timeout) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    const found = (await page.evaluate(() => window.catarenaTest.buttons())).find((b) => b.name === name);
+    if (found) return found;
+    await sleep(100);
+  }
+  throw new Error(`timed out after ${timeout / 1000} s waiting for the ${name} button to be drawn`);
+}
+
+// A mouse click where the last frame drew the button.
+async function clickButton(page, name) {
+  const b = await waitForButton(page, name, 20000);
+  await page.mouse.click(b.x + b.width / 2, b.y + b.height / 2);
 }
 
 // Runs `analyse(data, width, height)` in the browser on a PNG screenshot's RGBA pixels.
@@ -130,14 +166,16 @@ async function startMatch(page) {
   check(await page.evaluate(() => window.catarenaTest.click("BtnStart")), "click('BtnStart') found no active start button");
   const s = await waitForState(page, (s) => s.scene !== "lobby", 10000, "the start button to leave the lobby");
   if (s.scene === "guide") {
-    await sleep(300);
+    await waitForButton(page, "BtnCloseGuide", 10000);
     check(await page.evaluate(() => window.catarenaTest.click("BtnCloseGuide")), "click('BtnCloseGuide') found no button");
   }
-  return waitForState(page, (s) => s.scene === "playing" && s.player && s.player.onScreen, 20000, "a running match");
+  // The one-second countdown is 30 frames at a fixed frame time of 1/30 s.
+  return waitForState(page, (s) => s.scene === "playing" && s.player && s.player.onScreen, 60000, "a running match");
 }
 
-// A finger's drag: press, move in small steps, hold; samples the player's screen x.
-async function touchDrag(page, from, to, holdMs) {
+// A finger's drag: press, move in small steps, hold until `enough(samples)` or `holdMs`
+// pass; samples the game's state while held.
+async function touchDrag(page, from, to, holdMs, enough) {
   const samples = [];
   await page.touchscreen.touchStart(from.x, from.y);
   const steps = 12;
@@ -146,7 +184,7 @@ async function touchDrag(page, from, to, holdMs) {
     await sleep(16);
   }
   const end = Date.now() + holdMs;
-  while (Date.now() < end) {
+  while (Date.now() < end && !enough(samples)) {
     samples.push(await state(page));
     await sleep(50);
   }
@@ -159,18 +197,24 @@ const phones = [
 ];
 // Held upright, the page covers the game with a "turn your phone" card and pauses it.
 const portrait = { width: 412, height: 915 };
-const phoneAgent = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36";
+export const phoneAgent = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36";
 
 export const tests = [
   {
     name: "page.loads_lobby_without_console_errors",
     async run(ctx) {
       const { page, log } = await openGame(ctx, "seed=1", { emulate: { viewport: { width: 1280, height: 720 } } });
-      await sleep(2000); // the attract fight and the lobby's UI settle in
-      const png = await page.screenshot({ type: "png" });
+      // The attract fight and the lobby's UI draw in over the first frames: looked at
+      // until the picture has its colours, for up to 30 s.
+      let png, colours = 0;
+      const deadline = Date.now() + 30000;
+      do {
+        await animationFrames(page, 10);
+        png = await page.screenshot({ type: "png" });
+        colours = await colourCount(ctx.browser, png);
+      } while (colours < 200 && Date.now() < deadline);
       mkdirSync(ctx.shots, { recursive: true });
       writeFileSync(path.join(ctx.shots, "web-lobby.png"), png);
-      const colours = await colourCount(ctx.browser, png);
       ctx.note(`${colours} colours`);
       check(colours >= 200, `the lobby screenshot has only ${colours} colours (a blank or flat canvas)`);
       check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
@@ -188,8 +232,8 @@ export const tests = [
       const { page } = await openGame(ctx, "seed=2&test=1", { emulate: phone(portrait.width, portrait.height) });
       const turnShown = () => page.evaluate(() => !document.getElementById("turn").classList.contains("hidden"));
       check(await turnShown(), "no \"turn your phone\" card in portrait");
-      const a = await state(page);
-      await sleep(800);
+      const a = await waitForState(page, (st) => st.paused, 10000, "the game to pause under the card");
+      await animationFrames(page, 20); // the page's frames go on; the game's stand still
       const b = await state(page);
       check(b.paused && b.frame === a.frame, `portrait: paused ${b.paused}, frames ${a.frame} -> ${b.frame}`);
       await page.setViewport(phone(portrait.height, portrait.width).viewport);
@@ -208,7 +252,9 @@ export const tests = [
           hasTouch: true, isLandscape: phone.width > phone.height },
         userAgent: phoneAgent,
       };
-      const { page, log } = await openGame(ctx, "seed=2&test=1", { emulate });
+      // A fixed frame time: the cat runs a set way per frame, however slowly a busy
+      // machine draws, so it is still on the platform when the finger comes.
+      const { page, log } = await openGame(ctx, "seed=2&test=1&fixed-dt=0.033", { emulate });
       // The page fills the screen at the phone's pixel ratio and does not scroll.
       const fit = await page.evaluate(() => ({
         w: innerWidth, h: innerHeight, dpr: devicePixelRatio,
@@ -216,7 +262,7 @@ export const tests = [
       }));
       check(fit.w === phone.width && fit.h === phone.height, `viewport ${fit.w}x${fit.h}`);
       check(fit.sw <= fit.w && fit.sh <= fit.h, `the page scrolls: ${fit.sw}x${fit.sh} in ${fit.w}x${fit.h}`);
-      await sleep(300); // the lobby's first frames have drawn
+      await waitForButton(page, "BtnStart", 20000); // the lobby's first frames have drawn
       ctx.note(`lobby: ${await buttonsFit(page, phone)}`);
       const s0 = await startMatch(page);
       const cw = s0.canvas.width, ch = s0.canvas.height;
@@ -224,18 +270,19 @@ export const tests = [
       const cssFit = Math.abs(cw - phone.width) <= 1 && Math.abs(ch - phone.height) <= 1;
       const deviceFit = Math.abs(cw - phone.width * 2.625) <= 3 && Math.abs(ch - phone.height * 2.625) <= 3;
       check(cssFit || deviceFit, `canvas ${cw}x${ch} does not fill ${phone.width}x${phone.height} at 2.625`);
-      await sleep(500);
+      await animationFrames(page, 3); // the camera has settled behind the cat
       const beforeState = await state(page);
       const before = beforeState.player;
       check(before.onScreen && before.x >= 0 && before.x <= phone.width && before.y >= 0 && before.y <= phone.height,
         `the cat is off screen before the drag: ${JSON.stringify(before)}`);
       const from = { x: phone.width * 0.4, y: phone.height * 0.6 };
       const to = { x: from.x + Math.min(200, phone.width * 0.3), y: from.y };
-      const samples = await touchDrag(page, from, to, 1200);
       // The camera follows the cat: its motion on screen is against the arena's centre
       // (state().arenaCentre) when the hook gives it.
       const rel = (st) => st.player.x - (st.arenaCentre ? st.arenaCentre.x : 0);
       const relBefore = rel(beforeState);
+      // Held until the cat has gone 15 px right, for up to 20 s (a busy machine draws slowly).
+      const samples = await touchDrag(page, from, to, 20000, (got) => got.some((st) => rel(st) - relBefore >= 15));
       const maxX = Math.max(...samples.map((st) => rel(st)));
       const dx = maxX - relBefore;
       ctx.note(`cat x against the arena ${relBefore.toFixed(0)} -> ${maxX.toFixed(0)} px`);
@@ -248,16 +295,16 @@ export const tests = [
   {
     name: "page.other_scripts_fonts_arrive_after_the_first_frame",
     async run(ctx) {
-      // The first frame comes with the UI's fonts only; the other scripts' package is
-      // held back here until the game has drawn their text as boxes once, then let go:
-      // the same text must then find every glyph.
+      // The first frame comes with the UI's font only; the other scripts' fonts (fonts/)
+      // are held back here until the game has drawn their text as boxes once, then let
+      // go: the same text must then find every glyph.
       let release;
       const released = new Promise((r) => { release = r; });
       const { page, log } = await openGame(ctx, "seed=1&test=1", {
         async prepare(p) {
           await p.setRequestInterception(true);
           p.on("request", async (req) => {
-            if (/catarena-scripts\.data$/.test(req.url())) await released;
+            if (/\/fonts\/[^/]+\.ttf$/.test(req.url())) await released;
             req.continue();
           });
         },
@@ -298,7 +345,8 @@ export const tests = [
       const after = await waitForState(page, (t) => t.coins >= start.coins + m.coins, 10000, "the stored coins");
       ctx.shared.coins = after.coins;
       ctx.shared.earned = m.coins;
-      await sleep(2000); // the store's write reaches IndexedDB in the background
+      // The store's write reaches IndexedDB in the background (docs/web.md, "Storage").
+      check(await page.evaluate(() => window.Module.catarenaStorage.saved()), "the coins' copy to IndexedDB failed");
       check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
       await page.close();
     },
@@ -310,8 +358,7 @@ export const tests = [
       if (ctx.shared.coins === undefined) throw new Error("needs the autopilot match before it (which failed)");
       if (ctx.shared.earned === 0) ctx.note("the match paid no coins; checks the balance anyway");
       const { page } = await openGame(ctx, "seed=1&test=1");
-      await sleep(500);
-      const s = await state(page);
+      const s = await waitForState(page, (st) => st.frame >= 2, 20000, "the game's first frames");
       ctx.note(`balance ${s.coins} after the reload (${ctx.shared.coins} before)`);
       if (s.coins === ctx.shared.startCoins && ctx.shared.earned > 0) {
         throw new Error(`persistent storage (IDBFS): the balance went back to ${s.coins}`);
@@ -359,8 +406,8 @@ export const tests = [
         { timeout: kFirstFrameMs, polling: 100 }).catch(() => {});
       await waitForHook(page, ctx);
       const s1 = await state(page);
-      await sleep(1000);
-      const s2 = await state(page);
+      const s2 = await waitForState(page, (st) => st.frame > s1.frame + 5, 20000, "the game to run on after the damaged data")
+        .catch(() => state(page));
       ctx.note(`${damaged} stored files damaged; balance ${s2.coins}`);
       check(s2.frame > s1.frame, `the page stopped after the damaged data (frame ${s1.frame} -> ${s2.frame})`);
       check(s2.coins === 0, `balance ${s2.coins} from damaged data (want the default 0)`);
@@ -382,21 +429,19 @@ export const tests = [
         document.dispatchEvent(new Event("visibilitychange"));
       }, hidden);
       const t0 = (await state(page)).gameTime;
-      await sleep(500);
       const shown = await page.evaluate(() => document.visibilityState);
-      check((await state(page)).gameTime > t0, `time does not advance on a visible page (visibilityState ${shown})`);
+      await waitForState(page, (st) => st.gameTime > t0, 10000, `time to advance on a visible page (visibilityState ${shown})`);
       await setHidden(true);
-      await sleep(300);
-      const h1 = await state(page);
-      await sleep(1500);
+      const h1 = await waitForState(page, (st) => st.paused, 10000, "the game to pause while hidden").catch(() => state(page));
+      await animationFrames(page, 30); // the page's frames go on; the game's stand still
       const h2 = await state(page);
       ctx.note(`hidden: game time ${h1.gameTime.toFixed(3)} -> ${h2.gameTime.toFixed(3)}, paused ${h2.paused}`);
       if (h2.gameTime > h1.gameTime && !h2.paused) throw new Error("pausing on a hidden page");
       check(h2.gameTime === h1.gameTime, `game time advanced while hidden: ${h1.gameTime} -> ${h2.gameTime}`);
       check(h2.paused === true, "state().paused is not true while hidden");
       await setHidden(false);
-      await sleep(1500);
-      const v = await state(page);
+      const v = await waitForState(page, (st) => !st.paused && st.gameTime > h2.gameTime, 10000,
+        "the game to run again on a visible page").catch(() => state(page));
       ctx.note(`visible: ${v.gameTime.toFixed(3)}, paused ${v.paused}`);
       check(v.gameTime > h2.gameTime, "game time did not resume on a visible page");
       check(v.paused === false, "state().paused is still true on a visible page");
@@ -409,11 +454,14 @@ export const tests = [
     async run(ctx) {
       // promo-test=1: the build's ffmpeg clip (colour bars, a white square moving along the
       // bottom) and a promo configuration that shows it at every match end.
-      // Real frame times: the autopilot then looks at the end screen for three real
-      // seconds, long enough to look at the panel twice.
-      const { page, log } = await openGame(ctx, "promo-test=1&autopilot=1&seed=5&test=1", { emulate: kMatchViewport });
+      // PLAY pressed with the mouse and no steering: the cat runs off the platform and the
+      // end screen stays (nothing presses PLAY AGAIN) for as long as the looks take.
+      const { page, log } = await openGame(ctx, "promo-test=1&seed=5&test=1", { emulate: kMatchViewport });
       const s0 = await state(page);
       check(!s0.promo.visible, "the promo panel is in view in the lobby");
+      await clickButton(page, "BtnStart");
+      if ((await waitForState(page, (t) => t.scene !== "lobby", 15000, "PLAY to leave the lobby")).scene === "guide")
+        await clickButton(page, "BtnCloseGuide");
       const s1 = await waitForState(page, (t) => t.promo.visible && t.promo.playing, kMatchMs,
         "the promo panel playing at the match end");
       const r = s1.promo.picture;
@@ -421,13 +469,20 @@ export const tests = [
         r.y + r.height <= s1.canvas.height + 1, `the promo picture is not on the page: ${JSON.stringify(r)}`);
       const clip = { x: r.x, y: r.y, width: r.width, height: r.height };
       const shotA = await page.screenshot({ type: "png", clip });
-      await sleep(400);
-      const shotB = await page.screenshot({ type: "png", clip });
-      const s2 = await state(page);
+      // Looked at again as new video frames reach the panel, until the square has moved,
+      // for up to 30 s.
+      let shotB, s2 = s1, changed = 0, looks = 0;
+      const deadline = Date.now() + 30000;
+      do {
+        s2 = await waitForState(page, (t) => t.promo.framesShown > s2.promo.framesShown || !t.promo.visible, 10000,
+          "a new video frame on the panel").catch(() => state(page));
+        shotB = await page.screenshot({ type: "png", clip });
+        changed = await changedPixels(ctx.browser, shotA, shotB);
+        looks++;
+      } while (changed < 50 && s2.promo.visible && Date.now() < deadline);
       const colours = await colourCount(ctx.browser, shotB);
-      const changed = await changedPixels(ctx.browser, shotA, shotB);
       ctx.note(`promo frames ${s1.promo.framesShown} -> ${s2.promo.framesShown}, ${colours} colours, ` +
-        `${changed} pixels changed between two looks`);
+        `${changed} pixels changed after ${looks} looks`);
       check(s2.promo.visible, "the promo panel left the view before it could be looked at twice");
       check(s2.promo.framesShown > s1.promo.framesShown,
         `no video frame reached the panel (${s1.promo.framesShown} -> ${s2.promo.framesShown})`);

@@ -134,12 +134,21 @@ float UiLayout::LineWidth(const Text& text, int pixelSize) {
   return m.width;
 }
 
-void UiLayout::Build(Engine& engine, Vec2 screenSize) {
+namespace {
+float Clamped(float inset, float length) {
+  return inset > 0 ? std::min(inset, length / 3.0f) : 0.0f; // NaN too
+}
+} // namespace
+
+void UiLayout::Build(Engine& engine, Vec2 screenSize, const UiInsets& insets) {
   const double now = engine.time().unscaledTime();
   const float dt = lastBuild_ < 0.0 ? 0.0f : std::clamp(static_cast<float>(now - lastBuild_), 0.0f, 0.1f);
   lastBuild_ = now;
   // Texts of scenes gone leave their entries behind: start afresh now and then.
   if (measured_.size() > 512) measured_.clear();
+  safeArea_ = {
+      {Clamped(insets.left, screenSize.x), Clamped(insets.bottom, screenSize.y)},
+      {screenSize.x - Clamped(insets.right, screenSize.x), screenSize.y - Clamped(insets.top, screenSize.y)}};
   nodes_.clear();
   focus_ = -1;
   labels_.clear();
@@ -148,7 +157,7 @@ void UiLayout::Build(Engine& engine, Vec2 screenSize) {
   for (int s = 0; s < scenes.sceneCount(); ++s) {
     Scene* scene = scenes.GetSceneAt(s);
     if (scene->unloading() || !scene->awake()) continue;
-    for (int r = 0; r < scene->rootCount(); ++r) FindCanvases(*scene->root(r), screenSize);
+    for (int r = 0; r < scene->rootCount(); ++r) FindCanvases(*scene->root(r), safeArea_.size());
   }
   // In sort order, the found order kept among equals: a few canvases, sorted in place
   // (std::stable_sort would take a scratch buffer every frame).
@@ -159,6 +168,7 @@ void UiLayout::Build(Engine& engine, Vec2 screenSize) {
     const float k = canvases_[c].referenceScale;
     Transform t{{0, 0}, {k, k}};
     const UiRect local{{0, 0}, screenSize / k};
+    const UiRect safe{safeArea_.min / k, safeArea_.max / k};
     UiNode root;
     root.object = canvases_[c].object;
     root.rect = {{0, 0}, screenSize};
@@ -167,13 +177,13 @@ void UiLayout::Build(Engine& engine, Vec2 screenSize) {
     nodes_.push_back(root);
     GameObject& o = *canvases_[c].object;
     for (int i = 0; i < o.childCount(); ++i)
-      LayoutTree(*o.GetChild(i), local, t, 1.0f, static_cast<int>(c), false);
+      LayoutTree(*o.GetChild(i), local, safe, t, 1.0f, static_cast<int>(c), false);
   }
   PlaceLabels(dt);
 }
 
-void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT,
-                          float alpha, int canvas, bool label) {
+void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const UiRect& parentSafe,
+                          const Transform& parentT, float alpha, int canvas, bool label) {
   if (!object.activeSelf()) return;
   UiElement* element = object.GetComponent<UiElement>();
   label = label || (element && element->screenPosition);
@@ -185,9 +195,10 @@ void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const T
   if (auto* button = object.GetComponent<Button>(); button && button->pressed) ownScale *= 0.94f;
 
   UiRect local = parentLocal;
+  UiRect safe = parentSafe; // stretched and pass-through nodes hand the safe area on
   Vec2 pivotPoint = parentLocal.center();
   if (element && !element->stretch) {
-    Vec2 anchorPoint = parentLocal.min + element->anchor * parentLocal.size();
+    Vec2 anchorPoint = parentSafe.min + element->anchor * parentSafe.size();
     Vec2 at = anchorPoint + element->position;
     // A screen-placed element keeps its own offset from the point it follows.
     if (element->screenPosition) at = parentT.Inverse(element->screenPoint) + element->position;
@@ -202,6 +213,7 @@ void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const T
     }
     local.min = at - element->pivot * size;
     local.max = local.min + size;
+    safe = local;
     pivotPoint = at;
   } else if (element) {
     pivotPoint = local.min + element->pivot * local.size();
@@ -224,7 +236,7 @@ void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const T
   (label ? labels_ : nodes_).push_back(node);
 
   for (int i = 0; i < object.childCount(); ++i)
-    LayoutTree(*object.GetChild(i), local, t, alpha, canvas, label);
+    LayoutTree(*object.GetChild(i), local, safe, t, alpha, canvas, label);
 }
 
 const UiNode* UiLayout::HitTest(Vec2 point) const {

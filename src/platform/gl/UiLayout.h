@@ -7,6 +7,12 @@
 // Rules: a canvas fills the screen at Canvas::ScaleFor (the reference rectangle
 // fits, the canvas grows along the longer side). The first UiElement on an object
 // gives its rectangle within the parent's (objects without one take the parent's).
+//
+// Safe area: a phone's screen may have a notch, rounded corners and a gesture bar
+// (the insets). The reference rectangle then fits the safe area, and whatever is
+// placed by its anchor (buttons, counters, cards) sits inside the safe area; a
+// stretched element (a screen, a shade, a backdrop) still fills the whole screen,
+// and its children are again anchored inside the safe area.
 // The object's local scale (x, y) and an AnimationSwitch's scale shrink or grow the
 // rectangle and its children about the pivot; the switch's alpha fades the subtree.
 // A pressed button shrinks a little.
@@ -39,6 +45,17 @@ class Text;
 
 namespace gl {
 
+// How an input field lays out its text, as parts of the field's height: the text's size
+// and the padding at each side (the renderer draws by these, and the page's own input
+// over a field matches them).
+constexpr float kFieldTextOfHeight = 0.46f;
+constexpr float kFieldPadOfHeight = 0.3f;
+
+// How far the safe area lies inside each edge of the screen, in screen pixels.
+struct UiInsets {
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct UiNode {
   GameObject* object = nullptr;
   UiElement* layout = nullptr; // null: pass-through node
@@ -55,10 +72,13 @@ public:
   using LineMeasure = std::function<float(const std::string& text, int pixelSize, bool bold)>;
   void SetLineMeasure(LineMeasure measure) { measure_ = std::move(measure); }
 
-  // Rebuilds the node list for a screen of `screenSize` pixels. Name plates move on by
-  // the unscaled time since the last build.
-  void Build(Engine& engine, Vec2 screenSize);
+  // Rebuilds the node list for a screen of `screenSize` pixels whose safe area lies
+  // `insets` inside its edges (each at most a third of the screen, so junk values
+  // leave a usable screen). Name plates move on by the unscaled time since the last build.
+  void Build(Engine& engine, Vec2 screenSize, const UiInsets& insets = {});
   const std::vector<UiNode>& nodes() const { return nodes_; }
+  // The safe area of the last Build, in screen pixels.
+  const UiRect& safeArea() const { return safeArea_; }
 
   // Topmost node under `point` that takes presses (raycastTarget or an input
   // field), or null.
@@ -95,6 +115,7 @@ private:
     float width = 0;
   };
   std::vector<UiNode> nodes_;
+  UiRect safeArea_;
   int focus_ = -1;             // index in nodes_
   std::vector<UiNode> labels_; // scratch: label nodes until they are placed first
   std::vector<CanvasRoot> canvases_;
@@ -106,8 +127,10 @@ private:
   double lastBuild_ = -1.0;                                // unscaled seconds
 
   void FindCanvases(GameObject& object, Vec2 screenSize);
-  void LayoutTree(GameObject& object, const UiRect& parentLocal, const Transform& parentT, float alpha,
-                  int canvas, bool label);
+  // `parentSafe`: the part of the parent's rectangle its children are anchored in
+  // (the safe area's, for stretched parents), in the same space as `parentLocal`.
+  void LayoutTree(GameObject& object, const UiRect& parentLocal, const UiRect& parentSafe,
+                  const Transform& parentT, float alpha, int canvas, bool label);
   // The width of a fitted text's line in screen pixels; negative when it cannot be measured.
   float LineWidth(const Text& text, int pixelSize);
   // Keeps the plates apart, drops the labels that meet the interface and puts the

@@ -491,14 +491,17 @@ void UiRenderer::DrawInputField(const InputField& field, const UiNode& node, con
                                 double time) {
   const float h = node.rect.size().y;
   Rect(node.rect, node.rect, atlas_.whiteUv(), atlas_.whiteUv(), color, h * 0.3f, true);
-  const float pad = h * 0.3f;
+  const float pad = h * kFieldPadOfHeight;
   // Whole pixels, so a glyph cut at its edge leaves no half-covered column outside.
   const UiRect room{{std::round(node.rect.min.x + pad), node.rect.min.y},
                     {std::round(node.rect.max.x - pad), node.rect.max.y}};
   const bool empty = field.text.empty() && field.composition.empty();
-  TextStyle style{h * 0.46f, TextAlign::Left,
-                  true,      empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade),
-                  Vec4(0),   false};
+  TextStyle style{h * kFieldTextOfHeight,
+                  TextAlign::Left,
+                  true,
+                  empty ? Vec4(0.45f, 0.45f, 0.52f, fade) : Vec4(0.2f, 0.2f, 0.28f, fade),
+                  Vec4(0),
+                  false};
   const int px = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 4, 256);
   const float roomWidth = std::max(0.0f, room.size().x);
   fonts_.TrimShapes();
@@ -541,8 +544,11 @@ void UiRenderer::DrawInputField(const InputField& field, const UiNode& node, con
 void UiRenderer::DrawToasts(const UiLayout& layout, Vec2 screen, double time,
                             const sdl::ToastOverlay* toasts) {
   if (toasts && !toasts->empty()) {
-    const float k = Canvas::ScaleFor(screen, {960, 540});
-    float bottom = std::round(56.0f * k);
+    // Inside the safe area, as the interface is (a layout never built has none).
+    const UiRect safe = layout.safeArea().size().x > 0 ? layout.safeArea() : UiRect{{0, 0}, screen};
+    const float k = Canvas::ScaleFor(safe.size(), {960, 540});
+    const float middle = safe.center().x;
+    float bottom = std::round(safe.min.y + 56.0f * k);
     buttonBoxes_.clear();
     for (const UiNode& node : layout.nodes())
       if (node.layout && node.alpha > 0.01f && node.object->GetComponent<Button>())
@@ -554,9 +560,8 @@ void UiRenderer::DrawToasts(const UiLayout& layout, Vec2 screen, double time,
       const int px = std::max(8, static_cast<int>(std::lround(21.0f * k)));
       const float w = MeasureLine(it->text, px, true) + 40.0f * k;
       const float h = 44.0f * k;
-      bottom = std::round(sdl::ToastOverlay::ClearOf(bottom, screen.x * 0.5f, w, h, buttonBoxes_, 10.0f * k));
-      const UiRect pill{{std::round(screen.x * 0.5f - w * 0.5f), bottom},
-                        {std::round(screen.x * 0.5f + w * 0.5f), bottom + h}};
+      bottom = std::round(sdl::ToastOverlay::ClearOf(bottom, middle, w, h, buttonBoxes_, 10.0f * k));
+      const UiRect pill{{std::round(middle - w * 0.5f), bottom}, {std::round(middle + w * 0.5f), bottom + h}};
       Rect(pill, pill, atlas_.whiteUv(), atlas_.whiteUv(), Vec4(0.13f, 0.13f, 0.18f, 0.85f * a), h * 0.5f,
            true);
       TextStyle style{static_cast<float>(px), TextAlign::Center, true, Vec4(1, 1, 1, a), Vec4(0), false};

@@ -34,6 +34,8 @@ public:
   bool OpenURL(std::string_view url) override;
   void SetKeepRunningInBackground(bool keep) override { keepRunning_ = keep; }
   bool keepRunningInBackground() const { return keepRunning_; }
+  // SDL keeps the screen saver off while the game's window is open.
+  void KeepScreenAwake(bool) override {}
   bool HasLaunchIntentForPackage(std::string_view packageId) override;
   void LaunchPackage(std::string_view packageId) override;
   void ScheduleNotification(const NotificationRequest& request) override;

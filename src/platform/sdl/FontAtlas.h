@@ -33,8 +33,8 @@ public:
   // One line shaped; the reference holds until TrimShapes.
   const ShapedLine& Shape(std::string_view text, int pixelSize, bool bold);
   void TrimShapes(size_t keep = 1024) { shaper_.Trim(keep); }
-  // Missing font files are looked for again and every line is shaped anew, so text
-  // drawn as boxes picks up a font that has arrived since.
+  // Missing font files are looked for again, changed ones read again, and every line
+  // is shaped anew, so text drawn as boxes picks up a font that has arrived since.
   void FontsAdded() {
     faces_.ForgetMissing();
     shaper_.Trim(0);

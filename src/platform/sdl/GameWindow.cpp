@@ -126,12 +126,16 @@ void GameWindow::Attach(Engine& engine) {
   engine.SetScreenSize(drawableSize());
   engine.pollHook = [this] { Poll(); };
   engine.renderHook = [this] { Render(); };
+  engine.pauseHook = [this](bool paused) {
+    if (paused) input_->LetGo();
+  };
 }
 
 void GameWindow::Detach() {
   if (!engine_) return;
   engine_->pollHook = nullptr;
   engine_->renderHook = nullptr;
+  engine_->pauseHook = nullptr;
   engine_ = nullptr;
 }
 
@@ -164,12 +168,15 @@ void GameWindow::Poll() {
   engine_->SetScreenSize(drawable);
 }
 
-void GameWindow::WaitWhileMinimized() {
-  if (!engine_) return;
+bool GameWindow::WaitWhileMinimized() {
+  if (!engine_) return false;
   SDL_Event e;
+  bool waited = false;
   while (input_->minimized() && !engine_->quitRequested()) {
+    waited = true;
     if (SDL_WaitEventTimeout(&e, 200)) input_->OnEvent(e, *layout_, windowSize(), drawableSize());
   }
+  return waited;
 }
 
 void GameWindow::Render() {
@@ -178,7 +185,11 @@ void GameWindow::Render() {
   const Vec2 size = drawableSize();
   const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
   scene_->Render(*engine_, w, h, cost_.scene);
-  layout_->Build(*engine_, size);
+  const Vec2 win = windowSize();
+  const Vec2 k{win.x > 0 ? size.x / win.x : 1.0f, win.y > 0 ? size.y / win.y : 1.0f};
+  layout_->Build(
+      *engine_, size,
+      {safeInsets_.left * k.x, safeInsets_.top * k.y, safeInsets_.right * k.x, safeInsets_.bottom * k.y});
   layout_->MarkFocus(input_->focusedButton(*layout_, size));
   const double now = engine_->time().unscaledTime();
   toasts_->Update(now);

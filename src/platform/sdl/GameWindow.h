@@ -4,6 +4,7 @@
 // Engine through its poll and render hooks. One per process.
 #include "platform/gl/GlResources.h"
 #include "platform/gl/SceneRenderer.h"
+#include "platform/gl/UiLayout.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/maths.h"
 #include "platform/sdl/WindowGeometry.h"
@@ -21,7 +22,6 @@ class Mesh;
 
 namespace gl {
 class GlResources;
-class UiLayout;
 } // namespace gl
 
 namespace sdl {
@@ -67,8 +67,9 @@ public:
 
   // Shows the frame drawn by the last render hook.
   void Present();
-  // Blocks on events while the app is minimised; returns at once otherwise.
-  void WaitWhileMinimized();
+  // Blocks on events while the app is minimised; returns at once otherwise. True when
+  // it waited (the time away is not the game's).
+  bool WaitWhileMinimized();
   bool minimized() const;
   // Writes the frame drawn by the last render hook (call before Present).
   bool SaveScreenshot(const std::filesystem::path& file) const;
@@ -85,6 +86,11 @@ public:
   void SaveGeometry(Store& store);
 
   Vec2 drawableSize() const;
+  // The window's size in the units of its events (a page's CSS pixels).
+  Vec2 windowSize() const;
+  // Where the screen's safe area lies inside the window's edges, in window units (CSS
+  // pixels in a page; a desktop window has none): the interface is laid out inside it.
+  void SetSafeAreaInsets(const gl::UiInsets& insets) { safeInsets_ = insets; }
   ToastOverlay& toasts() { return *toasts_; }
   const FrameCost& lastFrame() const { return cost_; }
   // The UI renderer (text measuring and fitting for tests and tools); null before Open.
@@ -93,9 +99,13 @@ public:
   FontAtlas* fonts() { return fonts_.get(); }
   // The interface as the last frame laid it out (what a press lands on); null before Open.
   const gl::UiLayout* layout() const { return layout_.get(); }
+  // The window's input (pointers, keys, the focused field); null before Attach.
+  SdlInput* input() { return input_.get(); }
   // What the context has created so far (programs, meshes, textures): a replay adds none.
   const gl::GpuObjectCounts& gpuObjects() const;
   int msaaSamples() const;
+  // SDL's window (the page follows its shown and hidden events); null before Open.
+  SDL_Window* sdlWindow() const { return window_; }
 
 private:
   SDL_Window* window_ = nullptr;
@@ -109,6 +119,7 @@ private:
   std::unique_ptr<ToastOverlay> toasts_;
   std::unique_ptr<SdlInput> input_;
   FrameCost cost_;
+  gl::UiInsets safeInsets_;
   bool sdlStarted_ = false;
   int frames_ = 0;
   bool padsStarted_ = false;
@@ -116,7 +127,6 @@ private:
 
   void Poll();
   void Render();
-  Vec2 windowSize() const;
   // Where the window is: the outer corner of its frame (as WindowGeometry keeps it) and
   // the picture's size.
   WindowRect OuterRect() const;

@@ -13,9 +13,14 @@ void HeldSteering::SetKey(Key key, bool held) {
     keys_ &= ~static_cast<unsigned>(key);
 }
 
-void HeldSteering::SetStick(int axisX, int axisY) {
-  auto norm = [](int v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); };
-  stick_ = {norm(axisX), -norm(axisY)};
+namespace {
+float Norm(int v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
+} // namespace
+
+void HeldSteering::SetStick(int axisX, int axisY) { stick_ = {Norm(axisX), -Norm(axisY)}; }
+
+bool HeldSteering::Leans(int axisX, int axisY) {
+  return glm::length(Vec2(Norm(axisX), Norm(axisY))) > kDeadZone;
 }
 
 Vec2 HeldSteering::direction() const {

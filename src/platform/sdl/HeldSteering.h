@@ -17,6 +17,8 @@ public:
   void SetKey(Key key, bool held);
   // Raw SDL axis values (-32768..32767, y down as SDL reports them).
   void SetStick(int axisX, int axisY);
+  // Whether a stick at these raw values leans past the dead zone.
+  static bool Leans(int axisX, int axisY);
   // Drops everything held (the window lost focus or went to the background).
   void Release(Input& input);
 

@@ -7,8 +7,24 @@
 
 #include <cstring>
 
+namespace {
+SDL_Surface* LoadSurface(const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
+  // The page's images are PNGs (the flags): IMG_Load would link every loader SDL_image
+  // has (SVG, XCF, XPM, TGA, ...) into the page's wasm for nothing.
+  SDL_RWops* in = SDL_RWFromFile(file.string().c_str(), "rb");
+  if (!in) return nullptr;
+  SDL_Surface* s = IMG_isPNG(in) ? IMG_LoadPNG_RW(in) : nullptr;
+  SDL_RWclose(in);
+  return s;
+#else
+  return IMG_Load(file.string().c_str());
+#endif
+}
+} // namespace
+
 std::shared_ptr<Texture> DecodeImageFile(const std::filesystem::path& file) {
-  SDL_Surface* s = IMG_Load(file.string().c_str());
+  SDL_Surface* s = LoadSurface(file);
   if (!s) return nullptr;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(s);

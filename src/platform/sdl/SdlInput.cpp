@@ -42,30 +42,30 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
     break;
   case SDL_MOUSEBUTTONDOWN:
     if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-      PointerDown(mouse(e.button.x, e.button.y), layout);
+      PointerPressed(true, 0, mouse(e.button.x, e.button.y), layout, drawable);
     break;
   case SDL_MOUSEMOTION:
-    if (e.motion.which != SDL_TOUCH_MOUSEID) PointerMove(mouse(e.motion.x, e.motion.y), layout, finger_ >= 0);
+    if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+    if (const int slot = FindPointer(true, 0); slot >= 0)
+      PointerMove(slot, mouse(e.motion.x, e.motion.y), layout);
+    Hover(mouse(e.motion.x, e.motion.y), layout);
     break;
   case SDL_MOUSEBUTTONUP:
-    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
-      PointerUp(mouse(e.button.x, e.button.y), layout);
+    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+      if (const int slot = FindPointer(true, 0); slot >= 0)
+        PointerUp(slot, mouse(e.button.x, e.button.y), layout, drawable);
     break;
   case SDL_FINGERDOWN:
-    if (finger_ < 0 && !pointerDown_) {
-      finger_ = static_cast<long long>(e.tfinger.fingerId);
-      PointerDown(finger(e.tfinger.x, e.tfinger.y), layout);
-    }
+    PointerPressed(false, static_cast<long long>(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y),
+                   layout, drawable);
     break;
   case SDL_FINGERMOTION:
-    if (static_cast<long long>(e.tfinger.fingerId) == finger_)
-      PointerMove(finger(e.tfinger.x, e.tfinger.y), layout, false);
+    if (const int slot = FindPointer(false, static_cast<long long>(e.tfinger.fingerId)); slot >= 0)
+      PointerMove(slot, finger(e.tfinger.x, e.tfinger.y), layout);
     break;
   case SDL_FINGERUP:
-    if (static_cast<long long>(e.tfinger.fingerId) == finger_) {
-      PointerUp(finger(e.tfinger.x, e.tfinger.y), layout);
-      finger_ = -1;
-    }
+    if (const int slot = FindPointer(false, static_cast<long long>(e.tfinger.fingerId)); slot >= 0)
+      PointerUp(slot, finger(e.tfinger.x, e.tfinger.y), layout, drawable);
     break;
   case SDL_TEXTINPUT:
     if (InputField* field = focused_.get()) field->composition.clear();
@@ -108,50 +108,111 @@ void SdlInput::EndPoll() {
   if (InputField* field = focused_.get()) engine_.QueueTextEdit(field, pendingText_);
 }
 
-void SdlInput::PointerDown(Vec2 p, const gl::UiLayout& layout) {
-  pointerDown_ = true;
+int SdlInput::FindPointer(bool mouse, long long finger) const {
+  for (size_t i = 0; i < pointers_.size(); ++i) {
+    const Pointer& p = pointers_[i];
+    if (p.down && p.mouse == mouse && (mouse || p.finger == finger)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int SdlInput::FreeSlot() const {
+  for (size_t i = 0; i < pointers_.size(); ++i)
+    if (!pointers_[i].down) return static_cast<int>(i);
+  return -1;
+}
+
+void SdlInput::PointerPressed(bool isMouse, long long finger, Vec2 p, const gl::UiLayout& layout,
+                              Vec2 drawable) {
+  // Down again without an up between: its release went missing (outside the window).
+  if (const int stale = FindPointer(isMouse, finger); stale >= 0) PointerUp(stale, p, layout, drawable);
+  const int slot = FreeSlot();
+  if (slot < 0) return;
+  Pointer& pointer = pointers_[static_cast<size_t>(slot)];
+  pointer.mouse = isMouse;
+  pointer.finger = finger;
+  PointerDown(slot, p, layout);
+}
+
+void SdlInput::PointerDown(int slot, Vec2 p, const gl::UiLayout& layout) {
+  Pointer& pointer = pointers_[static_cast<size_t>(slot)];
+  pointer.down = true;
   buttonFocus_.Clear(); // the pointer is in use: no focus ring in its way
   InputField* field = layout.InputFieldAt(p);
   if (focused_.get() != field) Focus(field);
   if (field) return;
-  if (const gl::UiNode* hit = layout.HitTest(p)) {
+  if (layout.HitTest(p)) {
+    // The UI takes the press: a button is pressed, anything else just stops it there.
     if (Button* b = layout.ButtonAt(p)) {
-      pressed_ = b;
+      pointer.pressed = b;
+      pointer.over = true;
       b->pressed = true;
     }
-    (void)hit;
     return;
   }
-  dragging_ = true;
+  if (steering_ >= 0) return; // another pointer steers already
+  steering_ = slot;
   dragStart_ = p;
+  held_.Apply(engine_.input(), p, true); // the pointer owns the gesture now
   engine_.input().Drag(p, p);
 }
 
-void SdlInput::PointerMove(Vec2 p, const gl::UiLayout& layout, bool hoverOnly) {
-  if (!hoverOnly && dragging_) engine_.input().Drag(p, dragStart_);
+void SdlInput::PointerMove(int slot, Vec2 p, const gl::UiLayout& layout) {
+  if (slot == steering_) engine_.input().Drag(p, dragStart_);
+  Pointer& pointer = pointers_[static_cast<size_t>(slot)];
+  if (Button* b = pointer.pressed.get()) {
+    pointer.over = layout.ButtonAt(p) == b;
+    RefreshPressed(b);
+  }
+}
+
+void SdlInput::Hover(Vec2 p, const gl::UiLayout& layout) {
   Button* over = layout.ButtonAt(p);
   if (Button* old = hovered_.get(); old && old != over) old->hovered = false;
   hovered_ = over;
   if (over) over->hovered = true;
-  if (Button* b = pressed_.get()) b->pressed = over == b;
 }
 
-void SdlInput::PointerUp(Vec2 p, const gl::UiLayout& layout) {
-  pointerDown_ = false;
-  if (Button* b = pressed_.get()) {
-    b->pressed = false;
+void SdlInput::PointerUp(int slot, Vec2 p, const gl::UiLayout& layout, Vec2 drawable) {
+  Pointer& pointer = pointers_[static_cast<size_t>(slot)];
+  Button* b = pointer.pressed.get();
+  pointer = Pointer{};
+  if (b) {
     if (layout.ButtonAt(p) == b) engine_.QueueClick(b);
+    RefreshPressed(b);
   }
-  pressed_.reset();
-  if (dragging_) {
-    dragging_ = false;
+  if (slot == steering_) {
+    steering_ = -1;
     engine_.input().EndDrag();
+    held_.Apply(engine_.input(), drawable, false); // keys still held steer again
+  }
+}
+
+void SdlInput::RefreshPressed(Button* button) {
+  bool pressed = false;
+  for (const Pointer& p : pointers_)
+    if (p.down && p.over && p.pressed.get() == button) pressed = true;
+  button->pressed = pressed;
+}
+
+void SdlInput::ReleasePointers() {
+  if (steering_ >= 0) engine_.input().EndDrag();
+  steering_ = -1;
+  for (Pointer& p : pointers_) {
+    if (Button* b = p.pressed.get()) b->pressed = false;
+    p = Pointer{};
   }
 }
 
 void SdlInput::Focus(InputField* field) {
+  if (focusing_) return;
+  focusing_ = true;
+  InputField* old = focused_.get();
+  // The entry hands in what it still holds for the field being left (a word a phone's
+  // keyboard was composing), so it is the field's last edit.
+  if (entry_ && old != field) entry_->FocusMoved(old, field);
   if (pendingEdit_) EndPoll();
-  if (InputField* old = focused_.get()) {
+  if (old) {
     old->focused = false;
     old->composition.clear();
   }
@@ -163,6 +224,23 @@ void SdlInput::Focus(InputField* field) {
   } else {
     SDL_StopTextInput();
   }
+  focusing_ = false;
+}
+
+void SdlInput::FocusField(InputField* field) {
+  if (focused_.get() != field) Focus(field);
+}
+
+std::string_view SdlInput::EnterText(std::string_view value, std::string_view composition) {
+  InputField* field = focused_.get();
+  if (!field) return {};
+  pendingText_.assign(value);
+  // Cut between whole characters, as typed text is.
+  if (field->characterLimit > 0 && Utf8Length(pendingText_) > field->characterLimit)
+    pendingText_.resize(GraphemePrefix(pendingText_, field->characterLimit));
+  pendingEdit_ = true;
+  field->composition.assign(composition);
+  return pendingText_;
 }
 
 void SdlInput::EditFocused(const std::string& appended, bool backspace) {
@@ -186,17 +264,16 @@ void SdlInput::EditFocused(const std::string& appended, bool backspace) {
 void SdlInput::SetMinimized(bool minimized) {
   if (minimized == minimized_) return;
   minimized_ = minimized;
-  if (minimized) {
-    // A drag or press in progress ends with the focus.
-    if (dragging_) engine_.input().EndDrag();
-    dragging_ = false;
-    held_.Release(engine_.input());
-    if (Button* b = pressed_.get()) b->pressed = false;
-    pressed_.reset();
-    pointerDown_ = false;
-    finger_ = -1;
-  }
-  engine_.PauseApp(minimized);
+  // Let go here too: the window's pause hook does it for every reason, but the input
+  // also stands alone (its tests have no window).
+  if (minimized) LetGo();
+  engine_.SetPaused(PauseReason::Background, minimized);
+}
+
+void SdlInput::LetGo() {
+  // Drags and presses in progress end with the focus.
+  ReleasePointers();
+  held_.Release(engine_.input());
 }
 
 void SdlInput::OnKey(const SDL_Event& e, const gl::UiLayout& layout, Vec2 drawable) {
@@ -235,7 +312,7 @@ void SdlInput::OnKey(const SDL_Event& e, const gl::UiLayout& layout, Vec2 drawab
   default:
     return;
   }
-  held_.Apply(engine_.input(), drawable, dragging_);
+  held_.Apply(engine_.input(), drawable, steering_ >= 0);
 }
 
 void SdlInput::OnPad(const SDL_Event& e, const gl::UiLayout& layout, Vec2 drawable) {
@@ -255,20 +332,14 @@ void SdlInput::OnPad(const SDL_Event& e, const gl::UiLayout& layout, Vec2 drawab
       if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
         SDL_GameControllerClose(*it);
         pads_.erase(it);
-        held_.SetStick(0, 0);
-        held_.Apply(engine_.input(), drawable, dragging_);
+        ReadSticks(drawable); // another pad may still be steering
         break;
       }
     return;
-  case SDL_CONTROLLERAXISMOTION: {
-    if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
-    SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.caxis.which);
-    if (!pad) return;
-    held_.SetStick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
-                   SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
-    held_.Apply(engine_.input(), drawable, dragging_);
+  case SDL_CONTROLLERAXISMOTION:
+    if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+      ReadSticks(drawable);
     return;
-  }
   case SDL_CONTROLLERBUTTONDOWN:
     switch (e.cbutton.button) {
     case SDL_CONTROLLER_BUTTON_A:
@@ -299,6 +370,21 @@ void SdlInput::OnPad(const SDL_Event& e, const gl::UiLayout& layout, Vec2 drawab
   default:
     return;
   }
+}
+
+void SdlInput::ReadSticks(Vec2 drawable) {
+  int x = 0, y = 0;
+  for (SDL_GameController* pad : pads_) {
+    const int px = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    const int py = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    if (HeldSteering::Leans(px, py)) {
+      x = px;
+      y = py;
+      break;
+    }
+  }
+  held_.SetStick(x, y);
+  held_.Apply(engine_.input(), drawable, steering_ >= 0);
 }
 
 void SdlInput::PressButton(ButtonShortcut shortcut, bool focusFirst, const gl::UiLayout& layout,

@@ -1,6 +1,8 @@
 #include "platform/web/PageStorage.h"
 
+#include "platform/device.h"
 #include "platform/store.h"
+#include "platform/web/PagePlatform.h"
 
 #include <emscripten.h>
 
@@ -12,11 +14,7 @@ namespace {
 
 Store* persisted = nullptr; // the page's one store, for the measuring probe below
 
-void RequestCopy() {
-  EM_ASM({
-    if (Module.catarenaPersist) Module.catarenaPersist();
-  });
-}
+void RequestCopy() { catarena_storage_copy(); }
 
 } // namespace
 
@@ -24,6 +22,11 @@ void PersistStoreWrites(Store& store) {
   persisted = &store;
   store.SetWriteListener(RequestCopy);
   RequestCopy();
+}
+
+void TellReadBackProblems(Device& device) {
+  char said[256];
+  if (catarena_storage_report(said, sizeof said) > 0) device.ShowToast(said);
 }
 
 } // namespace web

@@ -3,6 +3,8 @@
 #include "platform/log.h"
 #include "platform/sdl/Locale.h"
 #include "platform/sdl/ToastOverlay.h"
+#include "platform/web/PagePlatform.h"
+#include "platform/web/PageScreen.h"
 
 #include <emscripten.h>
 
@@ -18,6 +20,8 @@ void WebDevice::Vibrate(int milliseconds) {
       milliseconds);
 }
 
+void WebDevice::KeepScreenAwake(bool awake) { catarena_screen_keep_awake(awake ? 1 : 0); }
+
 bool WebDevice::IsNetworkReachable() {
   return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
 }
@@ -30,12 +34,12 @@ bool WebDevice::OpenURL(std::string_view url) {
     spdlog::warn("device: refused to open '{}'", LogSafe(link));
     return false;
   }
-  // A blocked pop-up answers null.
-  return EM_ASM_INT({ return window.open(UTF8ToString($0), "_blank", "noopener") ? 1 : 0; }, link.c_str()) !=
-         0;
+  // A window that opened is a success; a blocked pop-up is not.
+  return catarena_page_open_url(link.c_str()) != 0;
 }
 
 void WebDevice::ScheduleNotification(const NotificationRequest& request) {
+  ++notificationsAsked_;
   if (notificationsLogged_) return;
   notificationsLogged_ = true;
   spdlog::info("device: notifications are not available in a page ('{}' not scheduled)",
