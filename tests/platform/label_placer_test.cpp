@@ -12,6 +12,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kW = 100, kH = 30; // a plate of a usual name, screen pixels at scale 1
+// The most a plate may move in a frame and still read as gliding, not jumping.
+constexpr float kMostStep = 3.0f;
 
 gl::Plate PlateAt(Vec2 center, int rank, float depth) {
   gl::Plate p;
@@ -44,7 +46,6 @@ float RunFrames(std::vector<gl::Plate>& plates, int frames) {
 
 TEST(LabelPlacer, MeetingPlatesPartAndTheOneThatOutranksKeepsItsPlace) {
   const gl::PlacerSettings s;
-  const float mostPerFrame = s.speed * kDt + 1e-3f;
   struct Case {
     const char* what;
     gl::Plate a, b;
@@ -64,7 +65,7 @@ TEST(LabelPlacer, MeetingPlatesPartAndTheOneThatOutranksKeepsItsPlace) {
     std::vector<gl::Plate> plates{c.a, c.b};
     const float step = RunFrames(plates, 90);
     const gl::Plate &a = plates[0], &b = plates[1];
-    EXPECT_LE(step, mostPerFrame) << "a plate jumped";
+    EXPECT_LE(step, kMostStep) << "a plate jumped";
     EXPECT_EQ(OverlapArea(a.placed(), b.placed()), 0.0f) << "still overlapping";
     if (c.aStays) {
       EXPECT_EQ(a.nudge, Vec2(0, 0));
@@ -151,7 +152,7 @@ TEST(LabelPlacer, AWanderingCrowdOverlapsFarLessWithoutJitter) {
   }
   ASSERT_GT(home, 0.0);
   EXPECT_LT(placed, home * 0.3) << "placed " << placed << " at home " << home;
-  EXPECT_LE(largest, gl::PlacerSettings{}.speed * kDt + 1e-3f);
+  EXPECT_LE(largest, kMostStep) << "a plate jumped";
 }
 
 // A crowd standing still comes to rest: the plates stop moving.

@@ -54,6 +54,19 @@ double TotalOverlap(const Plates& plates) {
   return total;
 }
 
+// How far the plates drawn in both frames moved beside their points between them (a
+// plate whose box changed size, e.g. a name hidden when its cat fell, did not move).
+float LargestStep(const Plates& was, const Plates& now) {
+  float largest = 0;
+  for (const auto& [plate, shot] : now) {
+    auto before = was.find(plate);
+    if (before == was.end() || glm::length(shot.box.size() - before->second.box.size()) > 0.5f) continue;
+    const Vec2 step = (shot.box.center() - shot.point) - (before->second.box.center() - before->second.point);
+    largest = std::max(largest, glm::length(step));
+  }
+  return largest;
+}
+
 // The player's name is drawn in a warm yellow: bright red and green, little blue.
 bool NameYellow(const uint8_t* p) { return p[0] >= 235 && p[1] >= 195 && p[1] <= 235 && p[2] <= 120; }
 
@@ -193,16 +206,7 @@ TEST_F(RenderCrowd, PlatesPartSmoothlyAndThePlayersNameAndRingStayOnTop) {
   for (size_t f = 0; f < placed.size(); ++f) {
     piledOverlap += TotalOverlap(piled[f]);
     placedOverlap += TotalOverlap(placed[f]);
-    if (f == 0) continue;
-    // How far a plate moved between frames beside its point (a plate whose box changed
-    // size, e.g. a name hidden when its cat fell, did not move).
-    for (const auto& [plate, now] : placed[f]) {
-      auto before = placed[f - 1].find(plate);
-      if (before == placed[f - 1].end() || glm::length(now.box.size() - before->second.box.size()) > 0.5f)
-        continue;
-      const Vec2 step = (now.box.center() - now.point) - (before->second.box.center() - before->second.point);
-      largestStep = std::max(largestStep, glm::length(step));
-    }
+    if (f > 0) largestStep = std::max(largestStep, LargestStep(placed[f - 1], placed[f]));
   }
   ASSERT_GT(piledOverlap, 0.0) << "no crowd to part";
   EXPECT_LT(placedOverlap, piledOverlap * 0.35) << "placed " << placedOverlap << ", piled " << piledOverlap;
@@ -225,7 +229,16 @@ TEST_F(RenderCrowd, PlatesPartSmoothlyAndThePlayersNameAndRingStayOnTop) {
   for (int i = 0; i < 4; ++i)
     bots->GetChild(i)->GetChild(2)->SetPosition(player->position() +
                                                 Vec3(0.05f * static_cast<float>(i), 0.5f, 0.3f));
-  Frames(30);
+  // They part from the player's by gliding there, as in the crowd.
+  Plates last = before;
+  float landingStep = 0;
+  for (int f = 0; f < 30; ++f) {
+    Frames(1);
+    const Plates now = DrawnPlates();
+    landingStep = std::max(landingStep, LargestStep(last, now));
+    last = now;
+  }
+  EXPECT_LE(landingStep, 5.0f) << "a plate jumped off the player's";
   const Picture piledOn = Frame();
   int yellow = 0, kept = 0;
   double change = 0;
