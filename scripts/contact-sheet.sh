@@ -3,7 +3,7 @@
 # at 1280x720, 2400x1080 and a 720x1280 window, side by side, one sheet per item:
 #   feel-1-hits.png     a bump the player is in, a few frames after it
 #   feel-2-skill.png    the player's skill running
-#   feel-3-crowds.png   the crowd at a match's start, the lobby's attract fight
+#   feel-3-crowds.png   the crowd a second into the match, the lobby's attract fight
 #   feel-4-preview.png  the lobby, the loss screen and the shop (the preview cat)
 #   feel-5-end.png      the loss and the win screens
 #   feel-6-sky.png      the match's framing: the crowd and the bump
@@ -67,7 +67,7 @@ echo "contact-sheet: the match of seed $seed: play from frame $play, a bump at $
 # What each shot is: scene, frames (the last one is the picture), actions, seed.
 declare -A scene frames actions shotseed
 add() { scene[$1]=$2; frames[$1]=$3; actions[$1]=$4; shotseed[$1]=$5; }
-add crowd lobby $((play + 12)) "$match" "$seed"
+add crowd lobby $((play + 58)) "$match" "$seed"
 add hit lobby $((hit + 3)) "$match" "$seed"
 add skill lobby $((skill + 12)) "$match" "$seed"
 add win lobby $((win + 150)) "$match" "$seed"
@@ -110,16 +110,26 @@ wait
 
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 [[ -f $font ]] || font=DejaVu-Sans
+bg='#f4f0e8' ink='#333344'
 for i in $items; do
-  args=()
+  # A row per shot and size, before beside after, each tile as large as its window's
+  # shape allows (a portrait window stands as tall as a landscape one is wide).
+  rows=()
   for s in ${shots[$i]}; do
     for size in "${sizes[@]}"; do
-      args+=(-label "$s ${size/x/×}, before" "$tmp/before/$s-$size.png")
-      args+=(-label "$s ${size/x/×}, after" "$tmp/after/$s-$size.png")
+      w=${size%x*} h=${size#*x}
+      geometry='480x270+6+6'
+      ((h <= w)) || geometry='270x480+6+6'
+      row=$tmp/row-$i-$s-$size.png
+      montage -background "$bg" -fill "$ink" -font "$font" -pointsize 14 \
+        -label "$s ${size/x/×}, before" "$tmp/before/$s-$size.png" \
+        -label "$s ${size/x/×}, after" "$tmp/after/$s-$size.png" \
+        -tile 2x1 -geometry "$geometry" "$row"
+      rows+=("$row")
     done
   done
   sheet=$out/feel-$i-${file[$i]}.png
-  montage -background '#f4f0e8' -fill '#333344' -font "$font" -pointsize 14 -title "${title[$i]}" \
-    "${args[@]}" -tile 2x -geometry '480x270+6+6' -define png:compression-level=9 "$sheet"
+  convert -background "$bg" -fill "$ink" -font "$font" -pointsize 24 -size 984x44 -gravity center \
+    label:"${title[$i]}" "${rows[@]}" -append +repage -depth 8 -define png:compression-level=9 "$sheet"
   echo "catarena: wrote $sheet"
 done
