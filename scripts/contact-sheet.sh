@@ -16,12 +16,14 @@
 #
 # Usage: scripts/contact-sheet.sh BEFORE_BUILD AFTER_BUILD [OUT]
 #   OUT defaults to docs/screenshots; nothing else is written there.
+#   BEFORE_BUILD must play as AFTER_BUILD does (the same seeded hashes: build it from the
+#   commit the feel work started on); the script warns when they differ.
 #   CONTACT_SHEET_ITEMS="3 5"  only these items' sheets (default: 1 to 7)
 #   CONTACT_SHEET_JOBS=N       windows rendering at once (default 3)
 # Needs xvfb-run and ImageMagick's montage (scripts/install-deps.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[[ $# -ge 2 ]] || { sed -n '2,22p' "$0" >&2; exit 2; }
+[[ $# -ge 2 ]] || { sed -n '2,23p' "$0" >&2; exit 2; }
 before=$(readlink -f "$1")
 after=$(readlink -f "$2")
 out=$(readlink -f "${3:-$root/docs/screenshots}")
@@ -35,6 +37,13 @@ done
 command -v xvfb-run >/dev/null || { echo "contact-sheet: xvfb-run is missing (scripts/install-deps.sh)" >&2; exit 1; }
 command -v montage >/dev/null || { echo "contact-sheet: ImageMagick is missing (scripts/install-deps.sh)" >&2; exit 1; }
 mkdir -p "$out"
+# The same actions show the same moment only when both builds play alike: a seeded
+# headless run prints the same hash in both, or the match pictures will differ in play.
+played() { "$1/catarena" sim --frames 3000 --seed 1 2>/dev/null | awk '$NF ~ /^[0-9a-f]+$/ && /hash/ { print $NF }'; }
+hb=$(played "$before") ha=$(played "$after")
+[[ -n $hb && $hb == "$ha" ]] ||
+  echo "contact-sheet: warning: the builds play differently (seeded hashes ${hb:-?} and ${ha:-?}):" \
+    "the match pictures will not show the same moments; make BEFORE_BUILD from the commit the feel work started on" >&2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export SDL_AUDIODRIVER=dummy
