@@ -132,6 +132,13 @@ if command -v xvfb-run >/dev/null && [[ -x "$b/render_bench" ]]; then
   row "window frame, full match, 1280x720, software GL" "${ftms} ms, ${dc:-?} draw calls" "<= 16.7 ms" "$(status "$ftms" "<=" 16.7)"
   va=$(column BM_ViewLayerCost median_added_ms)
   row "  what the cloud sea and the preview cat's stand add to it" "${va} ms" "<= 1 ms" "$(status "$va" "<=" 1)"
+  # The player's ring over the cats and the plates kept apart, against frames without:
+  # the effects of a frame may add 1 ms at most.
+  ma=$(column BM_PlayerMarksCost added_ms)
+  row "window frame: the player's ring and the plates' placing add" "${ma} ms" "<= 1 ms" "$(status "$ma" "<=" 1)"
+  pl=$(column 'BM_PlateLayout/1' median_layout_us); p0=$(column 'BM_PlateLayout/0' median_layout_us)
+  pa=$(column 'BM_PlateLayout/1' allocs_per_frame)
+  row "UI layout, 31 name plates kept apart (left piled)" "${pl} (${p0}) us, ${pa:-?} allocs" "0 allocs" "$(status "${pa:-n/a}" "<=" 0)"
 fi
 # --- the labels' text: 13 names in nine scripts, shaped once, then found each frame
 if [[ -x "$b/text_bench" ]]; then

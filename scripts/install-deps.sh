@@ -25,8 +25,8 @@ PACKAGES=(
   # the UI font chain (src/platform/sdl/font_chain.txt): Noto for the scripts
   # Comfortaa lacks, Droid Sans Fallback (4 MB) for Chinese, Japanese and Korean
   fonts-noto-core fonts-droid-fallback
-  # rendering tests and desktop services
-  xvfb xauth libx11-dev libgl1-mesa-dri glslang-tools ffmpeg
+  # rendering tests and desktop services; ImageMagick composes the contact sheets
+  xvfb xauth libx11-dev libgl1-mesa-dri glslang-tools ffmpeg imagemagick
   # a window manager that draws title bars, and the X tools that move, close and
   # measure windows (tests/cli/window_position.sh)
   openbox wmctrl x11-utils

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 constexpr float kScreenCentreX = 640.0f, kScreenCentreY = 360.0f;
@@ -37,6 +38,35 @@ Button* FindButton(GameObject* root, const char* name) {
   if (!root) return nullptr;
   GameObject* o = root->FindInChildren(name);
   return o ? o->GetComponent<Button>() : nullptr;
+}
+
+void Autopilot::Press(Engine& engine, Button& button) {
+  engine.QueueClick(&button);
+  if (actions_)
+    *actions_ +=
+        "click:" + button.gameObject().name() + "@" + std::to_string(engine.time().frameCount()) + ";";
+}
+
+// The finger at `start + offset`: held and moved as a touch, or, when recording, a
+// mouse pressed again at the centre whenever its whole-pixel offset changes (what the
+// window's "drag" action does: up, down at the centre, moved by the offset).
+void Autopilot::Point(Engine& engine, Vec2 start, Vec2 offset) {
+  if (!actions_) {
+    engine.input().Drag(start + offset, start);
+    dragging_ = true;
+    return;
+  }
+  const Vec2 whole = glm::round(offset);
+  if (whole == pressedOffset_) return;
+  const Vec2 centre = glm::floor(engine.screenSize() * 0.5f);
+  if (dragging_) engine.input().EndDrag();
+  engine.input().Drag(centre, centre);
+  engine.input().Drag(centre + whole, centre);
+  dragging_ = true;
+  pressedOffset_ = whole;
+  *actions_ += "drag:" + std::to_string(static_cast<int>(whole.x)) + "," +
+               std::to_string(static_cast<int>(whole.y)) + "@" + std::to_string(engine.time().frameCount()) +
+               ";";
 }
 
 SceneController* Autopilot::FindController(Engine& engine) const {
@@ -67,7 +97,7 @@ void Autopilot::PressLobby(Engine& engine, SceneController& sc) {
   lobbySince_ = now; // one press, then wait again for the screen to change
   GameObject& root = sc.gameObject();
   const bool guideShown = sc.guideCanvas && sc.guideCanvas->activeSelf();
-  if (Button* b = FindButton(&root, guideShown ? "BtnCloseGuide" : "BtnStart")) engine.QueueClick(b);
+  if (Button* b = FindButton(&root, guideShown ? "BtnCloseGuide" : "BtnStart")) Press(engine, *b);
 }
 
 void Autopilot::Steer(Engine& engine, SceneController& sc) {
@@ -79,15 +109,13 @@ void Autopilot::Steer(Engine& engine, SceneController& sc) {
     // Reaction times vary a little, like a person's.
     nextDecision_ = now + kDecisionSeconds * random_.Range(0.7f, 1.3f);
     if (skillWanted_ && !sc.blockActiveSkill)
-      if (Button* b = FindButton(&sc.gameObject(), "BtnSkill")) engine.QueueClick(b);
+      if (Button* b = FindButton(&sc.gameObject(), "BtnSkill")) Press(engine, *b);
   }
   // The finger stays down and points where the cat should run, measured from the
   // camera's yaw as the drag handler does.
   const float cameraYaw = sc.cameraObj ? maths::EulerAngles(sc.cameraObj->rotation()).y : 0.0f;
   const float a = (headingDegrees_ - cameraYaw) * maths::kDeg2Rad;
-  const Vec2 start{kScreenCentreX, kScreenCentreY};
-  engine.input().Drag(start + kDragPixels * Vec2(std::sin(a), std::cos(a)), start);
-  dragging_ = true;
+  Point(engine, {kScreenCentreX, kScreenCentreY}, kDragPixels * Vec2(std::sin(a), std::cos(a)));
 }
 
 float Autopilot::ChooseHeading(Engine& /*engine*/, SceneController& sc, bool& skill) {

@@ -8,6 +8,7 @@
 #include "platform/random.h"
 
 #include <cstdint>
+#include <string>
 
 class Button;
 class Engine;
@@ -21,6 +22,13 @@ public:
   // Queues this frame's input; call before Engine::Frame.
   void Tick(Engine& engine);
 
+  // Plays as a mouse does in the window's screenshot mode and writes down what it does
+  // there, so a window replays the same match: each press of a button becomes
+  // "click:<name>@<frame>", and the finger becomes a drag pressed at the screen's centre
+  // and moved a whole number of pixels, pressed anew whenever that changes
+  // ("drag:<x>,<y>@<frame>"). Actions are appended to `actions`, separated by ';'.
+  void RecordScreenshotActions(std::string* actions) { actions_ = actions; }
+
   // Seconds between two decisions, like a person's reaction time.
   static constexpr float kDecisionSeconds = 0.12f;
   static constexpr float kDragPixels = 140.0f;
@@ -32,6 +40,11 @@ private:
   float headingDegrees_ = 0;
   bool dragging_ = false;
   bool skillWanted_ = false;
+  std::string* actions_ = nullptr;
+  Vec2 pressedOffset_{1e9f, 1e9f}; // the recorded drag's offset, whole pixels
+
+  void Press(Engine& engine, Button& button);
+  void Point(Engine& engine, Vec2 start, Vec2 offset);
 
   SceneController* FindController(Engine& engine) const;
   void PressLobby(Engine& engine, SceneController& sc);

@@ -10,20 +10,23 @@ namespace {
 const Vec4 kBotNameColor{1.0f, 1.0f, 1.0f, 1.0f};
 const Vec4 kPlayerNameColor{1.0f, 0.86f, 0.3f, 1.0f};
 const Vec4 kOutline{0.1f, 0.1f, 0.16f, 0.85f};
-const Vec4 kGaugeColor{0.45f, 0.85f, 1.0f, 1.0f};
+// The bot's skill gauge is the skill button in small, filling up from below: greyed
+// while the skill cools down, the whole badge lit once the bot may dash.
+const Vec4 kGaugeCooling{0.5f, 0.52f, 0.6f, 0.8f};
+constexpr float kFlagWidth = 24, kFlagGap = 2;
 
-// Name text just above the point its element is placed at, flag to its left.
+// Name text just above the point its element is placed at, with the flag before it; the
+// text is as wide as the name, so the pair stands centred over the point.
 void AddNameBody(GameObject& parent, const Vec4& color, Vec2 anchor, bool onScreen) {
   GameObject* body = parent.CreateChild("Name");
   auto* text = body->AddComponent<Text>();
   text->anchor = anchor;
   text->screenPosition = onScreen;
-  // Left-aligned a little left of the anchor, with the flag just before it, so the
-  // pair sits about centred over the cat for names of usual length.
-  text->align = TextAlign::Left;
-  text->pivot = {0.0f, 0.0f};
-  text->position = {-34, 6};
-  text->size = {140, 24};
+  text->align = TextAlign::Center;
+  text->pivot = {0.5f, 0.0f};
+  text->position = {(kFlagWidth + kFlagGap) * 0.5f, 6};
+  text->size = {140, 24}; // a longer name is cut with dots
+  text->fitToLine = true;
   text->fontSize = 18;
   text->bold = true;
   text->color = color;
@@ -33,8 +36,8 @@ void AddNameBody(GameObject& parent, const Vec4& color, Vec2 anchor, bool onScre
   auto* image = flag->AddComponent<Image>();
   image->anchor = {0.0f, 0.5f};
   image->pivot = {1.0f, 0.5f};
-  image->position = {-2, 0};
-  image->size = {24, 18}; // the flags are 4:3
+  image->position = {-kFlagGap, 0};
+  image->size = {kFlagWidth, 18}; // the flags are 4:3
 }
 
 void Stretch(GameObject& object) {
@@ -48,18 +51,19 @@ std::unique_ptr<GameObject> MakeEnemyNameLabel() {
   auto* element = label->AddComponent<UiPanel>();
   element->screenPosition = true; // placed at its bot's projected anchor
   element->size = {0, 0};
+  label->AddComponent<FloatingLabel>(); // kept clear of the other plates
   label->AddComponent<EnemyName>();
   AddNameBody(*label, kBotNameColor, {0.5f, 0.5f}, false);
 
   GameObject* gauge = label->CreateChild("SkillGauge");
   auto* image = gauge->AddComponent<Image>();
-  image->pivot = {0.5f, 0.0f};
-  image->position = {0, 0};
-  image->size = {48, 5};
-  image->fillMethod = FillMethod::Horizontal;
+  image->sprite = Sprite{"badge_skill"};
+  image->pivot = {0.5f, 1.0f}; // under the name, over the cat's head
+  image->position = {0, 9};
+  image->size = {20, 20};
+  image->fillMethod = FillMethod::Vertical;
   image->fillAmount = 1.0f;
-  image->cornerRadius = 2.5f;
-  image->color = kGaugeColor;
+  image->unfilledColor = kGaugeCooling;
   return label;
 }
 
@@ -75,5 +79,7 @@ std::unique_ptr<GameObject> MakePlayerNameLabel() {
   Stretch(*label);
   label->AddComponent<PlayerName>();
   AddNameBody(*label, kPlayerNameColor, {0.0f, 0.0f}, true);
+  // The player's own plate keeps its place and draws over every bot's.
+  label->GetChild(0)->AddComponent<FloatingLabel>()->rank = 1;
   return label;
 }

@@ -7,14 +7,16 @@
 
 class GameObject;
 
-// One bot label: EnemyName on a point-sized element placed in screen pixels; child 0 the name (Text) with the
-// flag (Image) as its child 0, child 1 the skill gauge (Image, horizontal fill).
+// One bot label: EnemyName on a point-sized element placed in screen pixels (a FloatingLabel plate);
+// child 0 the name (Text) with the flag (Image) as its child 0, child 1 the skill gauge (the skill
+// button's badge, filling from below).
 std::unique_ptr<GameObject> MakeEnemyNameLabel();
 
 // The label holder: a full-canvas panel with GenarateEnemyName using the template
 // above. Its children (made when it is created) are the bot labels.
 std::unique_ptr<GameObject> MakeEnemyNameHolder();
 
-// The player's label: PlayerName on a full-canvas panel; child 0 the name (Text)
-// with the flag as its child 0. The caller sets PlayerName::Player.
+// The player's label: PlayerName on a full-canvas panel; child 0 the name (Text, a
+// FloatingLabel plate that outranks the bots') with the flag as its child 0. The
+// caller sets PlayerName::Player.
 std::unique_ptr<GameObject> MakePlayerNameLabel();

@@ -19,6 +19,7 @@ void EnemyName::OnCreate() { FindParts(); }
 void EnemyName::FindParts() {
   if (element_) return;
   element_ = gameObject().GetComponent<UiElement>();
+  plate_ = gameObject().GetComponent<FloatingLabel>();
   body_ = gameObject().childCount() > 0 ? gameObject().GetChild(0) : nullptr;
   if (body_) {
     nameText_ = body_->GetComponent<Text>();
@@ -54,6 +55,7 @@ void EnemyName::OnLateUpdate() {
   if (camera && element_) {
     const Vec3 p = camera->WorldToScreenPoint(enemyTarget->position(), engine().screenSize());
     element_->screenPoint = Vec2(p.x, p.y);
+    if (plate_) plate_->depth = p.z;
   }
   UpdateTimeActiveSkill();
 }

@@ -9,6 +9,7 @@
 
 class Camera;
 class EnemyMovement;
+class FloatingLabel;
 class Image;
 class ListName;
 class Text;
@@ -38,5 +39,6 @@ private:
   Text* nameText_ = nullptr;
   Image* flagImage_ = nullptr;
   Image* gauge_ = nullptr;
+  FloatingLabel* plate_ = nullptr; // how far the bot stands, for the window to order plates by
   void FindParts();
 };

@@ -22,6 +22,7 @@ void PlayerName::FindParts() {
   body_ = gameObject().childCount() > 0 ? gameObject().GetChild(0) : nullptr;
   if (!body_) return;
   bodyElement_ = body_->GetComponent<UiElement>();
+  plate_ = body_->GetComponent<FloatingLabel>();
   nameText_ = body_->GetComponent<Text>();
   if (body_->childCount() > 0) flagImage_ = body_->GetChild(0)->GetComponent<Image>();
   if (!camera && gameObject().scene()) camera = labels::FindCamera(*gameObject().scene());
@@ -53,5 +54,6 @@ void PlayerName::OnLateUpdate() {
   if (camera && bodyElement_) {
     const Vec3 p = camera->WorldToScreenPoint(Player->position() + kAbovePlayer, engine().screenSize());
     bodyElement_->screenPoint = Vec2(p.x, p.y);
+    if (plate_) plate_->depth = p.z;
   }
 }

@@ -7,6 +7,7 @@
 #include "platform/scene.h"
 
 class Camera;
+class FloatingLabel;
 class Image;
 class Text;
 class UIManager;
@@ -32,5 +33,6 @@ private:
   UiElement* bodyElement_ = nullptr;
   Text* nameText_ = nullptr;
   Image* flagImage_ = nullptr;
+  FloatingLabel* plate_ = nullptr; // how far the player stands, for the window to order plates by
   void FindParts();
 };

@@ -62,6 +62,11 @@ public:
   std::shared_ptr<Mesh> mesh;
   std::shared_ptr<Material> material;
   bool castShadows = true;
+  // Drawn after the whole scene instead of with it, over everything, hidden only by the
+  // renderers that cover overlays: a marker that shows through whatever stands in front
+  // of it but its own object (the player's ring through the bots crowding it).
+  bool overlay = false;
+  bool coversOverlays = false; // drawn as usual, and hides the overlays behind it
 };
 
 class Camera : public Component {

@@ -61,6 +61,25 @@ public:
   TextAlign align = TextAlign::Center;
   bool bold = false;
   Vec4 outlineColor{0, 0, 0, 0}; // alpha 0: no outline
+  // The rectangle narrows to the width of the text's one line (at most `size.x`), about
+  // its pivot, where the window can measure text: children anchored to its edges follow
+  // the words, and a name plate is as wide as its name.
+  bool fitToLine = false;
+};
+
+// On the screen-placed element of a floating label (a name plate): the window keeps such
+// plates clear of each other. Where two meet, the one that ranks lower, or else stands
+// farther, is nudged aside (a little, and eased, so it never jumps) or fades where there
+// is no room; it is also drawn under the other. What the window's layout writes here is
+// picture only: nothing in play reads it.
+class FloatingLabel : public Component {
+public:
+  int rank = 0;       // higher: keeps its place and draws above (the player's own plate)
+  float depth = 0.0f; // distance in front of the camera, world units (the projection's z)
+  // The layout's own state, carried from frame to frame: the nudge in reference pixels
+  // (the canvas's, so a resized window keeps it) and the plate's opacity.
+  Vec2 nudge{0, 0};
+  float fade = 1.0f;
 };
 
 // Generated art is looked up by sprite name ("icon_coin", "flag_vn", ...).

@@ -8,12 +8,14 @@
 #include "hud/PlayerName.h"
 #include "hud/UIManager.h"
 #include "platform/engine.h"
+#include "platform/gl/UiLayout.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -233,6 +235,79 @@ TEST_F(LabelsTest, GaugeFillsAsTheSkillCountdownRunsOut) {
     brain->lastTimeActiveSkill = c.countdown;
     engine_->Frame(kDt);
     EXPECT_FLOAT_EQ(GaugeOf(Label(0)), c.fill) << c.countdown;
+  }
+}
+
+// The boxes the layout drew each plate in (what its name, flag and gauge cover), by the
+// plate's object: a bot's label, or the player's name.
+std::map<const GameObject*, gl::UiRect> PlateBoxes(const gl::UiLayout& layout, GameObject* holder,
+                                                   GameObject* playerBody,
+                                                   std::vector<const GameObject*>* order) {
+  std::map<const GameObject*, gl::UiRect> boxes;
+  for (const gl::UiNode& n : layout.nodes()) {
+    const GameObject* plate = nullptr;
+    for (const GameObject* o = n.object; o && !plate; o = o->parent())
+      if (o == playerBody || o->parent() == holder) plate = o;
+    if (!plate || n.rect.size().x <= 0 || n.rect.size().y <= 0) continue;
+    if (order && (order->empty() || order->back() != plate)) order->push_back(plate);
+    auto [it, added] = boxes.try_emplace(plate, n.rect);
+    if (!added) {
+      it->second.min = glm::min(it->second.min, n.rect.min);
+      it->second.max = glm::max(it->second.max, n.rect.max);
+    }
+  }
+  return boxes;
+}
+
+double TotalOverlap(const std::map<const GameObject*, gl::UiRect>& boxes) {
+  double total = 0;
+  for (auto a = boxes.begin(); a != boxes.end(); ++a)
+    for (auto b = std::next(a); b != boxes.end(); ++b) {
+      const Vec2 lo = glm::max(a->second.min, b->second.min), hi = glm::min(a->second.max, b->second.max);
+      if (hi.x > lo.x && hi.y > lo.y) total += static_cast<double>((hi.x - lo.x) * (hi.y - lo.y));
+    }
+  return total;
+}
+
+TEST_F(LabelsTest, ACrowdsPlatesPartWhileThePlayersStaysInPlaceOnTop) {
+  BindLabels(kBots);
+  playerName_->UpdateName();
+  // The bots stand round the player and just behind it, so their plates pile on its.
+  for (int i = 0; i < kBots; ++i) {
+    const float a = static_cast<float>(i) * 0.52f;
+    bots_[static_cast<size_t>(i)]->SetPosition(player_->position() +
+                                               Vec3(1.1f * std::sin(a), 0, 0.6f + 0.8f * std::cos(a)));
+  }
+  // The bots' labels come after the player's in the tree: the order drawn must not follow it.
+  GameObject* canvas = holder_->parent();
+  holder_->SetParent(canvas->parent());
+  holder_->SetParent(canvas);
+  GameObject* playerBody = playerName_->gameObject().GetChild(0);
+
+  gl::UiLayout layout;
+  engine_->Frame(kDt);
+  layout.Build(*engine_, engine_->screenSize());
+  const auto home = PlateBoxes(layout, holder_, playerBody, nullptr);
+  ASSERT_EQ(home.size(), static_cast<size_t>(kBots + 1));
+  for (int f = 0; f < 90; ++f) {
+    engine_->Frame(kDt);
+    layout.Build(*engine_, engine_->screenSize());
+  }
+  std::vector<const GameObject*> order;
+  const auto placed = PlateBoxes(layout, holder_, playerBody, &order);
+  ASSERT_EQ(placed.size(), home.size());
+  EXPECT_LT(TotalOverlap(placed), TotalOverlap(home) * 0.4)
+      << "placed " << TotalOverlap(placed) << ", at home " << TotalOverlap(home);
+  EXPECT_EQ(placed.at(playerBody).min, home.at(playerBody).min) << "the player's plate was pushed";
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back(), playerBody) << "a bot's plate draws over the player's";
+  // At equal rank the nearer draws later: the bots' plates come far to near.
+  float last = 1e9f;
+  for (const GameObject* plate : order) {
+    if (plate == playerBody) continue;
+    const float depth = plate->GetComponent<FloatingLabel>()->depth;
+    EXPECT_LE(depth, last);
+    last = depth;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,15 @@ protected:
       const gl::UiNode* body = Node(label->gameObject().GetChild(0));
       if (!body) continue; // left out: it would meet the interface
       const Vec3 p = camera->WorldToScreenPoint(label->enemyTarget->position(), screen);
-      EXPECT_GE(p.x, body->rect.min.x) << when;
-      EXPECT_LE(p.x, body->rect.max.x) << when;
-      EXPECT_NEAR(body->rect.min.y, p.y + 6 * k, 1.0f) << when;
+      // Where the plate stands but for the nudge that keeps it clear of the others; the
+      // nudge keeps it near its cat.
+      const Vec2 nudge = label->GetComponent<FloatingLabel>()->nudge; // reference pixels
+      const gl::UiRect home{body->rect.min - nudge * k, body->rect.max - nudge * k};
+      EXPECT_GE(p.x, home.min.x) << when;
+      EXPECT_LE(p.x, home.max.x) << when;
+      EXPECT_NEAR(home.min.y, p.y + 6 * k, 1.0f) << when;
+      EXPECT_LE(std::abs(nudge.x), 60.0f) << when;
+      EXPECT_LE(std::abs(nudge.y), 60.0f) << when;
       ++placed;
     }
 
@@ -194,7 +201,9 @@ TEST_F(ScreenLayoutTest, MatchLabelsStayClearOfTheCountersAndTheSkillButton) {
 
 TEST_F(ScreenLayoutTest, ThePlayersPlateStandsByTheBotsRuleOverItsPoint) {
   // A plate's name starts the same way from the point it follows, the player's as a
-  // bot's: the body's corner at the same offset from the projected point.
+  // bot's: the body's corner at the same offset from the projected point (a bot's plate
+  // but for the nudge that keeps it clear of the others; the player's is never nudged),
+  // and the name with its flag stands centred over it.
   StartMatch();
   Camera* camera = labels::FindCamera(*gameScene());
   ASSERT_NE(camera, nullptr);
@@ -211,6 +220,7 @@ TEST_F(ScreenLayoutTest, ThePlayersPlateStandsByTheBotsRuleOverItsPoint) {
     ASSERT_NE(body, nullptr) << when << ": the player's plate is not drawn";
     const Vec3 p = camera->WorldToScreenPoint(controller()->Player->position() + Vec3(0, 0.5f, 0), screen);
     const Vec2 playerOffset = body->rect.min - Vec2(p);
+    EXPECT_EQ(plate->GetChild(0)->GetComponent<FloatingLabel>()->nudge, Vec2(0, 0)) << when;
     int bots = 0;
     for (int i = 0; i < manager().enemyName->childCount(); ++i) {
       auto* label = manager().enemyName->GetChild(i)->GetComponent<EnemyName>();
@@ -220,13 +230,17 @@ TEST_F(ScreenLayoutTest, ThePlayersPlateStandsByTheBotsRuleOverItsPoint) {
       const gl::UiNode* botBody = Node(label->gameObject().GetChild(0));
       if (!botBody) continue;
       const Vec3 q = camera->WorldToScreenPoint(label->enemyTarget->position(), screen);
-      const Vec2 botOffset = botBody->rect.min - Vec2(q);
+      const Vec2 botOffset = botBody->rect.min - label->GetComponent<FloatingLabel>()->nudge * k - Vec2(q);
       EXPECT_NEAR(playerOffset.x, botOffset.x, 0.5f)
           << when << ": the player's plate is off by " << playerOffset.x - botOffset.x << " px";
       EXPECT_NEAR(playerOffset.y, botOffset.y, 0.5f) << when;
       ++bots;
     }
     EXPECT_GT(bots, 0) << when;
-    EXPECT_NEAR(playerOffset.x, -34 * k, 0.5f) << when;
+    const gl::UiNode* flag = Node(plate->GetChild(0)->GetChild(0));
+    ASSERT_NE(flag, nullptr) << when;
+    EXPECT_NEAR((flag->rect.min.x + body->rect.max.x) * 0.5f, p.x, 0.5f)
+        << when << ": the plate is off centre";
+    EXPECT_NEAR(playerOffset.y, 6 * k, 0.5f) << when;
   }
 }

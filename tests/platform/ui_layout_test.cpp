@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -83,6 +84,51 @@ TEST_F(UiLayoutTest, ScalesNestAboutThePivotAndScreenPositionsAreScreenPixels) {
   EXPECT_NEAR(l->rect.center().x, 300 + 2 * 10, 0.01f);
   EXPECT_NEAR(l->rect.center().y, 200 - 2 * 5, 0.01f);
   EXPECT_NEAR(l->rect.size().x, 160, 0.01f);
+}
+
+// A text that fits its line narrows to what the window measures, about its pivot, and
+// what is anchored to its edge (a plate's flag) follows the words; a line longer than
+// the box keeps the box (the renderer cuts it); with nothing to measure by, the box.
+TEST_F(UiLayoutTest, AFittedTextNarrowsToItsLineAboutItsPivot) {
+  auto* text = Add<Text>(canvas, "Name", {0.5f, 0.5f}, {0, 0}, {140, 24});
+  text->fitToLine = true;
+  text->fontSize = 18;
+  auto* flag = Add<Image>(&text->gameObject(), "Flag", {0, 0.5f}, {-2, 0}, {24, 18});
+  flag->pivot = {1, 0.5f};
+  struct Case {
+    const char* name;
+    Vec2 pivot;
+    float measured; // screen pixels at the scale below; negative: no measure given
+    float left, width;
+  } cases[] = {
+      // 960 x 540 at scale 2: the box is 280 pixels wide about x = 960.
+      {"Herb", {0.5f, 0.5f}, 59.0f, 960 - 30, 60},
+      {"Herb", {0.0f, 0.5f}, 59.0f, 960, 60},
+      {"Wolfgang Maximilian Amadeus", {0.5f, 0.5f}, 400.0f, 960 - 140, 280},
+      {"Herb", {0.5f, 0.5f}, -1.0f, 960 - 140, 280},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.pivot.x));
+    text->text = c.name;
+    text->pivot = c.pivot;
+    gl::UiLayout layout;
+    int askedSize = 0;
+    if (c.measured >= 0)
+      layout.SetLineMeasure([&](const std::string&, int px, bool) {
+        askedSize = px;
+        return c.measured;
+      });
+    layout.Build(engine, {1920, 1080});
+    const auto* t = NodeOf(layout, &text->gameObject());
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->rect.min.x, c.left, 0.01f);
+    EXPECT_NEAR(t->rect.size().x, c.width, 0.01f);
+    if (c.measured >= 0) {
+      EXPECT_EQ(askedSize, 36) << "measured at another size than it draws";
+    }
+    const auto* f = NodeOf(layout, &flag->gameObject());
+    EXPECT_NEAR(f->rect.max.x, t->rect.min.x - 4, 0.01f) << "the flag left the name";
+  }
 }
 
 TEST_F(UiLayoutTest, HitTestTakesTheTopmostActiveButtonOnly) {

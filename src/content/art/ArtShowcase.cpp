@@ -7,6 +7,7 @@
 #include "content/art/Accessories.h"
 #include "content/art/CatModel.h"
 #include "content/art/Crown.h"
+#include "content/art/Markers.h"
 #include "content/art/Pedestal.h"
 #include "content/art/Platforms.h"
 #include "content/art/Skins.h"
@@ -27,6 +28,7 @@ class ShowcaseWander : public Behaviour {
 public:
   float radius = 4, speed = 0.5f, phase = 0;
   Text* label = nullptr;
+  FloatingLabel* plate = nullptr;
   Camera* camera = nullptr;
   void OnUpdate() override {
     const float t = static_cast<float>(engine().time().time()) * speed + phase;
@@ -38,6 +40,7 @@ public:
     const Vec3 s =
         camera->WorldToScreenPoint(gameObject().position() + Vec3(0, 0.75f, 0), engine().screenSize());
     label->screenPoint = Vec2(s);
+    if (plate) plate->depth = s.z;
   }
 };
 
@@ -111,7 +114,10 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
       r->mesh = AccessoryMesh(slot, 0);
       r->material = AccessoryMaterial(slot, (i / 2 + slot) % kItemsPerSlot);
     }
-    if (i == 0) BuildCrown(model)->SetLocalPosition({0, 0.5f, 0});
+    if (i == 0) {
+      BuildCrown(model)->SetLocalPosition({0, 0.5f, 0});
+      BuildFloorRing(cat);
+    }
     auto* wander = cat->AddComponent<ShowcaseWander>();
     wander->radius = i == 0 ? 0.0f : 1.8f + 1.2f * static_cast<float>(i % 5);
     if (o.closeUp) {
@@ -145,7 +151,11 @@ void BuildArtShowcase(Scene& scene, const ShowcaseOptions& o) {
       text->bold = true;
       text->text = i == 0 ? "You" : "Kitty " + std::to_string(i);
       text->outlineColor = {0.2f, 0.15f, 0.3f, 0.9f};
+      text->fitToLine = true;
       wander->label = text;
+      // Name plates as the game's: kept apart, the player's on top.
+      wander->plate = label->AddComponent<FloatingLabel>();
+      wander->plate->rank = i == 0 ? 1 : 0;
     }
   }
   GameObject* hit = scene.CreateRoot("HitFx");

@@ -42,7 +42,21 @@ std::shared_ptr<Material> FloorRingMaterial() {
   return material;
 }
 
+namespace {
+void CoverOverlays(GameObject& object) {
+  const int n = object.componentCount();
+  for (int i = 0; i < n; ++i)
+    if (auto* r = dynamic_cast<MeshRenderer*>(object.componentAt(i));
+        r && r->material && !r->material->transparent)
+      r->coversOverlays = true;
+  for (int i = 0; i < object.childCount(); ++i) CoverOverlays(*object.GetChild(i));
+}
+} // namespace
+
 GameObject* BuildFloorRing(GameObject* cat) {
+  // The ring is drawn over the whole scene, so the bots that crowd the player never
+  // hide it; only the cat's own body (and what it wears) does, as a ring round its feet.
+  CoverOverlays(*cat);
   GameObject* ring = cat->CreateChild("PlayerRing");
   // A tenth of the cat above its lowest point: some floors' tops sit a little above
   // where the cats rest, and would hide a ring laid at their feet.
@@ -51,6 +65,7 @@ GameObject* BuildFloorRing(GameObject* cat) {
   r->mesh = FloorRingMesh();
   r->material = FloorRingMaterial();
   r->castShadows = false;
+  r->overlay = true;
   return ring;
 }
 

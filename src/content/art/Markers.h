@@ -14,7 +14,9 @@ namespace art {
 std::shared_ptr<Mesh> FloorRingMesh();
 std::shared_ptr<Material> FloorRingMaterial();
 
-// "PlayerRing": the floor ring, just above the floor under the cat.
+// "PlayerRing": the floor ring, just above the floor under the cat, drawn over every
+// other cat; the opaque renderers already under `cat` (its body, its accessories) still
+// hide it, so build it after them.
 GameObject* BuildFloorRing(GameObject* cat);
 // "SkillGlow" (its SkillGlow shows it while the cat's skill runs): a ribbon behind
 // the running cat (a Trail on the holder); its child 0 is the glow, a beating halo

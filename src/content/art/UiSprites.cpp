@@ -290,6 +290,17 @@ void Paw(Painter& p) {
       kWhite);
 }
 
+// The skill button in small, for the bots' skill gauges on their name plates: the
+// button's amber square with a dark rim (it stands on pale floors) and the bolt.
+void SkillBadge(Painter& p) {
+  const auto square = [](P q) { return SdBox(q, {0.5f, 0.5f}, {0.4f, 0.4f}, 0.14f); };
+  p.FillShadowed(square, Rgb(255, 184, 77), 0.04f);
+  p.Stroke(square, 0.045f, Rgb(150, 80, 30));
+  const auto bolt = [](P q) { return Bolt((q - P{0.5f, 0.5f}) / 0.72f + P{0.5f, 0.5f}) * 0.72f; };
+  p.Fill(bolt, Rgb(255, 246, 200));
+  p.Stroke(bolt, 0.03f, Rgb(200, 110, 30));
+}
+
 // A bold plus with rounded ends: "get more".
 float Plus(P q) {
   return std::min(SdBox(q, {0.5f, 0.5f}, {0.3f, 0.09f}, 0.09f), SdBox(q, {0.5f, 0.5f}, {0.09f, 0.3f}, 0.09f));
@@ -364,6 +375,7 @@ constexpr Entry kSprites[] = {
     {"icon_gift", Gift},
     {"icon_cat", [](Painter& p) { p.FillShadowed(CatHead, kWhite); }},
     {"icon_plus", [](Painter& p) { p.FillShadowed(Plus, kWhite); }},
+    {"badge_skill", SkillBadge},
     {"ui_circle",
      [](Painter& p) {
        p.Fill([](P q) { return SdCircle(q, {0.5f, 0.5f}, 0.49f); }, kWhite);

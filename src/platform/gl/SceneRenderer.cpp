@@ -133,6 +133,8 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
 
   opaque_.reserve(512);
   transparent_.reserve(64);
+  covers_.reserve(16);
+  overlays_.reserve(8);
   batches_.reserve(128);
   instances_.reserve(1024);
   effects_.reserve(64);
@@ -194,6 +196,12 @@ void SceneRenderer::CollectTree(GameObject& object, const Vec3& eye, const Vec3&
       const std::shared_ptr<Mesh>* mesh = r->material->mesh ? &r->material->mesh : &r->mesh;
       if (!*mesh || (*mesh)->indices.empty()) continue;
       DrawItem item{mesh, r->material.get(), object.localToWorld(), 0.0f, r->castShadows};
+      if (r->overlay) {
+        item.depth = glm::dot(Vec3(item.model[3]) - eye, forward);
+        overlays_.push_back(item);
+        continue;
+      }
+      if (r->coversOverlays) covers_.push_back(item);
       if (r->material->transparent) {
         item.depth = glm::dot(Vec3(item.model[3]) - eye, forward);
         transparent_.push_back(item);
@@ -226,6 +234,8 @@ Camera* FindCamera(GameObject& object) {
 void SceneRenderer::Collect(Engine& engine) {
   opaque_.clear();
   transparent_.clear();
+  covers_.clear();
+  overlays_.clear();
   effects_.clear();
   trails_.clear();
   camera_ = nullptr;
@@ -299,7 +309,7 @@ void SceneRenderer::DrawBatches(int from, int to, bool shadowPass, RenderStats& 
 }
 
 // One frame: collect what is visible, then the passes in order: shadow map, opaque
-// meshes, sky, transparent meshes, effects, and the multisampled picture resolved.
+// meshes, sky, transparent meshes, effects, overlays, and the multisampled picture resolved.
 void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& stats,
                            const std::vector<const StageView*>* stages) {
   stats = {};
@@ -352,6 +362,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   DrawSky(f, stats);
   DrawTransparentPass(f, stats);
   if (!effects_.empty() || !trails_.empty()) DrawEffects(f, viewRotation, stats);
+  if (!overlays_.empty()) DrawOverlayPass(f, stats);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
@@ -368,14 +379,23 @@ void SceneRenderer::ClearTarget(const FrameView& f) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-// Opaque batches first (sorted by material), then transparent ones (far to near), with
-// their model matrices in the instance buffer.
+// Opaque batches first (sorted by material), then transparent ones (far to near), then
+// (when there are overlays) the overlays' covers and the overlays, with their model
+// matrices in the instance buffer.
 void SceneRenderer::UploadInstances(FrameView& f) {
   batches_.clear();
   instances_.clear();
   BuildBatches(opaque_, true);
   f.opaqueBatches = static_cast<int>(batches_.size());
   BuildBatches(transparent_, false);
+  f.transparentBatches = static_cast<int>(batches_.size());
+  if (!overlays_.empty()) {
+    BuildBatches(covers_, true);
+    f.coverBatches = static_cast<int>(batches_.size());
+    BuildBatches(overlays_, false);
+  } else {
+    f.coverBatches = f.transparentBatches;
+  }
   drawInstances_ = f.instances;
   glBindBuffer(GL_ARRAY_BUFFER, drawInstances_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), nullptr,
@@ -477,10 +497,10 @@ void SceneRenderer::DrawSky(const FrameView& f, RenderStats& stats) {
 void SceneRenderer::DrawTransparentPass(const FrameView& f, RenderStats& stats) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  if (f.opaqueBatches < static_cast<int>(batches_.size())) {
+  if (f.opaqueBatches < f.transparentBatches) {
     glEnable(GL_CULL_FACE);
     glUseProgram(litProgram_);
-    DrawBatches(f.opaqueBatches, static_cast<int>(batches_.size()), false, stats);
+    DrawBatches(f.opaqueBatches, f.transparentBatches, false, stats);
     glDisable(GL_CULL_FACE);
   }
 }
@@ -514,6 +534,64 @@ void SceneRenderer::DrawEffects(const FrameView& f, const Quat& viewRotation, Re
     ++stats.drawCalls;
   }
   stats.particles = static_cast<int>(particleVerts_.size() / 4);
+}
+
+// The screen rectangle the overlays cover (pixels, a little margin kept), from their
+// meshes' vertices; the whole screen when one reaches behind the camera. Overlays are
+// markers, a few hundred vertices each.
+SceneRenderer::PixelRect SceneRenderer::OverlayRect(const FrameView& f) const {
+  const PixelRect whole{0, 0, f.width, f.height};
+  Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+  for (const DrawItem& item : overlays_) {
+    const Mat4 clip = f.viewProj * item.model;
+    for (const Vertex& v : (*item.mesh)->vertices) {
+      const Vec4 c = clip * Vec4(v.position, 1.0f);
+      if (c.w <= 1e-4f) return whole;
+      const Vec2 ndc = Vec2(c) / c.w;
+      lo = glm::min(lo, ndc);
+      hi = glm::max(hi, ndc);
+    }
+  }
+  const Vec2 size{static_cast<float>(f.width), static_cast<float>(f.height)};
+  const Vec2 a = glm::floor((lo * 0.5f + 0.5f) * size) - 2.0f,
+             b = glm::ceil((hi * 0.5f + 0.5f) * size) + 2.0f;
+  PixelRect r;
+  r.x = static_cast<int>(std::clamp(a.x, 0.0f, size.x));
+  r.y = static_cast<int>(std::clamp(a.y, 0.0f, size.y));
+  r.width = static_cast<int>(std::clamp(b.x, 0.0f, size.x)) - r.x;
+  r.height = static_cast<int>(std::clamp(b.y, 0.0f, size.y)) - r.y;
+  return r;
+}
+
+// Over the finished picture: the depth starts again with only the covers in it (drawn
+// to depth alone), so an overlay hides behind those and shows through all else. All of
+// it within the overlays' own rectangle of the screen.
+void SceneRenderer::DrawOverlayPass(const FrameView& f, RenderStats& stats) {
+  const PixelRect rect = OverlayRect(f);
+  if (rect.width <= 0 || rect.height <= 0) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect.x, rect.y, rect.width, rect.height);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glUseProgram(litProgram_);
+  if (f.transparentBatches < f.coverBatches) {
+    glDisable(GL_BLEND);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    const int meshes = stats.meshes; // drawn already, counted once
+    DrawBatches(f.transparentBatches, f.coverBatches, false, stats);
+    stats.meshes = meshes;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  DrawBatches(f.coverBatches, static_cast<int>(batches_.size()), false, stats);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 // The multisampled picture into the default framebuffer (nothing to do without MSAA).
@@ -554,6 +632,8 @@ void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, cons
   transparent_.clear();
   effects_.clear();
   trails_.clear();
+  covers_.clear(); // a stage draws no overlays: the scene's were drawn with the scene
+  overlays_.clear();
   CollectTree(*view.stage, eye, fwd);
   if (view.floorMesh && view.floorMaterial && !view.floorMesh->indices.empty()) {
     const Mat4 model = glm::scale(glm::translate(frame, view.floorPosition), view.floorScale);

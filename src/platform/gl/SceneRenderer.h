@@ -1,7 +1,7 @@
 #pragma once
 // Draws the loaded scenes' 3D content from the first active camera: a sun with a
 // soft shadow map, sky-gradient ambient light, instanced batches of meshes grouped
-// by material, the sky, then particle effects. Colour work is done in linear space
+// by material, the sky, particle effects, then the overlays over it all. Colour work is done in linear space
 // and written gamma-encoded.
 #include "platform/gl/ParticleBuilder.h"
 #include "platform/maths.h"
@@ -95,7 +95,7 @@ private:
   unsigned emptyVao_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
 
-  std::vector<DrawItem> opaque_, transparent_;
+  std::vector<DrawItem> opaque_, transparent_, covers_, overlays_;
   std::vector<Batch> batches_;
   std::vector<Mat4> instances_;
   std::vector<const ParticleEffect*> effects_;
@@ -133,9 +133,11 @@ private:
     Vec3 eye{0.0f};
     Vec3 sun{0.0f};
     Mat4 lightViewProj{1.0f};
-    int opaqueBatches = 0; // batches_ up to here are opaque, the rest transparent
-    float time = 0.0f;     // seconds, for what drifts
-    bool cloudSea = false; // the camera's sky shows the cloud sea below the horizon
+    int opaqueBatches = 0;      // batches_ up to here are opaque,
+    int transparentBatches = 0; // then transparent up to here,
+    int coverBatches = 0;       // then the overlays' covers up to here, then the overlays
+    float time = 0.0f;          // seconds, for what drifts
+    bool cloudSea = false;      // the camera's sky shows the cloud sea below the horizon
   };
   Vec3 lastSkyTop_{0.6f}, lastSkyHorizon_{0.8f}, lastSkyBottom_{0.5f}; // for stages
 
@@ -148,6 +150,11 @@ private:
   void DrawSky(const FrameView& f, RenderStats& stats);
   void DrawTransparentPass(const FrameView& f, RenderStats& stats);
   void DrawEffects(const FrameView& f, const Quat& viewRotation, RenderStats& stats);
+  struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  PixelRect OverlayRect(const FrameView& f) const;
+  void DrawOverlayPass(const FrameView& f, RenderStats& stats);
   void ResolveTarget(const FrameView& f);
 };
 

@@ -4,6 +4,8 @@
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 
 namespace gl {
 
@@ -45,14 +47,69 @@ bool Overlap(const UiRect& a, const UiRect& b) {
 }
 } // namespace
 
-void UiLayout::PlaceLabels() {
-  size_t kept = 0;
+void UiLayout::PlaceLabels(float dt) {
+  // A label is its screen-placed root and the nodes after it up to the next root; a
+  // plate is the box of what it draws.
+  groups_.clear();
+  plates_.clear();
   for (size_t begin = 0; begin < labels_.size();) {
-    // A label is its screen-placed root and the nodes after it up to the next root.
     size_t end = begin + 1;
     while (end < labels_.size() && !(labels_[end].layout && labels_[end].layout->screenPosition)) ++end;
+    auto* floating = labels_[begin].object->GetComponent<FloatingLabel>();
+    if (floating && !floating->isActiveAndEnabled()) floating = nullptr;
+    int plate = -1;
+    if (floating) {
+      UiRect box{{1e30f, 1e30f}, {-1e30f, -1e30f}};
+      for (size_t i = begin; i < end; ++i)
+        if (Drawn(labels_[i])) {
+          box.min = glm::min(box.min, labels_[i].rect.min);
+          box.max = glm::max(box.max, labels_[i].rect.max);
+        }
+      if (box.max.x > box.min.x && box.max.y > box.min.y) {
+        Plate p;
+        p.home = box;
+        p.rank = floating->rank;
+        p.depth = floating->depth;
+        p.scale = labels_[begin].scale.y;
+        p.nudge = floating->nudge * p.scale;
+        p.fade = floating->fade;
+        plate = static_cast<int>(plates_.size());
+        plates_.push_back(p);
+      }
+    }
+    groups_.push_back({begin, end, floating, plate});
+    begin = end;
+  }
+
+  PlacePlates(plates_, dt);
+  for (const LabelGroup& g : groups_) {
+    if (g.plate < 0) continue;
+    const Plate& p = plates_[static_cast<size_t>(g.plate)];
+    g.floating->nudge = p.nudge / p.scale; // kept in reference pixels: a resized window keeps the places
+    g.floating->fade = p.fade;
+    for (size_t i = g.begin; i < g.end; ++i) {
+      labels_[i].rect.min += p.nudge;
+      labels_[i].rect.max += p.nudge;
+      labels_[i].alpha *= p.fade;
+    }
+  }
+
+  // Plain labels first as they were made, then the plates: by rank, the farther first
+  // (a full order, so no scratch buffer is needed as a stable sort's would be).
+  std::sort(groups_.begin(), groups_.end(), [this](const LabelGroup& a, const LabelGroup& b) {
+    if ((a.plate < 0) != (b.plate < 0)) return a.plate < 0;
+    if (a.plate >= 0) {
+      const Plate &pa = plates_[static_cast<size_t>(a.plate)], &pb = plates_[static_cast<size_t>(b.plate)];
+      if (pa.rank != pb.rank) return pa.rank < pb.rank;
+      if (pa.depth != pb.depth) return pa.depth > pb.depth;
+    }
+    return a.begin < b.begin;
+  });
+
+  placed_.clear();
+  for (const LabelGroup& g : groups_) {
     bool clear = true;
-    for (size_t i = begin; i < end && clear; ++i) {
+    for (size_t i = g.begin; i < g.end && clear; ++i) {
       if (!Drawn(labels_[i])) continue;
       for (const UiNode& n : nodes_)
         if (Overlap(labels_[i].rect, n.rect) && Drawn(n)) {
@@ -61,11 +118,22 @@ void UiLayout::PlaceLabels() {
         }
     }
     if (clear)
-      for (size_t i = begin; i < end; ++i) labels_[kept++] = labels_[i];
-    begin = end;
+      placed_.insert(placed_.end(), labels_.begin() + static_cast<std::ptrdiff_t>(g.begin),
+                     labels_.begin() + static_cast<std::ptrdiff_t>(g.end));
   }
-  labels_.resize(kept);
-  nodes_.insert(nodes_.begin(), labels_.begin(), labels_.end());
+  nodes_.insert(nodes_.begin(), placed_.begin(), placed_.end());
+}
+
+float UiLayout::LineWidth(const Text& text, int pixelSize) {
+  if (!measure_) return -1.0f;
+  MeasuredLine& m = measured_[&text];
+  if (m.pixelSize != pixelSize || m.bold != text.bold || m.text != text.text) {
+    m.text = text.text;
+    m.pixelSize = pixelSize;
+    m.bold = text.bold;
+    m.width = measure_(text.text, pixelSize, text.bold);
+  }
+  return m.width;
 }
 
 namespace {
@@ -75,6 +143,11 @@ float Clamped(float inset, float length) {
 } // namespace
 
 void UiLayout::Build(Engine& engine, Vec2 screenSize, const UiInsets& insets) {
+  const double now = engine.time().unscaledTime();
+  const float dt = lastBuild_ < 0.0 ? 0.0f : std::clamp(static_cast<float>(now - lastBuild_), 0.0f, 0.1f);
+  lastBuild_ = now;
+  // Texts of scenes gone leave their entries behind: start afresh now and then.
+  if (measured_.size() > 512) measured_.clear();
   safeArea_ = {
       {Clamped(insets.left, screenSize.x), Clamped(insets.bottom, screenSize.y)},
       {screenSize.x - Clamped(insets.right, screenSize.x), screenSize.y - Clamped(insets.top, screenSize.y)}};
@@ -89,8 +162,11 @@ void UiLayout::Build(Engine& engine, Vec2 screenSize, const UiInsets& insets) {
     if (scene->unloading() || !scene->awake()) continue;
     for (int r = 0; r < scene->rootCount(); ++r) FindCanvases(*scene->root(r), safeArea_.size());
   }
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const CanvasRoot& a, const CanvasRoot& b) { return a.sortOrder < b.sortOrder; });
+  // In sort order, the found order kept among equals: a few canvases, sorted in place
+  // (std::stable_sort would take a scratch buffer every frame).
+  for (size_t i = 1; i < canvases_.size(); ++i)
+    for (size_t j = i; j > 0 && canvases_[j].sortOrder < canvases_[j - 1].sortOrder; --j)
+      std::swap(canvases_[j], canvases_[j - 1]);
   for (size_t c = 0; c < canvases_.size(); ++c) {
     const float k = canvases_[c].referenceScale;
     Transform t{{0, 0}, {k, k}};
@@ -106,7 +182,7 @@ void UiLayout::Build(Engine& engine, Vec2 screenSize, const UiInsets& insets) {
     for (int i = 0; i < o.childCount(); ++i)
       LayoutTree(*o.GetChild(i), local, safe, t, 1.0f, static_cast<int>(c), false);
   }
-  PlaceLabels();
+  PlaceLabels(dt);
 }
 
 void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const UiRect& parentSafe,
@@ -114,6 +190,13 @@ void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const U
   if (!object.activeSelf()) return;
   UiElement* element = object.GetComponent<UiElement>();
   label = label || (element && element->screenPosition);
+  Vec2 ownScale{object.localScale().x, object.localScale().y};
+  if (auto* anim = object.GetComponent<AnimationSwitch>()) {
+    ownScale *= anim->scale();
+    alpha *= anim->alpha();
+  }
+  if (auto* button = object.GetComponent<Button>(); button && button->pressed) ownScale *= 0.94f;
+
   UiRect local = parentLocal;
   UiRect safe = parentSafe; // stretched and pass-through nodes hand the safe area on
   Vec2 pivotPoint = parentLocal.center();
@@ -122,20 +205,22 @@ void UiLayout::LayoutTree(GameObject& object, const UiRect& parentLocal, const U
     Vec2 at = anchorPoint + element->position;
     // A screen-placed element keeps its own offset from the point it follows.
     if (element->screenPosition) at = parentT.Inverse(element->screenPoint) + element->position;
-    local.min = at - element->pivot * element->size;
-    local.max = local.min + element->size;
+    Vec2 size = element->size;
+    // A fitted text keeps to its words: its line's width at the size it draws at, and a
+    // pixel to spare so the renderer does not cut it.
+    if (auto* text = dynamic_cast<const Text*>(element); text && text->fitToLine && !text->text.empty()) {
+      const Vec2 scale = parentT.scale * ownScale;
+      const int px = std::clamp(static_cast<int>(std::lround(text->fontSize * scale.y)), 4, 256);
+      const float width = LineWidth(*text, px);
+      if (width >= 0.0f && scale.x > 0.0f) size.x = std::min(size.x, (width + 1.0f) / scale.x);
+    }
+    local.min = at - element->pivot * size;
+    local.max = local.min + size;
     safe = local;
     pivotPoint = at;
   } else if (element) {
     pivotPoint = local.min + element->pivot * local.size();
   }
-
-  Vec2 ownScale{object.localScale().x, object.localScale().y};
-  if (auto* anim = object.GetComponent<AnimationSwitch>()) {
-    ownScale *= anim->scale();
-    alpha *= anim->alpha();
-  }
-  if (auto* button = object.GetComponent<Button>(); button && button->pressed) ownScale *= 0.94f;
 
   Transform t;
   t.scale = parentT.scale * ownScale;

@@ -21,9 +21,18 @@
 // the interface: they come first in the list, and a label whose rectangle meets a
 // drawn element of the interface (panel, image, text, field, button) is left out,
 // since text and icons over a label, or a label over them, read as clutter.
-// Labels may overlap each other. A stage view that shows counts as drawn.
+// Labels that carry a FloatingLabel (the name plates) keep clear of each other
+// (LabelPlacer: nudged aside, eased, or faded) and draw in rank order, the nearer over
+// the farther at equal rank; other labels come before them, in tree order, and may
+// overlap. A Text that fits its line narrows to the width the line measures, when the
+// window gave a way to measure. A stage view that shows counts as drawn.
+#include "platform/gl/LabelPlacer.h"
+#include "platform/gl/UiRect.h"
 #include "platform/maths.h"
 
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class Engine;
@@ -32,6 +41,8 @@ class UiElement;
 class Button;
 class InputField;
 class StageView;
+class FloatingLabel;
+class Text;
 
 namespace gl {
 
@@ -40,14 +51,6 @@ namespace gl {
 // over a field matches them).
 constexpr float kFieldTextOfHeight = 0.46f;
 constexpr float kFieldPadOfHeight = 0.3f;
-
-struct UiRect {
-  Vec2 min{0, 0};
-  Vec2 max{0, 0};
-  Vec2 size() const { return max - min; }
-  Vec2 center() const { return (min + max) * 0.5f; }
-  bool Contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
-};
 
 // How far the safe area lies inside each edge of the screen, in screen pixels.
 struct UiInsets {
@@ -66,9 +69,13 @@ struct UiNode {
 
 class UiLayout {
 public:
+  // Width in screen pixels of one line of text, as the renderer draws it.
+  using LineMeasure = std::function<float(const std::string& text, int pixelSize, bool bold)>;
+  void SetLineMeasure(LineMeasure measure) { measure_ = std::move(measure); }
+
   // Rebuilds the node list for a screen of `screenSize` pixels whose safe area lies
   // `insets` inside its edges (each at most a third of the screen, so junk values
-  // leave a usable screen).
+  // leave a usable screen). Name plates move on by the unscaled time since the last build.
   void Build(Engine& engine, Vec2 screenSize, const UiInsets& insets = {});
   const std::vector<UiNode>& nodes() const { return nodes_; }
   // The stage views that show this frame: the scene's camera leaves their stages to them.
@@ -98,20 +105,41 @@ private:
     int sortOrder;
     float referenceScale;
   };
+  // One label: its nodes in labels_, its plate (or -1) and where it draws.
+  struct LabelGroup {
+    size_t begin, end;
+    FloatingLabel* floating;
+    int plate;
+  };
+  struct MeasuredLine {
+    std::string text;
+    int pixelSize = 0;
+    bool bold = false;
+    float width = 0;
+  };
   std::vector<UiNode> nodes_;
   UiRect safeArea_;
   int focus_ = -1;             // index in nodes_
   std::vector<UiNode> labels_; // scratch: label nodes until they are placed first
   std::vector<CanvasRoot> canvases_;
   std::vector<const StageView*> stages_;
+  std::vector<LabelGroup> groups_; // scratch, as the ones below
+  std::vector<Plate> plates_;
+  std::vector<UiNode> placed_;
+  LineMeasure measure_;
+  std::unordered_map<const Text*, MeasuredLine> measured_; // the last width of each fitted text
+  double lastBuild_ = -1.0;                                // unscaled seconds
 
   void FindCanvases(GameObject& object, Vec2 screenSize);
   // `parentSafe`: the part of the parent's rectangle its children are anchored in
   // (the safe area's, for stretched parents), in the same space as `parentLocal`.
   void LayoutTree(GameObject& object, const UiRect& parentLocal, const UiRect& parentSafe,
                   const Transform& parentT, float alpha, int canvas, bool label);
-  // Drops the labels that meet the interface and puts the others first.
-  void PlaceLabels();
+  // The width of a fitted text's line in screen pixels; negative when it cannot be measured.
+  float LineWidth(const Text& text, int pixelSize);
+  // Keeps the plates apart, drops the labels that meet the interface and puts the
+  // others first, in drawing order.
+  void PlaceLabels(float dt);
 };
 
 } // namespace gl

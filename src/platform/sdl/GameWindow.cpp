@@ -104,6 +104,10 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   ui_ = std::make_unique<gl::UiRenderer>(*resources_, *fonts_);
   if (!ui_->Init()) return fail("the UI shaders do not compile");
   layout_ = std::make_unique<gl::UiLayout>();
+  // Name plates narrow to their names as the renderer will draw them.
+  layout_->SetLineMeasure([ui = ui_.get()](const std::string& text, int pixelSize, bool bold) {
+    return ui->MeasureLine(text, pixelSize, bold);
+  });
   toasts_ = std::make_unique<ToastOverlay>();
   // Stage views draw their 3D stages in the middle of the interface, at the size of
   // the picture being drawn.
