@@ -124,7 +124,7 @@ TEST_F(RenderFeel, APlayersBumpShakesThePictureAndABotsBumpDoesNot) {
   for (const std::string who : {"player", "bots"}) {
     SCOPED_TRACE(who);
     auto s =
-        TakeShots("shake_" + who, 131, "marker:0,3,10@70;bump:" + who + "@95;" + shots, names, "0.0166667");
+        TakeShots("shake_" + who, 131, "marker:0,1.5,10@70;bump:" + who + "@95;" + shots, names, "0.0166667");
     for (const auto& n : names) ASSERT_TRUE(s[n].ok()) << n;
     ASSERT_GT(rendertest::MagentaCentroid(s["before"]).count, 2000) << "no marker in the picture";
     double most = 0;
