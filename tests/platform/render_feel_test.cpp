@@ -113,32 +113,36 @@ protected:
 
 } // namespace
 
-// A marker hangs in front of the camera, so it stands still in the picture whatever the
-// rig does; only a turn of the drawn view moves it. A bot set against the player's cat
-// (the contact rules then run as in play) moves it for a moment; two bots set against
-// each other do not.
+// A marker hangs in front of the camera. The match's framing glides the drawn view about
+// the rig's aim (a pixel or so a second at most), so the marker stands still in the
+// picture from one frame to the next; a turn of the drawn view (the shake) moves it by
+// pixels in a frame. A bot set against the player's cat (the contact rules then run as
+// in play) does that for a moment; two bots set against each other do not. The name
+// plates are hidden, so none glides over the marker.
 TEST_F(RenderFeel, APlayersBumpShakesThePictureAndABotsBumpDoesNot) {
-  const std::vector<std::string> names = {"before", "hit95", "hit96", "hit97", "hit98", "after"};
-  const std::string shots =
-      "shot:before@94;shot:hit95@95;shot:hit96@96;shot:hit97@97;shot:hit98@98;shot:after@130";
+  const std::vector<std::string> names = {"before", "hit95", "hit96", "hit97", "hit98", "after", "after2"};
+  const std::string shots = "shot:before@94;shot:hit95@95;shot:hit96@96;shot:hit97@97;shot:hit98@98;"
+                            "shot:after@129;shot:after2@130";
   for (const std::string who : {"player", "bots"}) {
     SCOPED_TRACE(who);
     auto s =
-        TakeShots("shake_" + who, 131, "marker:0,1.5,10@70;bump:" + who + "@95;" + shots, names, "0.0166667");
+        TakeShots("shake_" + who, 131, "marker:0,2.5,10@70;hide:LabelCanvas@70;bump:" + who + "@95;" + shots,
+                  names, "0.0166667");
     for (const auto& n : names) ASSERT_TRUE(s[n].ok()) << n;
     ASSERT_GT(rendertest::MagentaCentroid(s["before"]).count, 2000) << "no marker in the picture";
     double most = 0;
-    for (const char* hit : {"hit95", "hit96", "hit97", "hit98"}) {
-      const Shift moved = MarkerShift(s["before"], s[hit], 30);
-      EXPECT_GT(moved.met, 0.9) << hit << ": the marker is not found again";
+    const char* frames[] = {"before", "hit95", "hit96", "hit97", "hit98"};
+    for (int i = 1; i < 5; ++i) {
+      const Shift moved = MarkerShift(s[frames[i - 1]], s[frames[i]], 30);
+      EXPECT_GT(moved.met, 0.9) << frames[i] << ": the marker is not found again";
       most = std::max(most, moved.length());
     }
-    const Shift settled = MarkerShift(s["before"], s["after"], 30);
-    EXPECT_EQ(settled.length(), 0.0) << "the picture is still displaced half a second later";
+    const Shift settled = MarkerShift(s["after"], s["after2"], 30);
+    EXPECT_LE(settled.length(), 1.0) << "the picture still shakes half a second later";
     if (who == "player") {
       EXPECT_GE(most, 3.0) << "a bump the player is in does not shake the picture";
     } else {
-      EXPECT_EQ(most, 0.0) << "a bump between bots shook the picture";
+      EXPECT_LE(most, 1.0) << "a bump between bots shook the picture";
     }
   }
 }
