@@ -61,6 +61,8 @@ target_include_directories(catarena_web SYSTEM PRIVATE ${_web_inc}/SDL2 ${_web_i
 target_link_libraries(catarena_web PUBLIC catarena_engine)
 add_library(catarena_game STATIC ${_game_sources})
 target_link_libraries(catarena_game PUBLIC catarena_engine)
+include(${CMAKE_SOURCE_DIR}/cmake/ArtKey.cmake)
+catarena_art_key(catarena_game)
 add_library(catarena_sim STATIC ${_sim_sources})
 target_link_libraries(catarena_sim PUBLIC catarena_game)
 foreach(layer catarena_engine catarena_web catarena_game catarena_sim)

@@ -6,6 +6,7 @@
 #include "app/Simulator.h"
 #include "content/Scenes.h"
 #include "content/SimpleMeshes.h"
+#include "content/art/ArtCache.h"
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
 #include "match/SceneController.h"
@@ -265,7 +266,8 @@ int RunWindow(const AppOptions& options) {
     sim.matches = 1;
     return RunSimulator(sim, OpenDesktopVideo);
   }
-  SetImageDecoder(DecodeImageFile); // flags and other image files, through SDL2_image
+  SetImageDecoder(DecodeImageFile);                     // flags and other image files, through SDL2_image
+  art::SetArtCacheFolder(art::DesktopArtCacheFolder()); // generated art read back, not painted again
   window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
   const art::ArtCatalog art = art::SharedArt();
   window.Preload(art.materials, art.meshes);

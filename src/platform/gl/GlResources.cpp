@@ -185,9 +185,7 @@ bool GlResources::AdoptTexture(std::unordered_map<const Texture*, TextureEntry>&
 unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool srgb) {
   if (!texture || texture->width <= 0 || texture->height <= 0) return white_;
   const bool external = static_cast<bool>(texture->gpuSource);
-  if (!external &&
-      texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4u)
-    return white_;
+  if (!external && !texture->EnsurePixels()) return white_;
   auto& map = textures_[srgb ? 1 : 0];
   auto& e = map[texture.get()];
   bool filled = false; // the GL texture holds pixels of this size (sub-image updates suffice)
