@@ -17,6 +17,7 @@
 #include "app/Autopilot.h"
 #include "app/Session.h"
 #include "content/Scenes.h"
+#include "content/Synth.h"
 #include "content/art/ArtCache.h"
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
@@ -38,6 +39,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
   art::SetArtCacheFolder(art::DesktopArtCacheFolder());
   window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
   const auto preloadStart = Clock::now();
+  auto music = std::async(std::launch::async, [] { Synth::Music()->pcm(); }); // as the window does
   double artMs = 0;
   {
     const art::ArtCatalog art = art::SharedArt();

@@ -6,6 +6,7 @@
 #include "app/Simulator.h"
 #include "content/Scenes.h"
 #include "content/SimpleMeshes.h"
+#include "content/Synth.h"
 #include "content/art/ArtCache.h"
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -269,6 +271,9 @@ int RunWindow(const AppOptions& options) {
   SetImageDecoder(DecodeImageFile);                     // flags and other image files, through SDL2_image
   art::SetArtCacheFolder(art::DesktopArtCacheFolder()); // generated art read back, not painted again
   window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+  // The lobby's music is made on another core while the art goes to the GPU, so its first
+  // frame does not wait for it.
+  auto music = std::async(std::launch::async, [] { Synth::Music()->pcm(); });
   const art::ArtCatalog art = art::SharedArt();
   window.Preload(art.materials, art.meshes);
 
