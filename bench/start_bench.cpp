@@ -7,6 +7,7 @@
 // Prints "key value" lines:
 //   start_ms             main() to the first lobby frame on screen
 //   exec_ms              the kernel's start of the process to that frame (10 ms grain)
+//   window_ms            of it, main() to an open window
 //   preload_ms           sending the shared art at start
 //   art_ms               of it, making the shared art (painting, or reading it back)
 //   first_load_worst_ms  the worst frame from the first one to 2 s after the first lobby frame
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
   SetImageDecoder(DecodeImageFile);
   art::SetArtCacheFolder(art::DesktopArtCacheFolder());
   window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
+  const double windowMs = Ms(entered, Clock::now());
   const auto preloadStart = Clock::now();
   auto music = std::async(std::launch::async, [] { Synth::Music()->pcm(); }); // as the window does
   double artMs = 0;
@@ -143,6 +145,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Engine& engine = *session.engine;
+  const double sessionMs = Ms(preloadStart, Clock::now()) - preloadMs;
   window.Attach(engine);
   engine.scenes().LoadSceneNow(kBootstrapScene);
   // The first frame that draws the lobby: the game scene is loaded and shown.
@@ -157,7 +160,9 @@ int main(int argc, char** argv) {
   const double execMs = MsSinceExec();
   const double rssLobby = PeakRssMib();
   if (lobbyOnly) {
-    std::printf("start_ms %.1f\npreload_ms %.1f\nart_ms %.1f\n", startMs, preloadMs, artMs);
+    std::printf(
+        "start_ms %.1f\nwindow_ms %.1f\npreload_ms %.1f\nart_ms %.1f\nsession_ms %.1f\nloading_frames %d\n",
+        startMs, windowMs, preloadMs, artMs, sessionMs, frames + 1);
     window.Detach();
     return 0;
   }
