@@ -10,13 +10,16 @@
 // the worst frame of the first load.
 #include "app/Session.h"
 #include "content/Scenes.h"
+#include "content/art/ArtCache.h"
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
 #include "match/SceneController.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/log.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/sdl/ImageFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -79,6 +82,9 @@ Rig& TheRig() {
     std::fprintf(stderr, "replay_bench: %s\n", why.c_str());
     return rig;
   }
+  // As the window build starts: the flags through the image decoder, the art cache.
+  SetImageDecoder(DecodeImageFile);
+  art::SetArtCacheFolder(art::DesktopArtCacheFolder());
   rig.window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name); });
   const auto preloadStart = std::chrono::steady_clock::now();
   const art::ArtCatalog art = art::SharedArt();
