@@ -159,11 +159,15 @@ fi
 # cold). The first start after an install paints the art into an empty cache (the XDG
 # cache folder); later starts read it back. Medians over the starts.
 if command -v xvfb-run >/dev/null && [[ -x "$b/start_bench" ]]; then
+  # Mesa keeps its compiled shaders under the XDG cache home too: one folder of its own,
+  # filled by a first start that is not counted, so every start finds the shaders as a
+  # player's second start does and only the art cache differs.
   start_run() { # CACHE_DIR OUT [--lobby-only]
-    XDG_CACHE_HOME="$1" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$b/start_bench" "${@:3}" \
+    MESA_SHADER_CACHE_DIR="$tmp/mesa" XDG_CACHE_HOME="$1" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$b/start_bench" "${@:3}" \
       2>/dev/null >>"$2"
   }
   : >"$tmp/first.txt"; : >"$tmp/later.txt"; : >"$tmp/full.txt"
+  start_run "$tmp/art0" /dev/null --lobby-only
   for i in $(seq "$reps"); do
     rm -rf "$tmp/art$i"
     start_run "$tmp/art$i" "$tmp/first.txt" --lobby-only
