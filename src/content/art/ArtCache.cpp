@@ -4,8 +4,6 @@
 #include "platform/log.h"
 #include "platform/render.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cctype>
 #include <cstdint>
@@ -13,11 +11,9 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <system_error>
 #include <vector>
-#if defined(__GLIBC__)
-#include <gnu/libc-version.h>
-#endif
 
 namespace art {
 namespace {
@@ -50,7 +46,7 @@ uint64_t Checksum(const std::vector<uint8_t>& bytes) {
 }
 
 // What made the pixels: the art code (hashed at build time), the C library whose
-// maths it calls, and the art's own name and size.
+// maths it calls (the version it was built against), and the art's own name and size.
 uint64_t KeyOf(std::string_view name, int width, int height) {
   uint64_t h = CATARENA_ART_KEY;
   auto mix = [&h](std::string_view s) {
@@ -58,7 +54,7 @@ uint64_t KeyOf(std::string_view name, int width, int height) {
     h = (h ^ 0xff) * 1099511628211ull;
   };
 #if defined(__GLIBC__)
-  mix(gnu_get_libc_version());
+  mix(std::to_string(__GLIBC__ * 1000 + __GLIBC_MINOR__));
 #endif
   mix(name);
   for (uint64_t v : {static_cast<uint64_t>(width), static_cast<uint64_t>(height)})
@@ -128,8 +124,9 @@ void WriteCachedArt(std::string_view name, const Texture& texture) {
   const std::filesystem::path path = FileOf(dir, name);
   // Written beside and renamed over: a reader (another window starting) never sees half a file.
   static std::atomic<unsigned> serial{0};
+  static const unsigned process = std::random_device{}(); // another window may be writing too
   std::filesystem::path part = path;
-  part += fmt::format(".{}-{}.part", ::getpid(), serial++);
+  part += fmt::format(".{:08x}-{}.part", process, serial++);
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.key = KeyOf(name, texture.width, texture.height);

@@ -1,7 +1,7 @@
 #pragma once
 // Generated art kept on disk between starts, so a start reads its pictures back
 // instead of painting them again. A file is found by the art's name and holds the
-// key of what made it (the art code's hash, built in, and the C library's version,
+// key of what made it (the art code's hash, built in, and the version of the C library
 // whose maths the painters call), its size and a checksum: a file that is damaged,
 // stale or of another size is ignored and painted again. Off until a folder is set
 // (the desktop window sets the XDG cache folder; headless runs and tests keep none).
