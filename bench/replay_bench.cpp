@@ -10,11 +10,13 @@
 // the worst frame of the first load.
 #include "app/desktop/Session.h"
 #include "content/Scenes.h"
+#include "content/art/ArtCache.h"
 #include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
 #include "match/SceneController.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/log.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
@@ -80,6 +82,7 @@ Rig& TheRig() {
     std::fprintf(stderr, "replay_bench: %s\n", why.c_str());
     return rig;
   }
+  art::SetArtCacheFolder(art::DesktopArtCacheFolder()); // as the window build starts
   rig.window.SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name, DecodeImageFile); });
   const auto preloadStart = std::chrono::steady_clock::now();
   const art::ArtCatalog art = art::SharedArt();

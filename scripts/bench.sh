@@ -155,13 +155,50 @@ if [[ -x "$b/text_bench" ]]; then
 fi
 if command -v xvfb-run >/dev/null && [[ -x "$b/replay_bench" ]]; then
   # Each repetition presses the replay button 8 times; the figure is the median
-  # over repetitions of the median (per press) worst frame after the press.
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$b/replay_bench" --benchmark_repetitions="$reps" \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
+  # over repetitions of the median (per press) worst frame after the press. The flags
+  # are drawn (decoded from the build's assets), as in the game.
+  XDG_CACHE_HOME="$tmp/cache" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$b/replay_bench" \
+    --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
   rw=$(column BM_ReplayWorstFrame worst_frame_ms)
   rm=$(column BM_ReplayWorstFrame median_frame_ms)
   rg=$(column BM_ReplayWorstFrame gl_objects_made)
-  row "replay: worst frame after the press, software GL" "${rw} ms (frames ${rm} ms), ${rg:-?} GL objects" "<= 50 ms" "$(status "$rw" "<=" 50)"
+  row "goal: replay, worst frame after the press (flags drawn)" "${rw} ms (frames ${rm} ms), ${rg:-?} GL objects" "<= 25 ms" "$(status "$rw" "<=" 25)"
+fi
+# --- the window's start: each start its own process (a process that started once is not
+# cold). The first start after an install paints the art into an empty cache (the XDG
+# cache folder); later starts read it back. Medians over the starts.
+if command -v xvfb-run >/dev/null && [[ -x "$b/start_bench" ]]; then
+  # Mesa keeps its compiled shaders under the XDG cache home too: one folder of its own,
+  # filled by a first start that is not counted, so every start finds the shaders as a
+  # player's second start does and only the art cache differs.
+  start_run() { # CACHE_DIR OUT [--lobby-only]
+    MESA_SHADER_CACHE_DIR="$tmp/mesa" XDG_CACHE_HOME="$1" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$b/start_bench" "${@:3}" \
+      2>/dev/null >>"$2"
+  }
+  : >"$tmp/first.txt"; : >"$tmp/later.txt"; : >"$tmp/full.txt"
+  start_run "$tmp/art0" /dev/null --lobby-only
+  for i in $(seq "$reps"); do
+    rm -rf "$tmp/art$i"
+    start_run "$tmp/art$i" "$tmp/first.txt" --lobby-only
+    start_run "$tmp/art$i" "$tmp/later.txt" --lobby-only
+  done
+  # The whole run (first load, three matches) with the cache filled.
+  for i in $(seq $((reps < 3 ? reps : 3))); do start_run "$tmp/art1" "$tmp/full.txt"; done
+  med() { awk -v k="$1" '$1 == k { v[++n] = $2 } END { if (!n) { print "n/a"; exit }
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    print v[int((n + 1) / 2)] }' "$2"; }
+  st=$(med start_ms "$tmp/later.txt")
+  row "goal: cold start to the first lobby frame, window" "${st} ms (window open $(med window_ms "$tmp/later.txt") ms)" \
+    "<= 400 ms" "$(status "$st" "<=" 400)"
+  row "  the first start after an install (art painted)" "$(med start_ms "$tmp/first.txt") ms" "report" "-"
+  pl=$(med preload_ms "$tmp/later.txt")
+  row "goal: art preload at start (cache read, GPU upload)" "${pl} ms (first start $(med preload_ms "$tmp/first.txt") ms)" \
+    "<= 100 ms" "$(status "$pl" "<=" 100)"
+  fw=$(med first_load_worst_ms "$tmp/full.txt")
+  row "goal: first load, worst frame, software GL" "${fw} ms" "<= 33 ms" "$(status "$fw" "<=" 33)"
+  pm=$(med peak_rss_3_matches_mib "$tmp/full.txt")
+  row "goal: window peak memory after 3 matches" "${pm} MiB (lobby $(med peak_rss_lobby_mib "$tmp/full.txt") MiB)" \
+    "<= 150 MiB" "$(status "$pm" "<=" 150)"
 fi
 
 # --- the browser build

@@ -156,10 +156,15 @@ std::vector<float> Skill() {
 
 } // namespace
 
+namespace {
+constexpr float kBeat = 0.5f; // seconds: 120 beats a minute
+constexpr int kBars = 4;
+} // namespace
+
+int Synth::BackgroundTrackFrames() { return Samples(kBeat * 4 * kBars); }
+
 std::vector<float> Synth::BackgroundTrack() {
-  constexpr float kBeat = 0.5f; // 120 beats a minute
-  constexpr int kBars = 4;
-  std::vector<float> s(static_cast<size_t>(Samples(kBeat * 4 * kBars)), 0.0f);
+  std::vector<float> s(static_cast<size_t>(BackgroundTrackFrames()), 0.0f);
 
   // C - G - Am - F; the bass walks root, fifth, octave, fifth each bar.
   const int roots[kBars] = {48, 43, 45, 41};
@@ -217,8 +222,9 @@ std::vector<float> Synth::OneShot(int index) {
 }
 
 const std::shared_ptr<AudioClip>& Synth::Music() {
+  // Made when first played: the simulator never plays it.
   static const std::shared_ptr<AudioClip> clip =
-      std::make_shared<AudioClip>("music_lobby", BackgroundTrack());
+      std::make_shared<AudioClip>("music_lobby", BackgroundTrackFrames(), &BackgroundTrack);
   return clip;
 }
 

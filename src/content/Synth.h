@@ -11,6 +11,7 @@ class Synth {
 public:
   // A few bars of a cheerful melody over a bass line; loops without a seam.
   static std::vector<float> BackgroundTrack();
+  static int BackgroundTrackFrames(); // its length, known without making it
   // The one-shots by the audio controller's indices: hit, lose, win, kill, skill.
   static std::vector<float> OneShot(int index);
   static constexpr int kOneShotCount = 5;

@@ -10,7 +10,30 @@
 
 // ------------------------------------------------------------------ clip
 
-AudioClip::AudioClip(std::string name, const std::vector<float>& mono) : name_(std::move(name)) {
+AudioClip::AudioClip(std::string name, const std::vector<float>& mono)
+    : name_(std::move(name)), frames_(static_cast<int>(mono.size())) {
+  Fill(mono);
+}
+
+AudioClip::AudioClip(std::string name, int frames, std::function<std::vector<float>()> make)
+    : name_(std::move(name)), frames_(std::max(frames, 0)), make_(std::move(make)) {}
+
+const std::vector<int16_t>& AudioClip::pcm() const {
+  std::call_once(made_, [this] {
+    if (!make_) return;
+    std::vector<float> mono = make_();
+    make_ = nullptr;
+    // The length was promised before the samples existed: it holds.
+    if (mono.size() != static_cast<size_t>(frames_)) {
+      spdlog::warn("audio: clip '{}' made {} frames, not {}", name_, mono.size(), frames_);
+      mono.resize(static_cast<size_t>(frames_), 0.0f);
+    }
+    Fill(mono);
+  });
+  return pcm_;
+}
+
+void AudioClip::Fill(const std::vector<float>& mono) const {
   pcm_.resize(mono.size() * kChannels);
   for (size_t i = 0; i < mono.size(); ++i) {
     const float s = std::clamp(mono[i], -1.0f, 1.0f);

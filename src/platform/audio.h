@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,25 @@ public:
 
   // Takes mono samples in [-1, 1] at kSampleRate (values outside are clipped).
   AudioClip(std::string name, const std::vector<float>& mono);
+  // A clip of `frames` frames whose mono samples `make` gives when they are first
+  // wanted (generated music a headless run never hears); its length is known before.
+  AudioClip(std::string name, int frames, std::function<std::vector<float>()> make);
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return name_; }
-  int frameCount() const { return static_cast<int>(pcm_.size() / kChannels); }
+  int frameCount() const { return frames_; }
   float length() const { return static_cast<float>(frameCount()) / kSampleRate; } // seconds
-  const std::vector<int16_t>& pcm() const { return pcm_; }                        // interleaved stereo
+  // Interleaved stereo; a lazy clip makes its samples here, once (from any thread).
+  const std::vector<int16_t>& pcm() const;
 
 private:
   std::string name_;
-  std::vector<int16_t> pcm_;
+  int frames_ = 0;
+  mutable std::vector<int16_t> pcm_;
+  mutable std::function<std::vector<float>()> make_;
+  mutable std::once_flag made_;
+  void Fill(const std::vector<float>& mono) const;
 };
 
 // Opens the platform's output with `channels` channels, the first `reserved` of them

@@ -26,6 +26,17 @@ float Camera::ViewFieldOfView() const {
   return 2.0f * std::atan(half) * maths::kRad2Deg;
 }
 
+bool Texture::EnsurePixels() {
+  if (painter) {
+    // Moved out first: the painter may resize this texture, and runs only once.
+    const std::function<void(Texture&)> paint = std::move(painter);
+    painter = nullptr;
+    paint(*this);
+  }
+  return width > 0 && height > 0 &&
+         rgba.size() >= static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+}
+
 Mat4 Camera::ViewMatrix() const {
   const Vec3 eye = ViewPosition();
   const Quat r = ViewRotation();

@@ -25,8 +25,14 @@ public:
   // may stay empty). `resized`: the GPU copy has not yet got this width and height.
   // False when it had nothing to give.
   std::function<bool(bool resized, bool srgb)> gpuSource;
+  // Pixels made when first needed (generated art a headless run never draws): until
+  // then `width` and `height` hold the size and `rgba` is empty. Run once, on the
+  // thread that draws.
+  std::function<void(Texture&)> painter;
   void Resize(int w, int h);
   void Touch() { ++version; }
+  // Runs the painter if it has not run yet; true when `rgba` holds every pixel.
+  bool EnsurePixels();
 };
 
 struct Vertex {

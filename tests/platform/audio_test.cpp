@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -191,3 +192,25 @@ TEST(EngineAudioTest, AOneShotPlaysOnAfterItsLastHolderLetsGo) {
 }
 
 } // namespace
+
+// Music is made when first played, not when the game scene is built: its length is
+// known before, it is made once however many threads ask, and it keeps that length.
+TEST(LazyClipTest, KnowsItsLengthBeforeItsSamplesAndMakesThemOnce) {
+  std::atomic<int> made{0};
+  const AudioClip clip("lazy", 4410, [&made] {
+    ++made;
+    return std::vector<float>(4410, 0.5f);
+  });
+  EXPECT_FLOAT_EQ(clip.length(), 0.1f);
+  EXPECT_EQ(made, 0);
+  std::vector<std::thread> players;
+  for (int i = 0; i < 4; ++i) players.emplace_back([&clip] { EXPECT_EQ(clip.pcm().size(), 2u * 4410); });
+  for (auto& t : players) t.join();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(clip.pcm()[0], 16384);
+
+  const AudioClip wrong("wrong", 100, [] { return std::vector<float>(30, 1.0f); });
+  EXPECT_EQ(wrong.pcm().size(), 2u * 100) << "the length it promised";
+  EXPECT_EQ(wrong.frameCount(), 100);
+  EXPECT_EQ(Synth::Music()->frameCount(), static_cast<int>(Synth::BackgroundTrack().size()));
+}

@@ -7,6 +7,8 @@
 #include "app/window/WindowStart.h"
 #include "combatants/CombatTypes.h"
 #include "content/SimpleMeshes.h"
+#include "content/Synth.h"
+#include "content/art/ArtCache.h"
 #include "match/GameManager.h"
 #include "match/SceneController.h"
 #include "platform/desktop/DataFolder.h"
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -381,6 +384,10 @@ int RunWindow(const AppOptions& options) {
   const uint64_t seed = options.seed.value_or(Random::ClockSeed());
   AppOptions sessionOptions = options;
   if (screenshot && !sessionOptions.fixedDt) sessionOptions.fixedDt = 1.0f / 60.0f;
+  art::SetArtCacheFolder(art::DesktopArtCacheFolder()); // generated art read back, not painted again
+  // The lobby's music is made on another core while the art goes to the GPU, so its first
+  // frame does not wait for it.
+  auto music = std::async(std::launch::async, [] { Synth::Music()->pcm(); });
   WindowStart start = StartInWindow(
       window, config, [&](sdl::ToastOverlay& toasts) { return MakeSession(sessionOptions, seed, &toasts); });
   if (!start.windowOpen) {

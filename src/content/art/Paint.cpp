@@ -1,5 +1,7 @@
 #include "content/art/Paint.h"
 
+#include "content/art/ArtCache.h"
+
 #include <cmath>
 
 namespace art {
@@ -105,32 +107,38 @@ void Painter::Stroke(const std::function<float(Vec2)>& sd, float width, const Ve
 std::shared_ptr<Texture> Painter::ToTexture() const {
   auto t = std::make_shared<Texture>();
   t->Resize(size_, size_);
+  WriteTo(*t);
+  return t;
+}
+
+void Painter::WriteTo(Texture& t) const {
   for (size_t i = 0; i < px_.size(); ++i) {
     const Vec4& c = px_[i];
     const Vec3 rgb = c.w > 1e-5f ? Vec3(c) / c.w : Vec3(0);
     for (int k = 0; k < 3; ++k)
-      t->rgba[i * 4 + static_cast<size_t>(k)] =
+      t.rgba[i * 4 + static_cast<size_t>(k)] =
           static_cast<uint8_t>(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
-    t->rgba[i * 4 + 3] = static_cast<uint8_t>(std::lround(std::clamp(c.w, 0.0f, 1.0f) * 255));
+    t.rgba[i * 4 + 3] = static_cast<uint8_t>(std::lround(std::clamp(c.w, 0.0f, 1.0f) * 255));
   }
-  t->Touch();
-  return t;
+  t.Touch();
 }
 
-std::shared_ptr<Texture> MakeTexture(int w, int h, const std::function<Vec4(float, float)>& f) {
-  auto t = std::make_shared<Texture>();
-  t->Resize(w, h);
+void PaintTexture(Texture& t, const std::function<Vec4(float, float)>& f) {
+  const int w = t.width, h = t.height;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const Vec4 c = f((static_cast<float>(x) + 0.5f) / static_cast<float>(w),
                        (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
       const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
       for (int k = 0; k < 4; ++k)
-        t->rgba[i + static_cast<size_t>(k)] =
+        t.rgba[i + static_cast<size_t>(k)] =
             static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
     }
-  t->Touch();
-  return t;
+  t.Touch();
+}
+
+std::shared_ptr<Texture> MakeTexture(std::string name, int w, int h, std::function<Vec4(float, float)> f) {
+  return LazyArt(std::move(name), w, h, [f = std::move(f)](Texture& t) { PaintTexture(t, f); });
 }
 
 } // namespace art

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace art {
 
@@ -35,13 +36,18 @@ public:
   // Outline band of `width` around the shape.
   void Stroke(const std::function<float(Vec2)>& sd, float width, const Vec4& color);
   std::shared_ptr<Texture> ToTexture() const;
+  // Writes the canvas into `texture`, which must already be size x size.
+  void WriteTo(Texture& texture) const;
 
 private:
   int size_;
   std::vector<Vec4> px_; // premultiplied
 };
 
-// A texture from a per-pixel function of (u, v) in 0..1.
-std::shared_ptr<Texture> MakeTexture(int w, int h, const std::function<Vec4(float u, float v)>& f);
+// A texture from a per-pixel function of (u, v) in 0..1, painted when first drawn (or
+// read back from the art cache under `name`).
+std::shared_ptr<Texture> MakeTexture(std::string name, int w, int h, std::function<Vec4(float u, float v)> f);
+// Fills a texture (already w x h) from such a function.
+void PaintTexture(Texture& texture, const std::function<Vec4(float u, float v)>& f);
 
 } // namespace art

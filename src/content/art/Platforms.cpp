@@ -144,7 +144,8 @@ std::shared_ptr<Material> MakeFloor(const FloorStyle& s) {
   auto m = std::make_shared<Material>();
   m->name = s.name;
   m->rimLight = 0.0f;
-  m->texture = MakeTexture(512, 384, [&](float u, float v) {
+  // `s` is one of kStyles, which outlive every texture.
+  m->texture = MakeTexture(m->name, 512, 384, [&s](float u, float v) {
     if (u < kTopU) return s.top(u / kTopU, v);
     if (v < 0.1f) return glm::mix(s.rim, s.side, Smooth(0.02f, 0.1f, v));
     const float rock = Fbm(u * 30, v * 30, 13, 3) * 0.15f;

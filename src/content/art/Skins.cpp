@@ -121,7 +121,7 @@ const std::vector<std::shared_ptr<Material>>& BodySkinMaterials() {
     for (const SkinDef& s : kSkins) {
       auto m = std::make_shared<Material>();
       m->name = std::string("skin_") + s.name;
-      m->texture = MakeTexture(kW, kH, [&](float u, float v) { return s.paint(u, v); });
+      m->texture = MakeTexture(m->name, kW, kH, [paint = s.paint](float u, float v) { return paint(u, v); });
       m->rimLight = 0.3f;
       out.push_back(std::move(m));
     }

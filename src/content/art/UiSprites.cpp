@@ -1,5 +1,6 @@
 #include "content/art/UiSprites.h"
 
+#include "content/art/ArtCache.h"
 #include "content/art/MeshBuilder.h"
 #include "content/art/Paint.h"
 
@@ -401,21 +402,32 @@ bool ItemIndex(std::string_view name, int& slot, int& item) {
   return slot >= 0 && slot <= 2 && item >= 0 && item <= 2;
 }
 
-std::shared_ptr<Texture> Make(std::string_view requested) {
-  std::string scratch;
-  const std::string_view name = Alias(requested, scratch);
-  Painter p(kSize);
+// Paints the sprite `name` (after its alias) on `p`; false for an unknown name.
+bool Paint(std::string_view name, Painter* p) {
   int slot = 0, item = 0;
   if (ItemIndex(name, slot, item)) {
-    Item(p, slot, item);
-    return p.ToTexture();
+    if (p) Item(*p, slot, item);
+    return true;
   }
   for (const Entry& e : kSprites) {
     if (e.name != name) continue;
-    e.paint(p);
-    return p.ToTexture();
+    if (p) e.paint(*p);
+    return true;
   }
-  return nullptr;
+  return false;
+}
+
+// Made when first drawn: a screen names far more sprites than one frame shows.
+std::shared_ptr<Texture> Make(std::string_view requested) {
+  std::string scratch;
+  std::string name(Alias(requested, scratch));
+  if (!Paint(name, nullptr)) return nullptr;
+  std::string key = "sprite_" + name;
+  return LazyArt(std::move(key), kSize, kSize, [name = std::move(name)](Texture& t) {
+    Painter p(kSize);
+    Paint(name, &p);
+    p.WriteTo(t);
+  });
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "platform/gl/GlResources.h"
 
 #include "platform/gl/GlShaders.h"
+#include "platform/gl/MipChain.h"
 #include "platform/render.h"
 
 #include "platform/gl/GlApi.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -185,12 +187,11 @@ bool GlResources::AdoptTexture(std::unordered_map<const Texture*, TextureEntry>&
 unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool srgb) {
   if (!texture || texture->width <= 0 || texture->height <= 0) return white_;
   const bool external = static_cast<bool>(texture->gpuSource);
-  if (!external &&
-      texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4u)
-    return white_;
+  if (!external && !texture->EnsurePixels()) return white_;
   auto& map = textures_[srgb ? 1 : 0];
   auto& e = map[texture.get()];
-  bool filled = false; // the GL texture holds pixels of this size (sub-image updates suffice)
+  bool filled = false;  // the GL texture holds pixels of this size (sub-image updates suffice)
+  bool inPlace = false; // the same asset's pixels changed (a video frame)
   if (e.asset.lock() != texture) {
     e.asset = texture;
     e.condemned = false;
@@ -209,6 +210,7 @@ unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool s
     return e.id;
   } else {
     filled = e.version != ~0ull && e.width == texture->width && e.height == texture->height;
+    inPlace = true;
     e.content = 0; // changed in place (a video frame): not worth a fingerprint per frame
   }
   if (!e.id) {
@@ -221,15 +223,16 @@ unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool s
     // Nothing to show yet (the source has no frame): a texture with no pixels stays
     // unused, and the next draw asks again.
     if (!texture->gpuSource(!filled, srgb) && !filled) return white_;
-  } else if (filled) {
+  } else if (filled && inPlace) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA, GL_UNSIGNED_BYTE,
                     texture->rgba.data());
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, texture->width, texture->height, 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, texture->rgba.data());
+    UploadWithLevels(*texture, srgb);
   }
   ++counts_.textureUploads;
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // A texture changed in place (a video's frames) has the GPU remake its levels; art
+  // uploaded once comes with its own (MipChain.h).
+  if (external || inPlace) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   // World art wraps (skins meet at the back seam); UI art must not bleed.
@@ -240,6 +243,21 @@ unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool s
   e.height = texture->height;
   e.version = texture->version;
   return e.id;
+}
+
+void GlResources::UploadWithLevels(const Texture& texture, bool srgb) {
+  const GLint format = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+  int w = texture.width, h = texture.height;
+  glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture.rgba.data());
+  const uint8_t* above = texture.rgba.data();
+  for (int level = 1; w > 1 || h > 1; ++level) {
+    std::vector<uint8_t>& next = level % 2 ? levelA_ : levelB_;
+    DownsampleLevel(above, w, h, srgb, next);
+    w = std::max(1, w / 2);
+    h = std::max(1, h / 2);
+    glTexImage2D(GL_TEXTURE_2D, level, format, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    above = next.data();
+  }
 }
 
 void GlResources::Sweep() {

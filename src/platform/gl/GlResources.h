@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class Mesh;
 class Texture;
@@ -87,6 +88,9 @@ private:
   bool AdoptTexture(std::unordered_map<const Texture*, TextureEntry>& map, const Texture* key,
                     TextureEntry& into, uint64_t content);
   void MakeMesh(GpuMesh& gpu, unsigned instanceBuffer);
+  // Level 0 and every level below it, made on the CPU, into the bound texture.
+  void UploadWithLevels(const Texture& texture, bool srgb);
+  std::vector<uint8_t> levelA_, levelB_; // scratch for the levels, kept between uploads
 };
 
 // Fingerprints of an asset's content (vertices and indices; size and pixels).

@@ -159,14 +159,14 @@ const UiRenderer::SpriteSlot* UiRenderer::Sprite(const Image& image) {
     slot.region = {};
   }
   if (!slot.texture) return nullptr;
-  const Texture& t = *slot.texture;
+  Texture& t = *slot.texture;
   slot.own = t.width > kMaxAtlasSprite || t.height > kMaxAtlasSprite;
   if (!slot.own && (!atlas_.Current(slot.region) || slot.version != t.version)) {
     // Placed once per texture: the images of a reloaded scene find their sprite
     // still in the page instead of filling it with copies.
     SpriteSlot& placed = atlasSprites_[&t];
     if (!atlas_.Current(placed.region) || placed.version != t.version) {
-      if (t.rgba.size() < static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4u) return nullptr;
+      if (!t.EnsurePixels()) return nullptr;
       placed.region = atlas_.Add(t.width, t.height, t.rgba.data(), t.width * 4);
       placed.version = t.version;
     }

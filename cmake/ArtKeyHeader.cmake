@@ -1,0 +1,21 @@
+# cmake -DOUT=FILE -DINPUTS=a|b|c -DCOMPILER=TEXT -P ArtKeyHeader.cmake: writes the art
+# cache's key (SHA-256 of the inputs' contents, their names and COMPILER) as a header,
+# touching it only when the key changed.
+string(REPLACE "|" ";" _inputs "${INPUTS}")
+list(SORT _inputs)
+set(_all "${COMPILER}")
+foreach(f IN LISTS _inputs)
+  get_filename_component(_name "${f}" NAME)
+  file(SHA256 "${f}" _h)
+  string(APPEND _all "\n${_name} ${_h}")
+endforeach()
+string(SHA256 _key "${_all}")
+string(SUBSTRING "${_key}" 0 16 _key)
+set(_text "#pragma once\n// Made by cmake/ArtKeyHeader.cmake: a hash of the art code and its compiler.\n#define CATARENA_ART_KEY 0x${_key}ull\n")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" _old)
+  if(_old STREQUAL _text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUT}" "${_text}")
