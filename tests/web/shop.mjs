@@ -1,6 +1,7 @@
 // The shop on a phone held sideways, by touch: the preview cat stands in the left half,
 // beside the items, and taps on the reward dialog's card press nothing under it.
-import { check, openPage, sleep } from "./harness.mjs";
+import { check, openPage } from "./harness.mjs";
+import { buttons, centre, framesPass, waitForButtons } from "./page_buttons.mjs";
 
 const kPhone = {
   viewport: { width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true, isLandscape: true },
@@ -14,29 +15,6 @@ async function openShopPage(ctx) {
   await page.waitForFunction(() => window.catarenaTest && typeof window.catarenaTest.buttons === "function" &&
     document.getElementById("loading")?.classList.contains("hidden"), { timeout: 60000, polling: 100 });
   return { page, log };
-}
-
-// The buttons the last frame drew, by name (CSS pixels from the page's top left).
-async function buttons(page) {
-  const list = await page.evaluate(() => window.catarenaTest.buttons());
-  return Object.fromEntries(list.map((b) => [b.name, b]));
-}
-async function waitForButtons(page, predicate, timeout, what) {
-  const deadline = Date.now() + timeout;
-  let last = {};
-  while (Date.now() < deadline) {
-    last = await buttons(page);
-    if (predicate(last)) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; buttons: ${Object.keys(last).join(", ")}`);
-}
-const centre = (r) => ({ x: r.x + r.width / 2, y: r.y + r.height / 2 });
-const frame = async (page) => (await page.evaluate(() => window.catarenaTest.state())).frame;
-// Waits until the game has drawn `n` more frames: what a tap did is on screen by then.
-async function framesPass(page, n) {
-  const until = (await frame(page)) + n;
-  await page.waitForFunction((f) => window.catarenaTest.state().frame >= f, { timeout: 20000, polling: 50 }, until);
 }
 
 // Where two screenshots differ strongly: count, centre and how much of it is in the right half.

@@ -2,33 +2,13 @@
 // phone's), by touch: the cat turns in plain view beside the items, and none of it
 // lies under a button (the stand's view is drawn by WebGL in the middle of the
 // interface, with its own depth and light).
-import { check, openPage, sleep } from "./harness.mjs";
+import { check, openPage } from "./harness.mjs";
+import { buttons, centre, framesPass, waitForButtons } from "./page_buttons.mjs";
 
 const kTablet = {
   viewport: { width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true },
   userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel Tablet) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36",
 };
-
-async function buttons(page) {
-  const list = await page.evaluate(() => window.catarenaTest.buttons());
-  return Object.fromEntries(list.map((b) => [b.name, b]));
-}
-async function waitForButtons(page, predicate, timeout, what) {
-  const deadline = Date.now() + timeout;
-  let last = {};
-  while (Date.now() < deadline) {
-    last = await buttons(page);
-    if (predicate(last)) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; buttons: ${Object.keys(last).join(", ")}`);
-}
-const centre = (r) => ({ x: r.x + r.width / 2, y: r.y + r.height / 2 });
-const frame = async (page) => (await page.evaluate(() => window.catarenaTest.state())).frame;
-async function framesPass(page, n) {
-  const until = (await frame(page)) + n;
-  await page.waitForFunction((f) => window.catarenaTest.state().frame >= f, { timeout: 20000, polling: 50 }, until);
-}
 
 // Where two screenshots (device pixels) differ strongly, and how many of those pixels
 // lie inside each of `boxes` (CSS pixels from the page's top left, on a page
