@@ -56,7 +56,7 @@ CATARENA_NAMES_PNG="$out/names.png" "$build/tests/catarena_tests" \
   { cat "$tmp/names.log"; exit 1; }
 echo "catarena: wrote $out/names.png"
 
-if [[ -n $web && -f $web/index.html ]]; then
+if [[ -n $web && -f $web/site/index.html ]]; then
   node "$root/tests/web/run.mjs" --build "$web" --only page.loads_lobby_without_console_errors --shots "$out"
 else
   echo "screenshots: no web build, so web-lobby.png is as it was (scripts/build.sh web, then run this again)"
