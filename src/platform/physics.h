@@ -108,7 +108,7 @@ private:
   friend class PhysicsWorld;
   friend class Rigidbody;
   // The world's side of a collider: the Bullet shape and object, and what was last
-  // synchronised to them (physics.cpp).
+  // synchronised to them (physics_bullet.h).
   struct Record;
   Kind kind_;
   PhysicsWorld* world_ = nullptr;
