@@ -115,26 +115,8 @@ void PhysicsWorld::RefreshBodyType(Rigidbody* rb) {
 }
 
 void PhysicsWorld::MakeObject(Collider* c) {
-  if (!c->record_->shape || Collider::Record::ShapeParamsChanged(*c)) {
-    c->record_->shape = Collider::Record::MakeShape(*c);
-    Collider::Record::RememberShapeParams(*c);
-    if (c->record_->object) c->record_->object->setCollisionShape(c->record_->shape.get());
-  }
-  const bool wantBody = c->body_ != nullptr;
-  btRigidBody* body = c->record_->object ? btRigidBody::upcast(c->record_->object.get()) : nullptr;
-  if (!c->record_->object || wantBody != (body != nullptr)) {
-    if (wantBody) {
-      btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, c->record_->shape.get());
-      auto made = std::make_unique<btRigidBody>(info);
-      body = made.get();
-      c->record_->object = std::move(made);
-    } else {
-      c->record_->object = std::make_unique<btCollisionObject>();
-      c->record_->object->setCollisionShape(c->record_->shape.get());
-      body = nullptr;
-    }
-    c->record_->object->setUserPointer(c);
-  }
+  MakeShapeAndObject(c);
+  btRigidBody* body = btRigidBody::upcast(c->record_->object.get());
   btCollisionObject* o = c->record_->object.get();
   o->setFriction(c->friction);
   o->setRestitution(c->bounciness);
@@ -155,48 +137,7 @@ void PhysicsWorld::MakeObject(Collider* c) {
   c->record_->syncedVersion = go.transformVersion();
 
   if (body) {
-    Rigidbody* rb = c->body_;
-    const bool kinematic = rb->kinematic_;
-    c->record_->syncedKinematic = kinematic;
-    if (kinematic) {
-      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-      body->setMassProps(0, btVector3(0, 0, 0));
-    } else {
-      btVector3 inertia(0, 0, 0);
-      const float m = std::max(rb->mass, 1e-4f);
-      c->record_->shape->calculateLocalInertia(m, inertia);
-      body->setMassProps(m, inertia);
-    }
-    body->setCollisionFlags(flags);
-    body->updateInertiaTensor();
-    body->setCenterOfMassTransform(t);
-    body->setInterpolationWorldTransform(t);
-    // Velocity set while the body was being re-made carries over (zero after an
-    // enable or a type switch).
-    body->setLinearVelocity(kinematic ? btVector3(0, 0, 0) : ToBt(rb->velocity_));
-    body->setAngularVelocity(kinematic || rb->freezeRotation ? btVector3(0, 0, 0)
-                                                             : ToBt(rb->angularVelocity_));
-    body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
-    body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
-    body->clearForces();
-    // Bullet's per-second damping from a per-second drag.
-    const float dt = 0.02f;
-    auto damping = [&](float drag) {
-      const float keep = std::clamp(1.0f - drag * dt, 0.0f, 1.0f);
-      return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
-    };
-    body->setDamping(damping(rb->drag), damping(rb->angularDrag));
-    body->setAngularFactor(rb->freezeRotation ? 0.0f : 1.0f);
-    rb->syncedFreeze_ = rb->freezeRotation;
-    rb->syncedUseGravity_ = rb->useGravity;
-    if (rb->useGravity) {
-      body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-    } else {
-      body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      body->setGravity(btVector3(0, 0, 0));
-    }
-    // Combatants must never sleep on a shrinking floor.
-    body->forceActivationState(DISABLE_DEACTIVATION);
+    SetUpBody(c, flags, rot, centre);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
     o->setCollisionFlags(flags);
@@ -206,6 +147,72 @@ void PhysicsWorld::MakeObject(Collider* c) {
     o->forceActivationState(ISLAND_SLEEPING);
   }
   c->record_->rebuild = false;
+}
+
+void PhysicsWorld::MakeShapeAndObject(Collider* c) {
+  if (!c->record_->shape || Collider::Record::ShapeParamsChanged(*c)) {
+    c->record_->shape = Collider::Record::MakeShape(*c);
+    Collider::Record::RememberShapeParams(*c);
+    if (c->record_->object) c->record_->object->setCollisionShape(c->record_->shape.get());
+  }
+  const bool wantBody = c->body_ != nullptr;
+  const btRigidBody* body = c->record_->object ? btRigidBody::upcast(c->record_->object.get()) : nullptr;
+  if (!c->record_->object || wantBody != (body != nullptr)) {
+    if (wantBody) {
+      btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, c->record_->shape.get());
+      c->record_->object = std::make_unique<btRigidBody>(info);
+    } else {
+      c->record_->object = std::make_unique<btCollisionObject>();
+      c->record_->object->setCollisionShape(c->record_->shape.get());
+    }
+    c->record_->object->setUserPointer(c);
+  }
+}
+
+void PhysicsWorld::SetUpBody(Collider* c, int flags, const Quat& rot, const Vec3& centre) {
+  btRigidBody* body = btRigidBody::upcast(c->record_->object.get());
+  const btTransform t(ToBt(rot), ToBt(centre));
+  Rigidbody* rb = c->body_;
+  const bool kinematic = rb->kinematic_;
+  c->record_->syncedKinematic = kinematic;
+  if (kinematic) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body->setMassProps(0, btVector3(0, 0, 0));
+  } else {
+    btVector3 inertia(0, 0, 0);
+    const float m = std::max(rb->mass, 1e-4f);
+    c->record_->shape->calculateLocalInertia(m, inertia);
+    body->setMassProps(m, inertia);
+  }
+  body->setCollisionFlags(flags);
+  body->updateInertiaTensor();
+  body->setCenterOfMassTransform(t);
+  body->setInterpolationWorldTransform(t);
+  // Velocity set while the body was being re-made carries over (zero after an
+  // enable or a type switch).
+  body->setLinearVelocity(kinematic ? btVector3(0, 0, 0) : ToBt(rb->velocity_));
+  body->setAngularVelocity(kinematic || rb->freezeRotation ? btVector3(0, 0, 0) : ToBt(rb->angularVelocity_));
+  body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  body->clearForces();
+  // Bullet's per-second damping from a per-second drag.
+  const float dt = 0.02f;
+  auto damping = [&](float drag) {
+    const float keep = std::clamp(1.0f - drag * dt, 0.0f, 1.0f);
+    return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
+  };
+  body->setDamping(damping(rb->drag), damping(rb->angularDrag));
+  body->setAngularFactor(rb->freezeRotation ? 0.0f : 1.0f);
+  rb->syncedFreeze_ = rb->freezeRotation;
+  rb->syncedUseGravity_ = rb->useGravity;
+  if (rb->useGravity) {
+    body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+  } else {
+    body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body->setGravity(btVector3(0, 0, 0));
+  }
+  // Combatants must never sleep on a shrinking floor.
+  body->forceActivationState(DISABLE_DEACTIVATION);
 }
 
 void PhysicsWorld::InsertObject(Collider* c) {

@@ -290,6 +290,10 @@ private:
   void SyncFromBullet();
   void CollectContacts();
   void MakeObject(Collider* c);
+  // The steps of MakeObject: the shape and the Bullet object the collider needs now (a
+  // body when it has a Rigidbody), and a body's mass, pose, velocity and damping.
+  void MakeShapeAndObject(Collider* c);
+  void SetUpBody(Collider* c, int flags, const Quat& rot, const Vec3& centre);
   void InsertObject(Collider* c);
   void RemoveObject(Collider* c);
   void ReinsertAll();

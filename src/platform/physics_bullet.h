@@ -180,4 +180,11 @@ struct Collider::Record {
   static std::unique_ptr<btCollisionShape> MakeShape(Collider& c);
   // Applies `worldScale` to the shape made by MakeShape (cheap: no rebuild).
   static void ApplyScale(Collider& c, const Vec3& worldScale);
+  // Where a ray from `o` along the unit direction `d` first enters the collider's shape
+  // within maxT, and the shape's outward normal there; one per kind (physics_raycast.cpp).
+  // A ray that starts inside a sphere or a box misses it; a mesh is met by its front faces.
+  static bool RaySphere(const Collider& c, const Vec3& o, const Vec3& d, float maxT, float& t, Vec3& normal);
+  static bool RayBox(const Collider& c, const Vec3& o, const Vec3& d, float maxT, float& t, Vec3& normal);
+  static bool RayMesh(const Collider& c, const Vec3& o, const Vec3& d, float maxT, float& t, Vec3& normal);
+  static bool RayPrism(const Collider& c, const Vec3& o, const Vec3& d, float maxT, float& t, Vec3& normal);
 };

@@ -67,100 +67,123 @@ private:
 
 // ------------------------------------------------------------------ ray casts
 
+// A sphere: from its centre and world radius.
+bool Collider::Record::RaySphere(const Collider& c, const Vec3& o, const Vec3& d, float maxT, float& t,
+                                 Vec3& normal) {
+  const btTransform& tr = c.record_->object->getWorldTransform();
+  const float r = c.record_->worldRadius;
+  const Vec3 oc = o - FromBt(tr.getOrigin());
+  const float cc = glm::dot(oc, oc) - r * r;
+  if (cc < 0) return false; // origin inside
+  const float b = glm::dot(oc, d);
+  if (b > 0) return false;
+  const float disc = b * b - cc;
+  if (disc < 0) return false;
+  t = std::max(0.0f, -b - std::sqrt(disc));
+  if (t > maxT) return false;
+  normal = maths::Normalized(oc + d * t);
+  return true;
+}
+
+// A box, in its own frame.
+bool Collider::Record::RayBox(const Collider& c, const Vec3& o, const Vec3& d, float maxT, float& t,
+                              Vec3& normal) {
+  const btTransform& tr = c.record_->object->getWorldTransform();
+  const Vec3 h = c.record_->worldHalf;
+  const btMatrix3x3& basis = tr.getBasis();
+  const btVector3 rel = ToBt(o) - tr.getOrigin();
+  const btVector3 dd = ToBt(d);
+  // Into the box's frame: the transpose of the basis.
+  const Vec3 lo(basis.tdotx(rel), basis.tdoty(rel), basis.tdotz(rel));
+  const Vec3 ld(basis.tdotx(dd), basis.tdoty(dd), basis.tdotz(dd));
+  if (std::fabs(lo.x) < h.x && std::fabs(lo.y) < h.y && std::fabs(lo.z) < h.z) return false;
+  float t0 = -std::numeric_limits<float>::infinity();
+  float t1 = std::numeric_limits<float>::infinity();
+  int axis = -1;
+  float sign = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(ld[i]) < 1e-12f) {
+      if (std::fabs(lo[i]) > h[i]) return false;
+      continue;
+    }
+    const float inv = 1.0f / ld[i];
+    float a = (-h[i] - lo[i]) * inv;
+    float b = (h[i] - lo[i]) * inv;
+    if (a > b) std::swap(a, b);
+    if (a > t0) {
+      t0 = a;
+      axis = i;
+      sign = ld[i] > 0 ? -1.0f : 1.0f;
+    }
+    t1 = std::min(t1, b);
+  }
+  if (axis < 0 || t0 > t1 || t1 < 0) return false;
+  t = std::max(t0, 0.0f);
+  if (t > maxT) return false;
+  btVector3 n(0, 0, 0);
+  n[axis] = sign;
+  normal = FromBt(basis * n);
+  return true;
+}
+
+// A triangle mesh: its front faces, in its unscaled frame (mirroring flips them).
+bool Collider::Record::RayMesh(const Collider& c, const Vec3& o, const Vec3& d, float maxT, float& t,
+                               Vec3& normal) {
+  const btTransform& tr = c.record_->object->getWorldTransform();
+  if (!c.record_->bvh) return false;
+  float t0 = 0, t1 = 0;
+  // Padded: the bounds of a flat mesh have no thickness.
+  const Vec3 pad(1e-3f);
+  if (!RayAabb(o, d, c.record_->boundsMin - pad, c.record_->boundsMax + pad, maxT, t0, t1)) return false;
+  const Vec3 s = c.record_->worldScale;
+  const Vec3 ss(s.x < 0 ? std::min(s.x, -1e-4f) : std::max(s.x, 1e-4f),
+                s.y < 0 ? std::min(s.y, -1e-4f) : std::max(s.y, 1e-4f),
+                s.z < 0 ? std::min(s.z, -1e-4f) : std::max(s.z, 1e-4f));
+  const btMatrix3x3& basis = tr.getBasis();
+  const btVector3 rel = ToBt(o) - tr.getOrigin();
+  const btVector3 dd = ToBt(d);
+  const btVector3 lo = btVector3(basis.tdotx(rel), basis.tdoty(rel), basis.tdotz(rel)) / ToBt(ss);
+  const btVector3 ld = btVector3(basis.tdotx(dd), basis.tdoty(dd), basis.tdotz(dd)) / ToBt(ss);
+  const bool flipped = ss.x * ss.y * ss.z < 0;
+  FrontFaceRay cb(lo, ld, t0, std::min(t1, maxT), flipped);
+  c.record_->bvh->performRaycast(&cb, lo + ld * t0, lo + ld * t1);
+  if (!cb.found()) return false;
+  t = cb.t();
+  normal = maths::Normalized(FromBt(basis * (cb.normal() / ToBt(ss))));
+  return true;
+}
+
+// A prism, through its own shape.
+bool Collider::Record::RayPrism(const Collider& c, const Vec3& o, const Vec3& d, float maxT, float& t,
+                                Vec3& normal) {
+  const btTransform& tr = c.record_->object->getWorldTransform();
+  if (!c.record_->prismShape) return false;
+  float t0 = 0, t1 = 0;
+  const Vec3 pad(1e-3f);
+  if (!RayAabb(o, d, c.record_->boundsMin - pad, c.record_->boundsMax + pad, maxT, t0, t1)) return false;
+  // The shape's frame carries the scale already: only the rotation is undone.
+  const btMatrix3x3& basis = tr.getBasis();
+  const btVector3 rel = ToBt(o) - tr.getOrigin();
+  const btVector3 dd = ToBt(d);
+  const Vec3 lo(basis.tdotx(rel), basis.tdoty(rel), basis.tdotz(rel));
+  const Vec3 ld(basis.tdotx(dd), basis.tdoty(dd), basis.tdotz(dd));
+  Vec3 n(0.0f);
+  if (!c.record_->prismShape->Raycast(lo, ld, maxT, t, n)) return false;
+  normal = FromBt(basis * ToBt(n));
+  return true;
+}
+
 bool PhysicsWorld::RayHitsCollider(const Collider* c, const Vec3& o, const Vec3& d, float maxT, float& t,
                                    Vec3& normal) const {
-  const btTransform& tr = c->record_->object->getWorldTransform();
   switch (c->kind_) {
-  case Collider::Kind::Sphere: {
-    const float r = c->record_->worldRadius;
-    const Vec3 oc = o - FromBt(tr.getOrigin());
-    const float cc = glm::dot(oc, oc) - r * r;
-    if (cc < 0) return false; // origin inside
-    const float b = glm::dot(oc, d);
-    if (b > 0) return false;
-    const float disc = b * b - cc;
-    if (disc < 0) return false;
-    t = std::max(0.0f, -b - std::sqrt(disc));
-    if (t > maxT) return false;
-    normal = maths::Normalized(oc + d * t);
-    return true;
-  }
-  case Collider::Kind::Box: {
-    const Vec3 h = c->record_->worldHalf;
-    const btMatrix3x3& basis = tr.getBasis();
-    const btVector3 rel = ToBt(o) - tr.getOrigin();
-    const btVector3 dd = ToBt(d);
-    // Into the box's frame: the transpose of the basis.
-    const Vec3 lo(basis.tdotx(rel), basis.tdoty(rel), basis.tdotz(rel));
-    const Vec3 ld(basis.tdotx(dd), basis.tdoty(dd), basis.tdotz(dd));
-    if (std::fabs(lo.x) < h.x && std::fabs(lo.y) < h.y && std::fabs(lo.z) < h.z) return false;
-    float t0 = -std::numeric_limits<float>::infinity();
-    float t1 = std::numeric_limits<float>::infinity();
-    int axis = -1;
-    float sign = 0;
-    for (int i = 0; i < 3; ++i) {
-      if (std::fabs(ld[i]) < 1e-12f) {
-        if (std::fabs(lo[i]) > h[i]) return false;
-        continue;
-      }
-      const float inv = 1.0f / ld[i];
-      float a = (-h[i] - lo[i]) * inv;
-      float b = (h[i] - lo[i]) * inv;
-      if (a > b) std::swap(a, b);
-      if (a > t0) {
-        t0 = a;
-        axis = i;
-        sign = ld[i] > 0 ? -1.0f : 1.0f;
-      }
-      t1 = std::min(t1, b);
-    }
-    if (axis < 0 || t0 > t1 || t1 < 0) return false;
-    t = std::max(t0, 0.0f);
-    if (t > maxT) return false;
-    btVector3 n(0, 0, 0);
-    n[axis] = sign;
-    normal = FromBt(basis * n);
-    return true;
-  }
-  case Collider::Kind::Mesh: {
-    if (!c->record_->bvh) return false;
-    float t0 = 0, t1 = 0;
-    // Padded: the bounds of a flat mesh have no thickness.
-    const Vec3 pad(1e-3f);
-    if (!RayAabb(o, d, c->record_->boundsMin - pad, c->record_->boundsMax + pad, maxT, t0, t1)) return false;
-    const Vec3 s = c->record_->worldScale;
-    const Vec3 ss(s.x < 0 ? std::min(s.x, -1e-4f) : std::max(s.x, 1e-4f),
-                  s.y < 0 ? std::min(s.y, -1e-4f) : std::max(s.y, 1e-4f),
-                  s.z < 0 ? std::min(s.z, -1e-4f) : std::max(s.z, 1e-4f));
-    const btMatrix3x3& basis = tr.getBasis();
-    const btVector3 rel = ToBt(o) - tr.getOrigin();
-    const btVector3 dd = ToBt(d);
-    const btVector3 lo = btVector3(basis.tdotx(rel), basis.tdoty(rel), basis.tdotz(rel)) / ToBt(ss);
-    const btVector3 ld = btVector3(basis.tdotx(dd), basis.tdoty(dd), basis.tdotz(dd)) / ToBt(ss);
-    const bool flipped = ss.x * ss.y * ss.z < 0;
-    FrontFaceRay cb(lo, ld, t0, std::min(t1, maxT), flipped);
-    c->record_->bvh->performRaycast(&cb, lo + ld * t0, lo + ld * t1);
-    if (!cb.found()) return false;
-    t = cb.t();
-    normal = maths::Normalized(FromBt(basis * (cb.normal() / ToBt(ss))));
-    return true;
-  }
-  case Collider::Kind::Prism: {
-    if (!c->record_->prismShape) return false;
-    float t0 = 0, t1 = 0;
-    const Vec3 pad(1e-3f);
-    if (!RayAabb(o, d, c->record_->boundsMin - pad, c->record_->boundsMax + pad, maxT, t0, t1)) return false;
-    // The shape's frame carries the scale already: only the rotation is undone.
-    const btMatrix3x3& basis = tr.getBasis();
-    const btVector3 rel = ToBt(o) - tr.getOrigin();
-    const btVector3 dd = ToBt(d);
-    const Vec3 lo(basis.tdotx(rel), basis.tdoty(rel), basis.tdotz(rel));
-    const Vec3 ld(basis.tdotx(dd), basis.tdoty(dd), basis.tdotz(dd));
-    Vec3 n(0.0f);
-    if (!c->record_->prismShape->Raycast(lo, ld, maxT, t, n)) return false;
-    normal = FromBt(basis * ToBt(n));
-    return true;
-  }
+  case Collider::Kind::Sphere:
+    return Collider::Record::RaySphere(*c, o, d, maxT, t, normal);
+  case Collider::Kind::Box:
+    return Collider::Record::RayBox(*c, o, d, maxT, t, normal);
+  case Collider::Kind::Mesh:
+    return Collider::Record::RayMesh(*c, o, d, maxT, t, normal);
+  case Collider::Kind::Prism:
+    return Collider::Record::RayPrism(*c, o, d, maxT, t, normal);
   }
   return false;
 }
