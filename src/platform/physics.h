@@ -108,7 +108,7 @@ private:
   friend class PhysicsWorld;
   friend class Rigidbody;
   // The world's side of a collider: the Bullet shape and object, and what was last
-  // synchronised to them (physics.cpp).
+  // synchronised to them (physics_bullet.h).
   struct Record;
   Kind kind_;
   PhysicsWorld* world_ = nullptr;
@@ -290,6 +290,10 @@ private:
   void SyncFromBullet();
   void CollectContacts();
   void MakeObject(Collider* c);
+  // The steps of MakeObject: the shape and the Bullet object the collider needs now (a
+  // body when it has a Rigidbody), and a body's mass, pose, velocity and damping.
+  void MakeShapeAndObject(Collider* c);
+  void SetUpBody(Collider* c, int flags, const Quat& rot, const Vec3& centre);
   void InsertObject(Collider* c);
   void RemoveObject(Collider* c);
   void ReinsertAll();

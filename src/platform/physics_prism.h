@@ -1,5 +1,5 @@
 #pragma once
-// Bullet's side of a PrismCollider (engine-internal, physics.cpp only): a concave
+// Bullet's side of a PrismCollider (engine-internal, the physics files only): a concave
 // shape of our own type and the collision algorithms that meet it. A sphere's contact
 // is the nearest point of the solid, worked out from the outline in one pass; any other
 // convex shape is met triangle by triangle, as Bullet meets a triangle mesh.

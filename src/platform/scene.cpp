@@ -114,15 +114,22 @@ void GameObject::SetActive(bool active) {
   if (wasLive && !isLive) DeactivateTree();
 }
 
-struct GameObject::ChildWalk {
-  explicit ChildWalk(GameObject& o) : object(o) { ++object.walkingChildren_; }
-  ~ChildWalk() { object.FinishChildWalk(); }
-  ChildWalk(const ChildWalk&) = delete;
-  ChildWalk& operator=(const ChildWalk&) = delete;
-  GameObject& object;
+// Marks an object (walking its children) or a scene (walking its roots) busy for one
+// walk: a child moved meanwhile waits in a list, and the last walk out moves it.
+template <typename Owner> class BusyWalk {
+public:
+  explicit BusyWalk(Owner& owner) : owner_(owner) { owner_.BeginWalk(); }
+  ~BusyWalk() { owner_.FinishWalk(); }
+  BusyWalk(const BusyWalk&) = delete;
+  BusyWalk& operator=(const BusyWalk&) = delete;
+
+private:
+  Owner& owner_;
 };
 
-void GameObject::FinishChildWalk() {
+void GameObject::BeginWalk() { ++walkingChildren_; }
+
+void GameObject::FinishWalk() {
   if (--walkingChildren_ > 0 || pendingMoves_.empty()) return;
   // The moves asked for during the walk, in order; each may start walks of its own.
   std::vector<PendingMove> moves = std::move(pendingMoves_);
@@ -138,7 +145,7 @@ void GameObject::ActivateTree() {
     if (!live()) return;
     components_[i]->Activate();
   }
-  ChildWalk walk(*this);
+  BusyWalk walk(*this);
   for (size_t i = 0; i < children_.size(); ++i) {
     if (!live()) return;
     GameObject* child = children_[i].get();
@@ -148,7 +155,7 @@ void GameObject::ActivateTree() {
 
 void GameObject::DeactivateTree() {
   {
-    ChildWalk walk(*this);
+    BusyWalk walk(*this);
     for (size_t i = children_.size(); i-- > 0;) children_[i]->DeactivateTree();
   }
   if (scene_) {
@@ -391,7 +398,9 @@ void Scene::RemoveRoot(GameObject* object, std::unique_ptr<GameObject>& out) {
   roots_.erase(it);
 }
 
-void Scene::FinishRootWalk() {
+void Scene::BeginWalk() { ++walkingRoots_; }
+
+void Scene::FinishWalk() {
   if (--walkingRoots_ > 0 || pendingRootMoves_.empty()) return;
   std::vector<GameObject::PendingMove> moves = std::move(pendingRootMoves_);
   pendingRootMoves_.clear();
@@ -413,18 +422,18 @@ PhysicsWorld& Scene::physics() {
 
 void Scene::Awake() {
   awake_ = true;
-  ++walkingRoots_;
+  BusyWalk walk(*this);
   for (size_t i = 0; i < roots_.size(); ++i)
     if (roots_[i]->live()) roots_[i]->ActivateTree();
-  FinishRootWalk();
 }
 
 void Scene::Deactivate() {
   if (unloading_) return;
-  ++walkingRoots_;
-  for (size_t i = roots_.size(); i-- > 0;)
-    if (roots_[i]->live()) roots_[i]->DeactivateTree();
-  FinishRootWalk();
+  {
+    BusyWalk walk(*this);
+    for (size_t i = roots_.size(); i-- > 0;)
+      if (roots_[i]->live()) roots_[i]->DeactivateTree();
+  }
   unloading_ = true;
   for (auto& r : roots_) r->MarkDestroyedTree();
 }

@@ -44,6 +44,7 @@
 class Engine;
 class Scene;
 class GameObject;
+template <typename Owner> class BusyWalk; // scene.cpp
 
 // The layer of objects that only show (stages, pictures, celebrations): nothing in
 // play reads them, so a run's state hash leaves their subtrees out.
@@ -238,6 +239,7 @@ private:
   friend class Scene;
   friend class Engine;
   friend class Component;
+  friend class BusyWalk<GameObject>;
   friend void Destroy(GameObject* object);
 
   std::string name_;
@@ -271,8 +273,8 @@ private:
   void SetSceneRecursive(Scene* scene);
   void ActivateTree();   // components become live, parents first
   void DeactivateTree(); // components stop, children first
-  struct ChildWalk;      // marks this object busy for one walk over its children
-  void FinishChildWalk();
+  void BeginWalk();      // over children_ (BusyWalk)
+  void FinishWalk();     // the last walk out moves the children asked to move meanwhile
   void MarkDestroyedTree();
   std::unique_ptr<GameObject> Detach();
   void AttachComponent(std::unique_ptr<Component> c);
@@ -309,6 +311,7 @@ private:
   friend class Engine;
   friend class GameObject;
   friend class SceneManager;
+  friend class BusyWalk<Scene>;
   Engine& engine_;
   int buildIndex_;
   std::string name_;
@@ -322,7 +325,8 @@ private:
 
   void Awake(); // after the builder: every active object gets OnCreate/OnEnable
   void Deactivate();
-  void FinishRootWalk();
+  void BeginWalk();  // over roots_ (BusyWalk)
+  void FinishWalk(); // the last walk out moves the roots asked to move meanwhile
   void RemoveRoot(GameObject* object, std::unique_ptr<GameObject>& out);
 };
 

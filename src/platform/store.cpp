@@ -314,6 +314,54 @@ struct OpenError {
   std::string why;
 };
 
+// The code an integrity check's report stands for; the report is put on one log line.
+int IntegrityProblem(std::string& report) {
+  // A page the check could not read ("unable to get the page. error code=266") is the
+  // disk failing, not the file: only a page SQLite read and found wrong is corruption.
+  const size_t at = report.find("error code=");
+  const int code = at == std::string::npos ? SQLITE_CORRUPT : std::atoi(report.c_str() + at + 11);
+  for (char& c : report)
+    if (c == '\n') c = ';';
+  return code == SQLITE_OK ? SQLITE_CORRUPT : code;
+}
+
+// The one table of a new file.
+bool CreateTable(sqlite3* raw) {
+  static_assert(kSchemaVersion == 1 && kTypeInt == 0 && kTypeString == 1,
+                "keep the SQL below in step with these");
+  return Exec(raw, "BEGIN IMMEDIATE;"
+                   "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL,"
+                   " type INTEGER NOT NULL, ival INTEGER, sval TEXT)"
+                   " WITHOUT ROWID;"
+                   "PRAGMA user_version=1;"
+                   "COMMIT;");
+}
+
+// The statements a store runs, prepared once; false when one does not compile.
+bool PrepareStatements(sqlite3* raw, Opened& result) {
+  // A set replaces whatever the key held, whatever its type.
+  return Prepare(raw, "INSERT OR REPLACE INTO kv(key, type, ival, sval) VALUES(?1, 0, ?2, NULL)",
+                 result.setInt) &&
+         Prepare(raw, "INSERT OR REPLACE INTO kv(key, type, ival, sval) VALUES(?1, 1, NULL, ?2)",
+                 result.setString) &&
+         Prepare(raw, "DELETE FROM kv WHERE key = ?1", result.remove) &&
+         // An addition reads the row in the statement that writes it: one transaction of the file's
+         // own, so a change another connection made just before is added to, not written over.
+         // What a read would not take for an int (Get below) counts as 0.
+         Prepare(
+             raw,
+             "INSERT INTO kv(key, type, ival, sval)"
+             " VALUES(?1, 0, MAX(-2147483648, MIN(2147483647, ?2)), NULL)"
+             " ON CONFLICT(key) DO UPDATE SET type = 0, sval = NULL, ival = MAX(-2147483648, MIN(2147483647,"
+             "  (CASE WHEN type = 0 AND CAST(ival AS INTEGER) BETWEEN -2147483648 AND 2147483647"
+             "   THEN CAST(ival AS INTEGER) ELSE 0 END) + ?2))"
+             " RETURNING ival",
+             result.addInt) &&
+         Prepare(raw, "SELECT type, ival, sval FROM kv WHERE key = ?1", result.get) &&
+         Prepare(raw, "BEGIN IMMEDIATE", result.begin) && Prepare(raw, "COMMIT", result.commit) &&
+         Prepare(raw, "ROLLBACK", result.rollback);
+}
+
 // Opens `file` for reading and writing. The values are read before anything is written, and
 // are kept in `values` (with `read` set) even when the file then turns out to be unwritable.
 OpenOutcome TryOpen(const std::filesystem::path& file, StoreJournal journal, Opened& out, Values& values,
@@ -345,13 +393,8 @@ OpenOutcome TryOpen(const std::filesystem::path& file, StoreJournal journal, Ope
   // lands beside the old row while reads keep finding the old value.
   if (!QueryText(raw, "PRAGMA integrity_check", check)) return checkFailed();
   if (check != "ok") {
-    // A page the check could not read ("unable to get the page. error code=266") is the
-    // disk failing, not the file: only a page SQLite read and found wrong is corruption.
-    const size_t at = check.find("error code=");
-    const int code = at == std::string::npos ? SQLITE_CORRUPT : std::atoi(check.c_str() + at + 11);
-    for (char& c : check)
-      if (c == '\n') c = ';'; // one log line
-    return fail(code == SQLITE_OK ? SQLITE_CORRUPT : code, "integrity check: " + check);
+    const int code = IntegrityProblem(check);
+    return fail(code, "integrity check: " + check);
   }
   const Schema schema = ReadSchema(raw);
   if (schema == Schema::Unreadable) return checkFailed();
@@ -387,40 +430,13 @@ OpenOutcome TryOpen(const std::filesystem::path& file, StoreJournal journal, Ope
   if (hadWal)
     spdlog::info("store: the WAL beside {} is folded into it; it keeps a rollback journal", file.string());
   if (!Exec(raw, "PRAGMA synchronous=FULL")) return failed();
-  static_assert(kSchemaVersion == 1 && kTypeInt == 0 && kTypeString == 1,
-                "keep the SQL below in step with these");
-  if (schema == Schema::Empty && !Exec(raw, "BEGIN IMMEDIATE;"
-                                            "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL,"
-                                            " type INTEGER NOT NULL, ival INTEGER, sval TEXT)"
-                                            " WITHOUT ROWID;"
-                                            "PRAGMA user_version=1;"
-                                            "COMMIT;")) {
+  if (schema == Schema::Empty && !CreateTable(raw)) {
     const OpenOutcome outcome = failed();
     if (!sqlite3_get_autocommit(raw)) Exec(raw, "ROLLBACK");
     return outcome;
   }
 
-  // A set replaces whatever the key held, whatever its type.
-  if (!Prepare(raw, "INSERT OR REPLACE INTO kv(key, type, ival, sval) VALUES(?1, 0, ?2, NULL)",
-               result.setInt) ||
-      !Prepare(raw, "INSERT OR REPLACE INTO kv(key, type, ival, sval) VALUES(?1, 1, NULL, ?2)",
-               result.setString) ||
-      !Prepare(raw, "DELETE FROM kv WHERE key = ?1", result.remove) ||
-      // An addition reads the row in the statement that writes it: one transaction of the file's
-      // own, so a change another connection made just before is added to, not written over.
-      // What a read would not take for an int (Get below) counts as 0.
-      !Prepare(
-          raw,
-          "INSERT INTO kv(key, type, ival, sval) VALUES(?1, 0, MAX(-2147483648, MIN(2147483647, ?2)), NULL)"
-          " ON CONFLICT(key) DO UPDATE SET type = 0, sval = NULL, ival = MAX(-2147483648, MIN(2147483647,"
-          "  (CASE WHEN type = 0 AND CAST(ival AS INTEGER) BETWEEN -2147483648 AND 2147483647"
-          "   THEN CAST(ival AS INTEGER) ELSE 0 END) + ?2))"
-          " RETURNING ival",
-          result.addInt) ||
-      !Prepare(raw, "SELECT type, ival, sval FROM kv WHERE key = ?1", result.get) ||
-      !Prepare(raw, "BEGIN IMMEDIATE", result.begin) || !Prepare(raw, "COMMIT", result.commit) ||
-      !Prepare(raw, "ROLLBACK", result.rollback))
-    return failed();
+  if (!PrepareStatements(raw, result)) return failed();
   out = std::move(result);
   return OpenOutcome::Ready;
 }

@@ -168,3 +168,34 @@ TEST_F(TextShaping, TheBaseDirectionAndTheEndCaretFollowTheText) {
     EXPECT_NEAR(caret.x, c.atRight ? line.width - before : before, 1.0f);
   }
 }
+
+// Spaces at the end of a line stand at the paragraph's far end, even after an embedding
+// or isolate the text opened and never closed: they are put back on the paragraph's level.
+TEST_F(TextShaping, SpacesThatEndTheLineStandAtTheParagraphsFarEnd) {
+  struct Case {
+    const char* text;
+    bool rtl; // the paragraph's direction
+  };
+  const Case cases[] = {
+      {"abc \u2067\u05e9\u05e8\u05d4 ", false},  // a right-to-left isolate left open
+      {"abc \u202b\u05e9\u05e8\u05d4  ", false}, // a right-to-left embedding left open
+      {"\u05e9\u05e8\u05d4 \u2066abc ", true},   // a left-to-right isolate in Hebrew
+      {"\u05e9\u05e8\u05d4 123 ", true},         // digits last
+      {"Ali \u0639\u0644\u064a ", false},        // an Arabic name last
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = c.text;
+    const sdl::ShapedLine& line = fonts.Shape(text, kPx, false);
+    ASSERT_EQ(line.rtl, c.rtl);
+    ASSERT_FALSE(line.glyphs.empty());
+    // The last space is drawn outermost: rightmost in a left-to-right line, leftmost otherwise...
+    const sdl::ShapedGlyph& outer = c.rtl ? line.glyphs.front() : line.glyphs.back();
+    EXPECT_EQ(outer.cluster, text.size() - 1);
+    // ...in a run of the paragraph's direction, and the caret after it stands at that end.
+    const sdl::ShapedRun& run = c.rtl ? line.runs.front() : line.runs.back();
+    EXPECT_EQ(run.rtl, c.rtl);
+    const sdl::Caret caret = line.EndCaret();
+    EXPECT_NEAR(caret.x, c.rtl ? 0.0f : line.width, 0.5f);
+  }
+}

@@ -2,6 +2,7 @@
 
 #include "app/DataFolderLock.h"
 #include "app/Simulator.h"
+#include "app/desktop/ScreenshotActions.h"
 #include "app/desktop/ScreenshotFile.h"
 #include "app/desktop/Session.h"
 #include "app/window/WindowStart.h"
@@ -24,13 +25,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,102 +37,7 @@ namespace {
 
 constexpr const char* kAlreadyRunningTitle = "Catarena is already running";
 
-struct Action {
-  enum class Kind {
-    Toast,
-    Back,
-    Click,
-    Drag,
-    Release,
-    Marker,
-    Landmark,
-    Key,
-    Hold,
-    Pad,
-    Tap,
-    Resize,
-    Win,
-    Lose,
-    Hide,
-    Shot,
-    Bump
-  } kind;
-  int frame = 0;
-  std::string text;
-  Vec2 offset{0, 0};
-  Vec3 point{0, 0, 0};
-};
-
-std::vector<Action> ParseActions(const char* script) {
-  std::vector<Action> out;
-  if (!script) return out;
-  std::stringstream all(script);
-  std::string item;
-  while (std::getline(all, item, ';')) {
-    const size_t at = item.rfind('@');
-    if (at == std::string::npos) continue;
-    Action a{Action::Kind::Back, std::atoi(item.c_str() + at + 1), "", {0, 0}, {0, 0, 0}};
-    const std::string body = item.substr(0, at);
-    const size_t colon = body.find(':');
-    const std::string verb = body.substr(0, colon);
-    const std::string arg = colon == std::string::npos ? "" : body.substr(colon + 1);
-    if (verb == "toast")
-      a.kind = Action::Kind::Toast;
-    else if (verb == "back")
-      a.kind = Action::Kind::Back;
-    else if (verb == "click")
-      a.kind = Action::Kind::Click;
-    else if (verb == "release")
-      a.kind = Action::Kind::Release;
-    else if (verb == "key") // a tap of a key by its SDL name ("Return", "Space", "Right")
-      a.kind = Action::Kind::Key;
-    else if (verb == "hold") // a key pressed and kept down
-      a.kind = Action::Kind::Hold;
-    else if (verb == "pad") // a gamepad button by its SDL name ("a", "start", "dpright")
-      a.kind = Action::Kind::Pad;
-    else if (verb == "drag") {
-      a.kind = Action::Kind::Drag;
-      const size_t comma = arg.find(',');
-      a.offset = {static_cast<float>(std::atof(arg.c_str())),
-                  comma == std::string::npos ? 0.0f : static_cast<float>(std::atof(arg.c_str() + comma + 1))};
-    } else if (verb == "tap" || verb == "resize") {
-      a.kind = verb == "tap" ? Action::Kind::Tap : Action::Kind::Resize;
-      const size_t comma = arg.find(',');
-      a.offset = {static_cast<float>(std::atof(arg.c_str())),
-                  comma == std::string::npos ? 0.0f : static_cast<float>(std::atof(arg.c_str() + comma + 1))};
-    } else if (verb == "landmark") {
-      a.kind = Action::Kind::Landmark;
-    } else if (verb == "win") { // every bot back to the pool: the game's own win test ends the match
-      a.kind = Action::Kind::Win;
-    } else if (verb == "lose") { // the player off the platform: the game's own fall test ends the match
-      a.kind = Action::Kind::Lose;
-    } else if (verb == "hide") { // an object by name, out of the picture (a layer of the interface)
-      a.kind = Action::Kind::Hide;
-    } else if (verb == "shot") { // another picture of this frame: NAME.png beside the screenshot
-      a.kind = Action::Kind::Shot;
-      const bool plain = !arg.empty() && arg.size() <= 64 && std::all_of(arg.begin(), arg.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-      });
-      if (!plain) {
-        spdlog::warn("screenshot: a shot is named by letters, digits, '_' and '-' only: '{}'", item);
-        continue;
-      }
-    } else if (verb == "bump") { // a bump staged for the contact rules: player, bots or edge
-      a.kind = Action::Kind::Bump;
-    } else if (verb == "marker") {
-      a.kind = Action::Kind::Marker;
-      std::stringstream xyz(arg);
-      char comma = ',';
-      xyz >> a.point.x >> comma >> a.point.y >> comma >> a.point.z;
-    } else {
-      spdlog::warn("screenshot: unknown action '{}'", item);
-      continue;
-    }
-    a.text = arg;
-    out.push_back(a);
-  }
-  return out;
-}
+using Action = ScreenshotAction;
 
 // The way to each screen through the game's own buttons.
 std::vector<Action> ScenePath(const std::string& scene, int frames) {
@@ -352,6 +256,162 @@ void WriteButtons(const sdl::GameWindow& window, const char* file) {
   }
 }
 
+// Where a scripted drag holds the mouse, between the actions of a screenshot run.
+struct Drag {
+  bool held = false;
+  Vec2 offset{0, 0};
+};
+
+// One scripted action, before the frame it is scheduled at ("shot" waits for the picture).
+void PlayAction(Engine& engine, const sdl::GameWindow& window, const Action& a, Drag& drag) {
+  const Vec2 center = engine.screenSize() * 0.5f;
+  switch (a.kind) {
+  case Action::Kind::Toast: // through the device, as the game's own toasts go
+    engine.device().ShowToast(a.text);
+    break;
+  case Action::Kind::Back:
+    engine.input().PressBack();
+    break;
+  case Action::Kind::Click:
+    ClickByName(engine, a.text);
+    break;
+  case Action::Kind::Drag:
+    if (drag.held) PushMouse(SDL_MOUSEBUTTONUP, center + drag.offset, window.drawableSize());
+    drag = {true, a.offset};
+    PushMouse(SDL_MOUSEBUTTONDOWN, center, window.drawableSize());
+    PushMouse(SDL_MOUSEMOTION, center + drag.offset, window.drawableSize());
+    break;
+  case Action::Kind::Tap:
+    PushMouse(SDL_MOUSEBUTTONDOWN, a.offset, window.drawableSize());
+    PushMouse(SDL_MOUSEBUTTONUP, a.offset, window.drawableSize());
+    break;
+  case Action::Kind::Resize:
+    // As a person drags the window's corner: the window manager's resize event follows.
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), static_cast<int>(a.offset.x), static_cast<int>(a.offset.y));
+    break;
+  case Action::Kind::Release:
+    if (drag.held) PushMouse(SDL_MOUSEBUTTONUP, center + drag.offset, window.drawableSize());
+    drag.held = false;
+    break;
+  case Action::Kind::Key:
+    PushKey(a.text, true);
+    PushKey(a.text, false);
+    break;
+  case Action::Kind::Hold:
+    PushKey(a.text, true);
+    break;
+  case Action::Kind::Pad:
+    PushPadButton(a.text);
+    break;
+  case Action::Kind::Marker:
+    HangMarker(engine, a.point);
+    break;
+  case Action::Kind::Landmark:
+    DropLandmark(engine);
+    break;
+  case Action::Kind::Win:
+    ClearBots(engine);
+    break;
+  case Action::Kind::Lose:
+    DropPlayer(engine);
+    break;
+  case Action::Kind::Hide:
+    if (GameObject* o = engine.scenes().FindObject(a.text))
+      o->SetActive(false);
+    else
+      spdlog::info("screenshot: nothing named '{}' to hide", a.text);
+    break;
+  case Action::Kind::Bump:
+    StageBump(engine, a.text);
+    break;
+  case Action::Kind::Shot:
+    break; // after the frame is drawn
+  }
+}
+
+// The extra pictures a frame's "shot" actions ask for, beside the screenshot.
+void WriteShots(const sdl::GameWindow& window, const std::vector<Action>& actions, int frame,
+                const std::filesystem::path& screenshot) {
+  for (const Action& a : actions) {
+    if (a.frame != frame || a.kind != Action::Kind::Shot) continue;
+    const auto extra = screenshot.parent_path() / (a.text + ".png");
+    std::string whyNot;
+    if (!WriteScreenshot(window, extra, whyNot))
+      spdlog::warn("screenshot: {} not written: {}", extra.string(), whyNot);
+  }
+}
+
+// Renders the asked frames at the fixed frame time, playing the way to the asked scene
+// and the scripted actions, and writes the last frame.
+int RunScreenshot(sdl::GameWindow& window, Engine& engine, const AppOptions& options, float dt) {
+  std::vector<Action> actions = ScenePath(options.screenshotScene, options.screenshotFrames);
+  for (const Action& a : ParseScreenshotActions(std::getenv("CATARENA_SCREENSHOT_ACTIONS")))
+    actions.push_back(a);
+  Drag drag;
+  bool saved = false;
+  std::string why;
+  for (int frame = 0; frame < options.screenshotFrames && !engine.quitRequested(); ++frame) {
+    for (const Action& a : actions)
+      if (a.frame == frame) PlayAction(engine, window, a, drag);
+    engine.Frame(dt);
+    WriteShots(window, actions, frame, options.screenshotFile);
+    if (frame == options.screenshotFrames - 1) {
+      saved = WriteScreenshot(window, options.screenshotFile, why);
+      if (const char* file = std::getenv("CATARENA_SCREENSHOT_BUTTONS")) WriteButtons(window, file);
+    }
+    window.Present();
+  }
+  window.Detach();
+  if (!saved) {
+    std::cerr << "catarena: the screenshot was not written"
+              << (why.empty() ? std::string() : " (" + why + ")") << "\n";
+    return 1;
+  }
+  std::cout << "catarena: wrote " << options.screenshotFile << "\n";
+  return 0;
+}
+
+// The played window: measured frame time (or the fixed one) until the game quits.
+int RunPlayed(sdl::GameWindow& window, Engine& engine, const AppOptions& options) {
+  // A played window opens where the player left it (screenshots keep the fixed size).
+  window.RestoreGeometry(engine.store());
+  auto last = std::chrono::steady_clock::now();
+  while (!engine.quitRequested()) {
+    // Time spent minimised is not played: the clock starts again when the window is back.
+    if (window.WaitWhileMinimized()) last = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    // A fixed frame time is one engine frame each (a seeded run repeats); measured
+    // time is caught up in as many frames as it needs (Engine::Advance).
+    if (options.fixedDt)
+      engine.Frame(std::min(*options.fixedDt, 0.1f));
+    else
+      engine.Advance(dt);
+    window.Present();
+  }
+  window.SaveGeometry(engine.store());
+  window.Detach();
+  return 0;
+}
+
+// One game on a data folder at a time, refused before a window opens. Whoever started this
+// one from the desktop's menu sees no terminal: the window says it too.
+bool TakeDataFolder(DataFolderLock& lock, const AppOptions& options, bool screenshot) {
+  const std::filesystem::path data =
+      options.dataDir.empty() ? DesktopDataFolder() : std::filesystem::path(options.dataDir);
+  std::string why;
+  if (!Files::Prepare(data, nullptr) || lock.Take(data, why)) return true;
+  std::cerr << "catarena: " << why << "\n";
+  if (!screenshot) {
+    const std::string text = "Catarena is already running with this saved game.\n\nSwitch to the game "
+                             "that is open, or close it before starting again.\n\n(data folder: " +
+                             data.string() + ")";
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kAlreadyRunningTitle, text.c_str(), nullptr);
+  }
+  return false;
+}
+
 } // namespace
 
 int RunWindow(const AppOptions& options) {
@@ -360,27 +420,12 @@ int RunWindow(const AppOptions& options) {
   std::string why;
   sdl::WindowConfig config;
   config.vsync = !screenshot;
-  if (screenshot) {
-    if (!ScreenshotTargetUsable(options.screenshotFile, why)) {
-      std::cerr << "catarena: cannot write the screenshot " << options.screenshotFile << ": " << why << "\n";
-      return 1;
-    }
-  }
-  // One game on a data folder at a time, refused before a window opens. Whoever started this
-  // one from the desktop's menu sees no terminal: the window says it too.
-  DataFolderLock lock;
-  const std::filesystem::path data =
-      options.dataDir.empty() ? DesktopDataFolder() : std::filesystem::path(options.dataDir);
-  if (Files::Prepare(data, nullptr) && !lock.Take(data, why)) {
-    std::cerr << "catarena: " << why << "\n";
-    if (!screenshot) {
-      const std::string text = "Catarena is already running with this saved game.\n\nSwitch to the game "
-                               "that is open, or close it before starting again.\n\n(data folder: " +
-                               data.string() + ")";
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kAlreadyRunningTitle, text.c_str(), nullptr);
-    }
+  if (screenshot && !ScreenshotTargetUsable(options.screenshotFile, why)) {
+    std::cerr << "catarena: cannot write the screenshot " << options.screenshotFile << ": " << why << "\n";
     return 1;
   }
+  DataFolderLock lock;
+  if (!TakeDataFolder(lock, options, screenshot)) return 1;
   const uint64_t seed = options.seed.value_or(Random::ClockSeed());
   AppOptions sessionOptions = options;
   if (screenshot && !sessionOptions.fixedDt) sessionOptions.fixedDt = 1.0f / 60.0f;
@@ -407,125 +452,6 @@ int RunWindow(const AppOptions& options) {
     return 1;
   }
   Engine& engine = *start.session.engine;
-
-  if (screenshot) {
-    const float dt = *sessionOptions.fixedDt;
-    std::vector<Action> actions = ScenePath(options.screenshotScene, options.screenshotFrames);
-    for (const Action& a : ParseActions(std::getenv("CATARENA_SCREENSHOT_ACTIONS"))) actions.push_back(a);
-    bool dragging = false;
-    Vec2 dragOffset{0, 0};
-    bool saved = false;
-    for (int frame = 0; frame < options.screenshotFrames && !engine.quitRequested(); ++frame) {
-      const Vec2 center = engine.screenSize() * 0.5f;
-      for (const Action& a : actions) {
-        if (a.frame != frame) continue;
-        switch (a.kind) {
-        case Action::Kind::Toast: // through the device, as the game's own toasts go
-          engine.device().ShowToast(a.text);
-          break;
-        case Action::Kind::Back:
-          engine.input().PressBack();
-          break;
-        case Action::Kind::Click:
-          ClickByName(engine, a.text);
-          break;
-        case Action::Kind::Drag:
-          if (dragging) PushMouse(SDL_MOUSEBUTTONUP, center + dragOffset, window.drawableSize());
-          dragging = true;
-          dragOffset = a.offset;
-          PushMouse(SDL_MOUSEBUTTONDOWN, center, window.drawableSize());
-          PushMouse(SDL_MOUSEMOTION, center + dragOffset, window.drawableSize());
-          break;
-        case Action::Kind::Tap:
-          PushMouse(SDL_MOUSEBUTTONDOWN, a.offset, window.drawableSize());
-          PushMouse(SDL_MOUSEBUTTONUP, a.offset, window.drawableSize());
-          break;
-        case Action::Kind::Resize:
-          // As a person drags the window's corner: the window manager's resize event follows.
-          SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), static_cast<int>(a.offset.x),
-                            static_cast<int>(a.offset.y));
-          break;
-        case Action::Kind::Release:
-          if (dragging) PushMouse(SDL_MOUSEBUTTONUP, center + dragOffset, window.drawableSize());
-          dragging = false;
-          break;
-        case Action::Kind::Key:
-          PushKey(a.text, true);
-          PushKey(a.text, false);
-          break;
-        case Action::Kind::Hold:
-          PushKey(a.text, true);
-          break;
-        case Action::Kind::Pad:
-          PushPadButton(a.text);
-          break;
-        case Action::Kind::Marker:
-          HangMarker(engine, a.point);
-          break;
-        case Action::Kind::Landmark:
-          DropLandmark(engine);
-          break;
-        case Action::Kind::Win:
-          ClearBots(engine);
-          break;
-        case Action::Kind::Lose:
-          DropPlayer(engine);
-          break;
-        case Action::Kind::Hide:
-          if (GameObject* o = engine.scenes().FindObject(a.text))
-            o->SetActive(false);
-          else
-            spdlog::info("screenshot: nothing named '{}' to hide", a.text);
-          break;
-        case Action::Kind::Bump:
-          StageBump(engine, a.text);
-          break;
-        case Action::Kind::Shot:
-          break; // after the frame is drawn
-        }
-      }
-      engine.Frame(dt);
-      for (const Action& a : actions) {
-        if (a.frame != frame || a.kind != Action::Kind::Shot) continue;
-        const auto extra = std::filesystem::path(options.screenshotFile).parent_path() / (a.text + ".png");
-        std::string whyNot;
-        if (!WriteScreenshot(window, extra, whyNot))
-          spdlog::warn("screenshot: {} not written: {}", extra.string(), whyNot);
-      }
-      if (frame == options.screenshotFrames - 1) {
-        saved = WriteScreenshot(window, options.screenshotFile, why);
-        if (const char* file = std::getenv("CATARENA_SCREENSHOT_BUTTONS")) WriteButtons(window, file);
-      }
-      window.Present();
-    }
-    window.Detach();
-    if (!saved) {
-      std::cerr << "catarena: the screenshot was not written"
-                << (why.empty() ? std::string() : " (" + why + ")") << "\n";
-      return 1;
-    }
-    std::cout << "catarena: wrote " << options.screenshotFile << "\n";
-    return 0;
-  }
-
-  // A played window opens where the player left it (screenshots keep the fixed size).
-  window.RestoreGeometry(engine.store());
-  auto last = std::chrono::steady_clock::now();
-  while (!engine.quitRequested()) {
-    // Time spent minimised is not played: the clock starts again when the window is back.
-    if (window.WaitWhileMinimized()) last = std::chrono::steady_clock::now();
-    const auto now = std::chrono::steady_clock::now();
-    float dt = std::chrono::duration<float>(now - last).count();
-    last = now;
-    // A fixed frame time is one engine frame each (a seeded run repeats); measured
-    // time is caught up in as many frames as it needs (Engine::Advance).
-    if (options.fixedDt)
-      engine.Frame(std::min(*options.fixedDt, 0.1f));
-    else
-      engine.Advance(dt);
-    window.Present();
-  }
-  window.SaveGeometry(engine.store());
-  window.Detach();
-  return 0;
+  return screenshot ? RunScreenshot(window, engine, options, *sessionOptions.fixedDt)
+                    : RunPlayed(window, engine, options);
 }

@@ -40,6 +40,43 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
+  if (!FindPrograms()) return false;
+  glGenBuffers(1, &instanceBuffer_);
+  glGenVertexArrays(1, &emptyVao_);
+
+  // Software rasterisers pay for every sample and texel on the CPU: there the frame
+  // rate wins over smoother edges and finer shadows.
+  const auto* rendererText = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string rendererName = rendererText ? rendererText : "";
+  const bool software = rendererName.find("llvmpipe") != std::string::npos ||
+                        rendererName.find("softpipe") != std::string::npos ||
+                        rendererName.find("SwiftShader") != std::string::npos;
+  InitShadowMap(software ? std::min(shadowMapSize, 1024) : shadowMapSize);
+
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples_ = std::min(msaaSamples, static_cast<int>(maxSamples));
+  if (samples_ > 0 && software) {
+    spdlog::info("gl: software renderer ({}), drawing without MSAA", rendererName);
+    samples_ = 0;
+  }
+  if (samples_ < 2) samples_ = 0;
+
+  InitParticleBuffers();
+
+  opaque_.reserve(512);
+  transparent_.reserve(64);
+  covers_.reserve(16);
+  overlays_.reserve(8);
+  batches_.reserve(128);
+  instances_.reserve(1024);
+  effects_.reserve(64);
+  trails_.reserve(64);
+  particleVerts_.reserve(kMaxParticleVertices);
+  return true;
+}
+
+bool SceneRenderer::FindPrograms() {
   litProgram_ = res_.Program("lit");
   depthProgram_ = res_.Program("depth");
   skyProgram_ = res_.Program("sky");
@@ -61,18 +98,11 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   skySun_ = u(skyProgram_, "uSunDir");
   skyClouds_ = u(skyProgram_, "uClouds");
   particleViewProj_ = u(particleProgram_, "uViewProj");
+  return true;
+}
 
-  glGenBuffers(1, &instanceBuffer_);
-  glGenVertexArrays(1, &emptyVao_);
-
-  // Software rasterisers pay for every sample and texel on the CPU: there the frame
-  // rate wins over smoother edges and finer shadows.
-  const auto* rendererText = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string rendererName = rendererText ? rendererText : "";
-  const bool software = rendererName.find("llvmpipe") != std::string::npos ||
-                        rendererName.find("softpipe") != std::string::npos ||
-                        rendererName.find("SwiftShader") != std::string::npos;
-  shadowSize_ = software ? std::min(shadowMapSize, 1024) : shadowMapSize;
+void SceneRenderer::InitShadowMap(int size) {
+  shadowSize_ = size;
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
@@ -95,16 +125,9 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
     spdlog::warn("gl: shadow map unavailable, drawing without shadows");
     shadowSize_ = 0;
   }
+}
 
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples_ = std::min(msaaSamples, static_cast<int>(maxSamples));
-  if (samples_ > 0 && software) {
-    spdlog::info("gl: software renderer ({}), drawing without MSAA", rendererName);
-    samples_ = 0;
-  }
-  if (samples_ < 2) samples_ = 0;
-
+void SceneRenderer::InitParticleBuffers() {
   // Particles: a streamed vertex buffer over a fixed quad index pattern.
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -130,17 +153,6 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(uint32_t)),
                quadIndices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
-
-  opaque_.reserve(512);
-  transparent_.reserve(64);
-  covers_.reserve(16);
-  overlays_.reserve(8);
-  batches_.reserve(128);
-  instances_.reserve(1024);
-  effects_.reserve(64);
-  trails_.reserve(64);
-  particleVerts_.reserve(kMaxParticleVertices);
-  return true;
 }
 
 void SceneRenderer::Preload(const std::vector<std::shared_ptr<Material>>& materials,

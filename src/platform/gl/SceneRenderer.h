@@ -113,6 +113,12 @@ private:
   int skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBottom_ = -1, skySun_ = -1, skyClouds_ = -1;
   int particleViewProj_ = -1;
 
+  // The steps of Init: the programs and their uniforms (false when one is missing),
+  // the shadow map at `size` texels (none when its framebuffer is incomplete), and the
+  // particles' streamed vertex buffer over a fixed quad index pattern.
+  bool FindPrograms();
+  void InitShadowMap(int size);
+  void InitParticleBuffers();
   void Collect(Engine& engine);
   void CollectTree(GameObject& object, const Vec3& eye, const Vec3& forward);
   bool Staged(const GameObject& object) const;

@@ -37,23 +37,11 @@ GameWindow::~GameWindow() {
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool GameWindow::Open(const WindowConfig& config, std::string* why) {
-  auto fail = [&](std::string reason) {
-    if (why) *why = std::move(reason);
-    return false;
-  };
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    return fail(std::string("no display: ") + SDL_GetError());
-  sdlStarted_ = true;
-  // Gamepads are welcome but not needed: they arrive as hot-plug events.
-  padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  if (!padsStarted_) spdlog::info("window: no gamepads ({})", SDL_GetError());
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const std::string driverName = driver ? driver : "";
-  if (!config.allowOffscreen && (driverName == "offscreen" || driverName == "dummy"))
-    return fail("no display (SDL video driver '" + driverName + "')");
+namespace {
+
+// The context the renderers are written for: OpenGL 3.3 core on the desktop, WebGL 2
+// in the page, double-buffered with a 24-bit depth buffer.
+void SetContextAttributes([[maybe_unused]] const WindowConfig& config) { // read in the page
 #ifdef __EMSCRIPTEN__
   // WebGL 2 is OpenGL ES 3.0.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -73,6 +61,28 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+} // namespace
+
+bool GameWindow::Open(const WindowConfig& config, std::string* why) {
+  auto fail = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("no display: ") + SDL_GetError());
+  sdlStarted_ = true;
+  // Gamepads are welcome but not needed: they arrive as hot-plug events.
+  padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!padsStarted_) spdlog::info("window: no gamepads ({})", SDL_GetError());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string driverName = driver ? driver : "";
+  if (!config.allowOffscreen && (driverName == "offscreen" || driverName == "dummy"))
+    return fail("no display (SDL video driver '" + driverName + "')");
+  SetContextAttributes(config);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
   window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -91,6 +101,14 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
                reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
+  return StartRenderers(config, why);
+}
+
+bool GameWindow::StartRenderers(const WindowConfig& config, std::string* why) {
+  auto fail = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
   resources_ = std::make_unique<gl::GlResources>();
   fonts_ = std::make_unique<FontAtlas>();
   if (!fonts_->Init()) spdlog::warn("window: drawing without text");

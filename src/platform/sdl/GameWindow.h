@@ -108,6 +108,9 @@ public:
   SDL_Window* sdlWindow() const { return window_; }
 
 private:
+  // The GL resources, fonts, scene and UI renderers, layout and toasts of an open window.
+  bool StartRenderers(const WindowConfig& config, std::string* why);
+
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   Engine* engine_ = nullptr;

@@ -16,11 +16,6 @@ SdlInput::~SdlInput() {
 }
 
 void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 windowSize, Vec2 drawable) {
-  const Vec2 k = windowSize.x > 0 && windowSize.y > 0 ? drawable / windowSize : Vec2(1.0f);
-  auto mouse = [&](int x, int y) {
-    return Vec2(static_cast<float>(x) * k.x, drawable.y - static_cast<float>(y) * k.y);
-  };
-  auto finger = [&](float x, float y) { return Vec2(x * drawable.x, (1.0f - y) * drawable.y); };
   switch (e.type) {
   case SDL_QUIT:
     engine_.Quit();
@@ -32,40 +27,15 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
     SetMinimized(false);
     break;
   case SDL_WINDOWEVENT:
-    // Keys let go in another window never come back up here.
-    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.Release(engine_.input());
-    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-      SetMinimized(true);
-    else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-             e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
-      SetMinimized(false);
+    OnWindow(e);
     break;
   case SDL_MOUSEBUTTONDOWN:
-    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-      PointerPressed(true, 0, mouse(e.button.x, e.button.y), layout, drawable);
-    break;
   case SDL_MOUSEMOTION:
-    if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-    if (const int slot = FindPointer(true, 0); slot >= 0)
-      PointerMove(slot, mouse(e.motion.x, e.motion.y), layout);
-    Hover(mouse(e.motion.x, e.motion.y), layout);
-    break;
   case SDL_MOUSEBUTTONUP:
-    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-      if (const int slot = FindPointer(true, 0); slot >= 0)
-        PointerUp(slot, mouse(e.button.x, e.button.y), layout, drawable);
-    break;
   case SDL_FINGERDOWN:
-    PointerPressed(false, static_cast<long long>(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y),
-                   layout, drawable);
-    break;
   case SDL_FINGERMOTION:
-    if (const int slot = FindPointer(false, static_cast<long long>(e.tfinger.fingerId)); slot >= 0)
-      PointerMove(slot, finger(e.tfinger.x, e.tfinger.y), layout);
-    break;
   case SDL_FINGERUP:
-    if (const int slot = FindPointer(false, static_cast<long long>(e.tfinger.fingerId)); slot >= 0)
-      PointerUp(slot, finger(e.tfinger.x, e.tfinger.y), layout, drawable);
+    OnPointer(e, layout, windowSize, drawable);
     break;
   case SDL_TEXTINPUT:
     if (InputField* field = focused_.get()) field->composition.clear();
@@ -100,6 +70,55 @@ void SdlInput::OnEvent(const SDL_Event& e, const gl::UiLayout& layout, Vec2 wind
   default:
     break;
   }
+}
+
+void SdlInput::OnPointer(const SDL_Event& e, const gl::UiLayout& layout, Vec2 windowSize, Vec2 drawable) {
+  const Vec2 k = windowSize.x > 0 && windowSize.y > 0 ? drawable / windowSize : Vec2(1.0f);
+  auto mouse = [&](int x, int y) {
+    return Vec2(static_cast<float>(x) * k.x, drawable.y - static_cast<float>(y) * k.y);
+  };
+  auto finger = [&](float x, float y) { return Vec2(x * drawable.x, (1.0f - y) * drawable.y); };
+  switch (e.type) {
+  case SDL_MOUSEBUTTONDOWN:
+    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+      PointerPressed(true, 0, mouse(e.button.x, e.button.y), layout, drawable);
+    break;
+  case SDL_MOUSEMOTION:
+    if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+    if (const int slot = FindPointer(true, 0); slot >= 0)
+      PointerMove(slot, mouse(e.motion.x, e.motion.y), layout);
+    Hover(mouse(e.motion.x, e.motion.y), layout);
+    break;
+  case SDL_MOUSEBUTTONUP:
+    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+      if (const int slot = FindPointer(true, 0); slot >= 0)
+        PointerUp(slot, mouse(e.button.x, e.button.y), layout, drawable);
+    break;
+  case SDL_FINGERDOWN:
+    PointerPressed(false, static_cast<long long>(e.tfinger.fingerId), finger(e.tfinger.x, e.tfinger.y),
+                   layout, drawable);
+    break;
+  case SDL_FINGERMOTION:
+    if (const int slot = FindPointer(false, static_cast<long long>(e.tfinger.fingerId)); slot >= 0)
+      PointerMove(slot, finger(e.tfinger.x, e.tfinger.y), layout);
+    break;
+  case SDL_FINGERUP:
+    if (const int slot = FindPointer(false, static_cast<long long>(e.tfinger.fingerId)); slot >= 0)
+      PointerUp(slot, finger(e.tfinger.x, e.tfinger.y), layout, drawable);
+    break;
+  default:
+    break;
+  }
+}
+
+void SdlInput::OnWindow(const SDL_Event& e) {
+  // Keys let go in another window never come back up here.
+  if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.Release(engine_.input());
+  if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+    SetMinimized(true);
+  else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+           e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+    SetMinimized(false);
 }
 
 void SdlInput::EndPoll() {

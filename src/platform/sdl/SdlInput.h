@@ -129,6 +129,9 @@ private:
   void Focus(InputField* field);
   void EditFocused(const std::string& appended, bool backspace);
   void SetMinimized(bool minimized);
+  void OnWindow(const SDL_Event& e); // focus, minimised and restored
+  // Mouse and finger events, from window coordinates to drawable pixels (y up).
+  void OnPointer(const SDL_Event& e, const gl::UiLayout& layout, Vec2 windowSize, Vec2 drawable);
   void OnKey(const SDL_Event& e, const gl::UiLayout& layout, Vec2 drawable);
   void OnPad(const SDL_Event& e, const gl::UiLayout& layout, Vec2 drawable);
   // Presses the focused button, else the one with `shortcut`: a click like the mouse's.

@@ -31,6 +31,8 @@ bool Neutral(hb_script_t script) {
   return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
 }
 
+static_assert(sizeof(FriBidiStrIndex) == sizeof(int), "the visual order is kept as ints");
+
 } // namespace
 
 float ShapedLine::WidthOf(size_t begin, size_t end) const {
@@ -89,6 +91,19 @@ const ShapedLine& TextShaper::Shape(std::string_view text, int pixelSize, bool b
 }
 
 void TextShaper::ShapeInto(std::string_view text, int pixelSize, bool bold, ShapedLine& out) {
+  Decode(text);
+  if (codepoints_.empty()) return;
+  out.rtl = ResolveLevels();
+  ChooseFonts(bold);
+  SplitRuns();
+  VisualOrder();
+  float pen = 0;
+  for (int index : order_)
+    ShapeRun(logical_[static_cast<size_t>(index)], index, text, pixelSize, bold, pen, out);
+  out.width = pen;
+}
+
+void TextShaper::Decode(std::string_view text) {
   codepoints_.clear();
   bytes_.clear();
   for (size_t i = 0; i < text.size();) {
@@ -97,13 +112,15 @@ void TextShaper::ShapeInto(std::string_view text, int pixelSize, bool bold, Shap
     if (cp < 0x20 || cp == 0x7F) cp = ' '; // breaks and tabs are the layout's job
     codepoints_.push_back(cp);
   }
-  const auto n = static_cast<FriBidiStrIndex>(codepoints_.size());
-  if (n == 0) return;
+}
 
+bool TextShaper::ResolveLevels() {
   // Embedding levels: the paragraph takes its direction from its first strong letter.
+  const auto n = static_cast<FriBidiStrIndex>(codepoints_.size());
   types_.resize(codepoints_.size());
   brackets_.resize(codepoints_.size());
   levels_.resize(codepoints_.size());
+  visual_.resize(codepoints_.size());
   fribidi_get_bidi_types(codepoints_.data(), n, types_.data());
   fribidi_get_bracket_types(codepoints_.data(), n, types_.data(), brackets_.data());
   FriBidiParType direction = FRIBIDI_PAR_ON;
@@ -111,8 +128,17 @@ void TextShaper::ShapeInto(std::string_view text, int pixelSize, bool bold, Shap
     std::fill(levels_.begin(), levels_.end(), static_cast<signed char>(0));
     direction = FRIBIDI_PAR_LTR;
   }
-  out.rtl = direction == FRIBIDI_PAR_RTL;
+  // The line is the whole paragraph: FriBidi orders it (rule L2) into `visual_`. The
+  // spaces that end it are on the paragraph's level (rule L1), so they stay at its far
+  // end, not inside an embedding the text left open.
+  for (size_t i = 0; i < visual_.size(); ++i) visual_[i] = static_cast<FriBidiStrIndex>(i);
+  if (!fribidi_reorder_line(0, types_.data(), n, 0, direction, levels_.data(), nullptr, visual_.data())) {
+    for (size_t i = 0; i < visual_.size(); ++i) visual_[i] = static_cast<FriBidiStrIndex>(i);
+  }
+  return direction == FRIBIDI_PAR_RTL;
+}
 
+void TextShaper::ChooseFonts(bool bold) {
   // A font per character: marks and joiners stay with their letter, spaces and
   // punctuation with the run they are in, everything else takes the first font of
   // the chain that has it.
@@ -131,90 +157,82 @@ void TextShaper::ShapeInto(std::string_view text, int pixelSize, bool bold, Shap
     const int f = faces_.FirstCovering(cp, bold);
     fonts_[i] = f >= 0 ? f : (i > 0 ? fonts_[i - 1] : 0);
   }
+}
 
+void TextShaper::SplitRuns() {
   // Runs of one level, font and script, in logical order.
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
   logical_.clear();
   runLevels_.clear();
-  std::vector<hb_script_t> scripts; // one per run; small, and only when text is new
+  scripts_.clear();
+  runOf_.resize(codepoints_.size());
   for (size_t i = 0; i < codepoints_.size(); ++i) {
     const hb_script_t script = hb_unicode_script(unicode, codepoints_[i]);
+    const auto last = scripts_.empty() ? HB_SCRIPT_UNKNOWN : static_cast<hb_script_t>(scripts_.back());
     const bool continues = !logical_.empty() && runLevels_.back() == levels_[i] &&
                            logical_.back().font == fonts_[i] &&
-                           (Neutral(script) || Neutral(scripts.back()) || scripts.back() == script);
+                           (Neutral(script) || Neutral(last) || last == script);
     if (continues) {
       logical_.back().end = static_cast<uint32_t>(i + 1);
-      if (Neutral(scripts.back())) scripts.back() = script;
-      continue;
+      if (Neutral(last)) scripts_.back() = script;
+    } else {
+      ShapedRun run;
+      run.font = static_cast<uint16_t>(fonts_[i]);
+      run.rtl = (levels_[i] & 1) != 0;
+      run.begin = static_cast<uint32_t>(i);
+      run.end = static_cast<uint32_t>(i + 1);
+      logical_.push_back(run);
+      runLevels_.push_back(levels_[i]);
+      scripts_.push_back(script);
     }
-    ShapedRun run;
-    run.font = static_cast<uint16_t>(fonts_[i]);
-    run.rtl = (levels_[i] & 1) != 0;
-    run.begin = static_cast<uint32_t>(i);
-    run.end = static_cast<uint32_t>(i + 1);
-    logical_.push_back(run);
-    runLevels_.push_back(levels_[i]);
-    scripts.push_back(script);
+    runOf_[i] = static_cast<int>(logical_.size() - 1);
   }
+}
 
-  // Visual order: from the highest level down to the lowest odd one, reverse each
-  // stretch of runs at that level or above.
-  order_.resize(logical_.size());
-  for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
-  int highest = 0, lowestOdd = 127;
-  for (int level : runLevels_) {
-    highest = std::max(highest, level);
-    if (level & 1) lowestOdd = std::min(lowestOdd, level);
+void TextShaper::VisualOrder() {
+  // A run holds one level, so its characters stay together when the line is
+  // reordered: the runs come in the order their characters are drawn.
+  order_.clear();
+  for (const int logical : visual_) {
+    const int run = runOf_[static_cast<size_t>(logical)];
+    if (order_.empty() || order_.back() != run) order_.push_back(run);
   }
-  for (int level = highest; level >= lowestOdd; --level) {
-    for (size_t i = 0; i < order_.size();) {
-      if (runLevels_[static_cast<size_t>(order_[i])] < level) {
-        ++i;
-        continue;
-      }
-      size_t j = i;
-      while (j < order_.size() && runLevels_[static_cast<size_t>(order_[j])] >= level) ++j;
-      std::reverse(order_.begin() + static_cast<long>(i), order_.begin() + static_cast<long>(j));
-      i = j;
-    }
-  }
+}
 
-  float pen = 0;
-  for (int index : order_) {
-    ShapedRun run = logical_[static_cast<size_t>(index)];
-    hb_font_t* font = faces_.Shaper(run.font, bold);
-    hb_buffer_clear_contents(buffer_);
-    hb_buffer_add_utf32(buffer_, codepoints_.data(), static_cast<int>(n), run.begin,
-                        static_cast<int>(run.end - run.begin));
-    hb_buffer_set_direction(buffer_, run.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    const hb_script_t script = scripts[static_cast<size_t>(index)];
-    if (!Neutral(script)) hb_buffer_set_script(buffer_, script);
-    hb_buffer_guess_segment_properties(buffer_);
-    run.firstGlyph = static_cast<uint32_t>(out.glyphs.size());
-    if (font) {
-      hb_font_set_scale(font, pixelSize * 64, pixelSize * 64);
-      hb_shape(font, buffer_, nullptr, 0);
-      unsigned count = 0;
-      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
-      const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, nullptr);
-      for (unsigned k = 0; k < count; ++k) {
-        ShapedGlyph g;
-        g.font = run.font;
-        g.glyph = info[k].codepoint;
-        g.x = pen + static_cast<float>(pos[k].x_offset) / 64.0f;
-        g.y = static_cast<float>(pos[k].y_offset) / 64.0f;
-        g.advance = static_cast<float>(pos[k].x_advance) / 64.0f;
-        g.cluster = bytes_[info[k].cluster];
-        pen += g.advance;
-        if (g.glyph == 0) ++out.missing;
-        out.glyphs.push_back(g);
-      }
+void TextShaper::ShapeRun(ShapedRun run, int index, std::string_view text, int pixelSize, bool bold,
+                          float& pen, ShapedLine& out) {
+  hb_font_t* font = faces_.Shaper(run.font, bold);
+  hb_buffer_clear_contents(buffer_);
+  hb_buffer_add_utf32(buffer_, codepoints_.data(), static_cast<int>(codepoints_.size()), run.begin,
+                      static_cast<int>(run.end - run.begin));
+  hb_buffer_set_direction(buffer_, run.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  const auto script = static_cast<hb_script_t>(scripts_[static_cast<size_t>(index)]);
+  if (!Neutral(script)) hb_buffer_set_script(buffer_, script);
+  hb_buffer_guess_segment_properties(buffer_);
+  run.firstGlyph = static_cast<uint32_t>(out.glyphs.size());
+  if (font) {
+    hb_font_set_scale(font, pixelSize * 64, pixelSize * 64);
+    hb_shape(font, buffer_, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, nullptr);
+    for (unsigned k = 0; k < count; ++k) {
+      ShapedGlyph g;
+      g.font = run.font;
+      g.glyph = info[k].codepoint;
+      g.x = pen + static_cast<float>(pos[k].x_offset) / 64.0f;
+      g.y = static_cast<float>(pos[k].y_offset) / 64.0f;
+      g.advance = static_cast<float>(pos[k].x_advance) / 64.0f;
+      g.cluster = bytes_[info[k].cluster];
+      pen += g.advance;
+      if (g.glyph == 0) ++out.missing;
+      out.glyphs.push_back(g);
     }
-    run.glyphCount = static_cast<uint32_t>(out.glyphs.size()) - run.firstGlyph;
-    run.begin = bytes_[run.begin];
-    run.end = run.end < bytes_.size() ? bytes_[run.end] : static_cast<uint32_t>(text.size());
-    out.runs.push_back(run);
   }
-  out.width = pen;
+  run.glyphCount = static_cast<uint32_t>(out.glyphs.size()) - run.firstGlyph;
+  run.begin = bytes_[run.begin];
+  run.end = run.end < bytes_.size() ? bytes_[run.end] : static_cast<uint32_t>(text.size());
+  out.runs.push_back(run);
 }
 
 uint32_t NextCodepoint(std::string_view text, size_t& i) {

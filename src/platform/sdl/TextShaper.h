@@ -79,14 +79,24 @@ private:
   hb_buffer_t* buffer_ = nullptr;
   std::unordered_map<uint32_t, Lines> bySize_;
   size_t cached_ = 0;
-  // Scratch for one shaping, per code point.
+  // Scratch for one shaping: per code point...
   std::vector<uint32_t> codepoints_, bytes_, types_, brackets_;
   std::vector<signed char> levels_;
-  std::vector<int> fonts_, runLevels_;
+  std::vector<int> fonts_, visual_, runOf_; // visual_: the code points as drawn, left to right
+  // ...and per run, in logical order (order_: the runs as drawn).
   std::vector<ShapedRun> logical_;
-  std::vector<int> order_;
+  std::vector<int> runLevels_, order_;
+  std::vector<uint32_t> scripts_;
 
+  // The steps of one shaping, each filling the scratch the next one reads.
   void ShapeInto(std::string_view text, int pixelSize, bool bold, ShapedLine& out);
+  void Decode(std::string_view text);
+  bool ResolveLevels(); // true when the paragraph runs right to left
+  void ChooseFonts(bool bold);
+  void SplitRuns();
+  void VisualOrder();
+  void ShapeRun(ShapedRun run, int index, std::string_view text, int pixelSize, bool bold, float& pen,
+                ShapedLine& out);
 };
 
 // Decodes one UTF-8 code point at `i` and advances it; bad bytes read as U+FFFD.
