@@ -80,12 +80,24 @@ export async function closeOpenPages() {
   openPages.clear();
 }
 
+// A new tab. Chromium may refuse one for a moment while a tab closed just before is
+// still going ("Session with given id not found"): that one is asked for again, once.
+async function newPage(owner) {
+  try {
+    return await owner.newPage();
+  } catch (error) {
+    if (!/Target\.createTarget/.test(String(error && error.message))) throw error;
+    await sleep(500);
+    return owner.newPage();
+  }
+}
+
 // A page with its console collected and its errors kept (a failed request, an HTTP error).
 // The page's service worker is bypassed (every test sees the build's files as they are)
 // unless `serviceWorker` is true: the offline tests open their pages in a browser
 // context of their own (`context`) with it.
 export async function openPage(browser, { emulate, serviceWorker = false, context } = {}) {
-  const page = await (context || browser).newPage();
+  const page = await newPage(context || browser);
   openPages.add(page);
   const log = { lines: [], errors: [] };
   if (!serviceWorker) await page.setBypassServiceWorker(true);
