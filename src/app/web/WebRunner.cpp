@@ -7,6 +7,7 @@
 #include "app/web/WebSession.h"
 #include "app/web/WebTestHook.h"
 #include "app/window/WindowStart.h"
+#include "content/art/ArtCatalog.h"
 #include "match/SceneController.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -35,10 +36,17 @@ constexpr double kEndScreenSeconds = 3.0;
 // page's input and paint (Lighthouse counts what runs over 50 ms on a phone four times
 // slower than this one as blocking).
 constexpr auto kStartStepBudget = std::chrono::milliseconds(8);
+// The art the lobby does not draw at once (floors, skin parts) goes to the GPU a piece
+// an animation frame from this long after the first frame, so a match or the shop
+// finds it there, and the lobby's first second is the lobby's.
+constexpr double kLaterArtAfterSeconds = 1.0;
 
 struct WebGame {
   sdl::GameWindow window;
   std::optional<WindowStartSteps> starting; // until the start is over
+  art::ArtCatalog laterArt;                 // what the start left for later (LaterArt)
+  std::size_t nextLaterArt = 0;             // of laterArt.materials
+  double firstFrameAt = -1;                 // unscaled time of the first frame
   WebPageOptions pageOptions;
   uint64_t seed = 0;
   SessionSetup session;
@@ -107,8 +115,15 @@ void Frame(void* arg) {
   }
   // A page cannot close its own tab: it goes back to where the player came from.
   if (game.page) game.page->AfterFrame();
+  const double seconds = engine.time().unscaledTime();
+  if (game.firstFrameShown && game.nextLaterArt < game.laterArt.materials.size() &&
+      seconds - game.firstFrameAt >= kLaterArtAfterSeconds) {
+    game.window.Preload({game.laterArt.materials[game.nextLaterArt++]}, {});
+    if (game.nextLaterArt == game.laterArt.materials.size()) game.laterArt = {};
+  }
   if (!game.firstFrameShown) {
     game.firstFrameShown = true;
+    game.firstFrameAt = seconds;
     EM_ASM({
       if (Module.onFirstFrame) Module.onFirstFrame();
     });
@@ -180,9 +195,12 @@ int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
   game->seed = seed;
   game->fixedDt = options.fixedDt;
   // The start runs a step an animation frame, then the same loop runs the game.
-  game->starting.emplace(game->window, sdl::WindowConfig{}, [options, seed](sdl::ToastOverlay& toasts) {
-    return MakeWebSession(options, seed, toasts);
-  });
+  // What the lobby draws at once goes to the GPU in the start, the rest after it.
+  game->starting.emplace(
+      game->window, sdl::WindowConfig{},
+      [options, seed](sdl::ToastOverlay& toasts) { return MakeWebSession(options, seed, toasts); },
+      art::LobbyArt);
+  game->laterArt = art::LaterArt();
   emscripten_set_main_loop_arg(Frame, game, 0, false);
   return 0;
 }

@@ -7,8 +7,9 @@
 #include <utility>
 
 WindowStartSteps::WindowStartSteps(sdl::GameWindow& window, sdl::WindowConfig config,
-                                   WindowSessionMaker makeSession)
-    : window_(window), config_(std::move(config)), makeSession_(std::move(makeSession)) {}
+                                   WindowSessionMaker makeSession, std::function<art::ArtCatalog()> art)
+    : window_(window), config_(std::move(config)), makeSession_(std::move(makeSession)),
+      makeArt_(std::move(art)) {}
 
 bool WindowStartSteps::PreloadOne() {
   if (nextMaterial_ < art_.materials.size()) {
@@ -41,7 +42,7 @@ bool WindowStartSteps::Step(std::chrono::steady_clock::duration budget) {
     }
     const ImageDecoder images = start_.session.engine->imageDecoder();
     window_.SetSpriteResolver([images](std::string_view name) { return art::LoadSprite(name, images); });
-    art_ = art::SharedArt();
+    art_ = makeArt_();
     stage_ = Stage::Art;
     return true;
   }

@@ -30,7 +30,9 @@ struct WindowStart {
 // piece at a time, as many pieces per step as fit in the step's time.
 class WindowStartSteps {
 public:
-  WindowStartSteps(sdl::GameWindow& window, sdl::WindowConfig config, WindowSessionMaker makeSession);
+  // `art` is what the start sends to the GPU (all the shared art unless told otherwise).
+  WindowStartSteps(sdl::GameWindow& window, sdl::WindowConfig config, WindowSessionMaker makeSession,
+                   std::function<art::ArtCatalog()> art = art::SharedArt);
 
   // Does the next step, and the art's pieces until `budget` has passed; false once the
   // start is over (done or failed: see result()).
@@ -42,6 +44,7 @@ private:
   sdl::GameWindow& window_;
   sdl::WindowConfig config_;
   WindowSessionMaker makeSession_;
+  std::function<art::ArtCatalog()> makeArt_;
   WindowStart start_;
   Stage stage_ = Stage::Window;
   art::ArtCatalog art_;
