@@ -38,8 +38,9 @@ constexpr double kEndScreenSeconds = 3.0;
 constexpr auto kStartStepBudget = std::chrono::milliseconds(8);
 // The art the lobby does not draw at once (floors, skin parts) goes to the GPU a piece
 // an animation frame from this long after the first frame, so a match or the shop
-// finds it there, and the lobby's first second is the lobby's.
-constexpr double kLaterArtAfterSeconds = 1.0;
+// usually finds it there (what is drawn before is painted when first drawn). Not sooner:
+// on a slow phone a piece makes a long frame, and PLAY should answer within 2 s.
+constexpr double kLaterArtAfterSeconds = 3.0;
 
 struct WebGame {
   sdl::GameWindow window;
