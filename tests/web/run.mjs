@@ -21,6 +21,7 @@ const suites = [
   "./site.mjs",
   "./stages.mjs",
   "./hits.mjs",
+  "./start.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);

@@ -7,6 +7,7 @@
 #include "app/web/WebSession.h"
 #include "app/web/WebTestHook.h"
 #include "app/window/WindowStart.h"
+#include "content/art/ArtCatalog.h"
 #include "match/SceneController.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -31,8 +32,24 @@ namespace {
 // How long the autopilot looks at the end screen before it plays again.
 constexpr double kEndScreenSeconds = 3.0;
 
+// The start's share of an animation frame: a page's task that runs longer holds the
+// page's input and paint (Lighthouse counts what runs over 50 ms on a phone four times
+// slower than this one as blocking).
+constexpr auto kStartStepBudget = std::chrono::milliseconds(8);
+// The art the lobby does not draw at once (floors, skin parts) goes to the GPU a piece
+// an animation frame from this long after the first frame, so a match or the shop
+// usually finds it there (what is drawn before is painted when first drawn). Not sooner:
+// on a slow phone a piece makes a long frame, and PLAY should answer within 2 s.
+constexpr double kLaterArtAfterSeconds = 3.0;
+
 struct WebGame {
   sdl::GameWindow window;
+  std::optional<WindowStartSteps> starting; // until the start is over
+  art::ArtCatalog laterArt;                 // what the start left for later (LaterArt)
+  std::size_t nextLaterArt = 0;             // of laterArt.materials
+  double firstFrameAt = -1;                 // unscaled time of the first frame
+  WebPageOptions pageOptions;
+  uint64_t seed = 0;
   SessionSetup session;
   std::optional<float> fixedDt;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
@@ -65,8 +82,15 @@ void Pilot(WebGame& game, Engine& engine) {
   }
 }
 
+bool FinishStart(WebGame& game);
+
 void Frame(void* arg) {
   auto& game = *static_cast<WebGame*>(arg);
+  if (game.starting) {
+    if (game.starting->Step(kStartStepBudget)) return;
+    if (!FinishStart(game)) emscripten_cancel_main_loop();
+    return;
+  }
   Engine& engine = *game.session.engine;
   const auto now = std::chrono::steady_clock::now();
   float dt = std::chrono::duration<float>(now - game.last).count();
@@ -92,12 +116,54 @@ void Frame(void* arg) {
   }
   // A page cannot close its own tab: it goes back to where the player came from.
   if (game.page) game.page->AfterFrame();
+  const double seconds = engine.time().unscaledTime();
+  if (game.firstFrameShown && game.nextLaterArt < game.laterArt.materials.size() &&
+      seconds - game.firstFrameAt >= kLaterArtAfterSeconds) {
+    game.window.Preload({game.laterArt.materials[game.nextLaterArt++]}, {});
+    if (game.nextLaterArt == game.laterArt.materials.size()) game.laterArt = {};
+  }
   if (!game.firstFrameShown) {
     game.firstFrameShown = true;
+    game.firstFrameAt = seconds;
     EM_ASM({
       if (Module.onFirstFrame) Module.onFirstFrame();
     });
   }
+}
+
+// What follows the window's start: the page's own parts of the game. False when the
+// game cannot run (the reason is on the console).
+bool FinishStart(WebGame& game) {
+  WindowStart start = std::move(game.starting->result());
+  game.starting.reset();
+  if (!start.windowOpen) {
+    std::cerr << "catarena: no WebGL 2 canvas (" << start.session.error << ")\n";
+    return false;
+  }
+  // The page carries the UI font alone; the other faces of the chain come when needed.
+  if (sdl::FontAtlas* fonts = game.window.fonts()) fonts->faces().SetLackingListener(&web::AskPageForFont);
+  if (!start.session.engine) {
+    std::cerr << "catarena: " << start.session.error << "\n";
+    return false;
+  }
+  game.session = std::move(start.session);
+  Engine& engine = *game.session.engine;
+  game.text.emplace(game.window);
+  game.hook.emplace(engine, game.window);
+  if (game.pageOptions.testHook) game.hook->InstallInPage();
+  if (game.pageOptions.autopilot) {
+    game.pilot.emplace(game.seed);
+    spdlog::info("web: the autopilot plays (seed {})", game.seed);
+  }
+  running = &game;
+  // The start's time is not game time.
+  game.last = std::chrono::steady_clock::now();
+  // Once the game is there, which a page in a background tab pauses at once. Paused time
+  // is not game time either: the clock starts again when the app runs again.
+  WebGame* g = &game;
+  game.page = std::make_unique<web::PageLifecycle>(engine, game.window.sdlWindow(),
+                                                   [g] { g->last = std::chrono::steady_clock::now(); });
+  return true;
 }
 
 } // namespace
@@ -126,34 +192,16 @@ int RunWebPage(const AppOptions& options, const WebPageOptions& page) {
   catarena_screen_install(web::kMaxPixelRatio);
   auto* game = new WebGame; // lives as long as the page
   const uint64_t seed = options.seed.value_or(Random::ClockSeed());
-  sdl::WindowConfig config;
-  WindowStart start = StartInWindow(
-      game->window, config, [&](sdl::ToastOverlay& toasts) { return MakeWebSession(options, seed, toasts); });
-  if (!start.windowOpen) {
-    std::cerr << "catarena: no WebGL 2 canvas (" << start.session.error << ")\n";
-    return 1;
-  }
-  // The page carries the UI font alone; the other faces of the chain come when needed.
-  if (sdl::FontAtlas* fonts = game->window.fonts()) fonts->faces().SetLackingListener(&web::AskPageForFont);
-  if (!start.session.engine) {
-    std::cerr << "catarena: " << start.session.error << "\n";
-    return 1;
-  }
-  game->session = std::move(start.session);
+  game->pageOptions = page;
+  game->seed = seed;
   game->fixedDt = options.fixedDt;
-  Engine& engine = *game->session.engine;
-  game->text.emplace(game->window);
-  game->hook.emplace(engine, game->window);
-  if (page.testHook) game->hook->InstallInPage();
-  if (page.autopilot) {
-    game->pilot.emplace(seed);
-    spdlog::info("web: the autopilot plays (seed {})", seed);
-  }
-  running = game;
+  // The start runs a step an animation frame, then the same loop runs the game.
+  // What the lobby draws at once goes to the GPU in the start, the rest after it.
+  game->starting.emplace(
+      game->window, sdl::WindowConfig{},
+      [options, seed](sdl::ToastOverlay& toasts) { return MakeWebSession(options, seed, toasts); },
+      art::LobbyArt);
+  game->laterArt = art::LaterArt();
   emscripten_set_main_loop_arg(Frame, game, 0, false);
-  // After the loop exists, which a page opened in a background tab pauses at once. Paused
-  // time is not game time: the clock starts again when the app runs again.
-  game->page = std::make_unique<web::PageLifecycle>(
-      engine, game->window.sdlWindow(), [game] { game->last = std::chrono::steady_clock::now(); });
   return 0;
 }

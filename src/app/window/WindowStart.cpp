@@ -1,24 +1,74 @@
 #include "app/window/WindowStart.h"
 
 #include "content/Scenes.h"
-#include "content/art/ArtCatalog.h"
 #include "content/art/SpriteLibrary.h"
 #include "platform/engine.h"
-#include "platform/sdl/GameWindow.h"
+
+#include <utility>
+
+WindowStartSteps::WindowStartSteps(sdl::GameWindow& window, sdl::WindowConfig config,
+                                   WindowSessionMaker makeSession, std::function<art::ArtCatalog()> art)
+    : window_(window), config_(std::move(config)), makeSession_(std::move(makeSession)),
+      makeArt_(std::move(art)) {}
+
+bool WindowStartSteps::PreloadOne() {
+  if (nextMaterial_ < art_.materials.size()) {
+    window_.Preload({art_.materials[nextMaterial_++]}, {});
+    return true;
+  }
+  if (nextMesh_ < art_.meshes.size()) {
+    window_.Preload({}, {art_.meshes[nextMesh_++]});
+    return true;
+  }
+  return false;
+}
+
+bool WindowStartSteps::Step(std::chrono::steady_clock::duration budget) {
+  const auto begin = std::chrono::steady_clock::now();
+  switch (stage_) {
+  case Stage::Window:
+    if (!window_.Open(config_, &start_.session.error)) {
+      stage_ = Stage::Done;
+      return false;
+    }
+    start_.windowOpen = true;
+    stage_ = Stage::Session;
+    return true;
+  case Stage::Session: {
+    start_.session = makeSession_(window_.toasts());
+    if (!start_.session.engine) {
+      stage_ = Stage::Done;
+      return false;
+    }
+    const ImageDecoder images = start_.session.engine->imageDecoder();
+    window_.SetSpriteResolver([images](std::string_view name) { return art::LoadSprite(name, images); });
+    art_ = makeArt_();
+    stage_ = Stage::Art;
+    return true;
+  }
+  case Stage::Art:
+    // At least one piece a step, so a step too short for any still moves on.
+    while (PreloadOne())
+      if (std::chrono::steady_clock::now() - begin >= budget) return true;
+    art_ = {};
+    stage_ = Stage::Scene;
+    return true;
+  case Stage::Scene: {
+    Engine& engine = *start_.session.engine;
+    window_.Attach(engine);
+    engine.scenes().LoadSceneNow(kBootstrapScene);
+    stage_ = Stage::Done;
+    return false;
+  }
+  case Stage::Done:
+    return false;
+  }
+  return false;
+}
 
 WindowStart StartInWindow(sdl::GameWindow& window, const sdl::WindowConfig& config,
                           const WindowSessionMaker& makeSession) {
-  WindowStart start;
-  if (!window.Open(config, &start.session.error)) return start;
-  start.windowOpen = true;
-  start.session = makeSession(window.toasts());
-  if (!start.session.engine) return start;
-  Engine& engine = *start.session.engine;
-  const ImageDecoder images = engine.imageDecoder();
-  window.SetSpriteResolver([images](std::string_view name) { return art::LoadSprite(name, images); });
-  const art::ArtCatalog art = art::SharedArt();
-  window.Preload(art.materials, art.meshes);
-  window.Attach(engine);
-  engine.scenes().LoadSceneNow(kBootstrapScene);
-  return start;
+  WindowStartSteps steps(window, config, makeSession);
+  while (steps.Step(std::chrono::steady_clock::duration::max())) {}
+  return std::move(steps.result());
 }

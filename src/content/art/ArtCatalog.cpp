@@ -20,4 +20,21 @@ ArtCatalog SharedArt() {
   return c;
 }
 
+ArtCatalog LobbyArt() {
+  ArtCatalog c;
+  for (const auto& m : BodySkinMaterials()) c.materials.push_back(m);
+  c.materials.push_back(CrownMaterial());
+  c.materials.push_back(CatFaceMaterial());
+  c.meshes = {CatBodyMesh(), CatFaceMesh(), CrownMesh()};
+  return c;
+}
+
+ArtCatalog LaterArt() {
+  ArtCatalog c;
+  for (const auto& m : FloorMaterials()) c.materials.push_back(m);
+  for (const auto& slot : AccessoryMaterialLists())
+    for (const auto& m : slot) c.materials.push_back(m);
+  return c;
+}
+
 } // namespace art

@@ -17,4 +17,11 @@ struct ArtCatalog {
 
 ArtCatalog SharedArt();
 
+// The same art in two parts, for a start that must be short (the page's): what the
+// lobby's cats wear from its first frame (body skins, the crown, the cat's face and
+// meshes), and the rest (floors, skin parts), which a lobby shows one of at a time and
+// the start can leave for later.
+ArtCatalog LobbyArt();
+ArtCatalog LaterArt();
+
 } // namespace art
