@@ -120,6 +120,33 @@ export async function openPage(browser, { emulate, serviceWorker = false, contex
   return { page, log };
 }
 
+// Runs `analyse(images, arg)` in the browser on PNG screenshots' pixels, each image
+// { data (RGBA), width, height }. `analyse` travels as source, so it may use only
+// its arguments.
+export async function analysePngs(browser, pngs, analyse, arg) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (list, source, a) => {
+      const decode = async (b64) => {
+        const img = new Image();
+        img.src = "data:image/png;base64," + b64;
+        await img.decode();
+        const c = document.createElement("canvas");
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext("2d");
+        g.drawImage(img, 0, 0);
+        return g.getImageData(0, 0, c.width, c.height);
+      };
+      const images = [];
+      for (const b64 of list) images.push(await decode(b64));
+      return (0, eval)(source)(images, a);
+    }, pngs.map((png) => Buffer.from(png).toString("base64")), analyse.toString(), arg);
+  } finally {
+    await page.close();
+  }
+}
+
 export function check(condition, message) {
   if (!condition) throw new Error(message);
 }

@@ -3,7 +3,7 @@
 // counts down. Played by touch on a small landscape screen and read from the page's
 // pixels; the test hook only says where the buttons and the cat were drawn and how much
 // game time has passed.
-import { check, sleep } from "./harness.mjs";
+import { analysePngs, check, sleep } from "./harness.mjs";
 import { openGame, state, waitForState } from "./tests.mjs";
 
 // A small landscape touch screen at pixel ratio 1 (SwiftShader draws every pixel on the CPU).
@@ -41,30 +41,16 @@ async function buttonLook(page, browser) {
   const r = await buttonRect(page, "BtnSkill");
   const png = await page.screenshot({ clip: { x: Math.round(r.x), y: Math.round(r.y),
     width: Math.round(r.width), height: Math.round(r.height) } });
-  const reader = await browser.newPage();
-  try {
-    return await reader.evaluate(async (b64) => {
-      const img = new Image();
-      img.src = "data:image/png;base64," + b64;
-      await img.decode();
-      const c = document.createElement("canvas");
-      c.width = img.width;
-      c.height = img.height;
-      const g = c.getContext("2d");
-      g.drawImage(img, 0, 0);
-      const d = g.getImageData(0, 0, c.width, c.height).data;
-      const white = [];
-      let sum = 0;
-      for (let i = 0; i < d.length; i += 4) {
-        sum += d[i] + d[i + 1] + d[i + 2];
-        white.push(d[i] > 225 && d[i + 1] > 225 && d[i + 2] > 225 ? 1 : 0);
-      }
-      const n = d.length / 4;
-      return { brightness: sum / n, white, whiteShare: white.reduce((a, b) => a + b, 0) / n };
-    }, Buffer.from(png).toString("base64"));
-  } finally {
-    await reader.close();
-  }
+  return analysePngs(browser, [png], ([{ data: d }]) => {
+    const white = [];
+    let sum = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      sum += d[i] + d[i + 1] + d[i + 2];
+      white.push(d[i] > 225 && d[i + 1] > 225 && d[i + 2] > 225 ? 1 : 0);
+    }
+    const n = d.length / 4;
+    return { brightness: sum / n, white, whiteShare: white.reduce((a, b) => a + b, 0) / n };
+  });
 }
 
 export const tests = [

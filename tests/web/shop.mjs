@@ -1,6 +1,6 @@
 // The shop on a phone held sideways, by touch: the preview cat stands in the left half,
 // beside the items, and taps on the reward dialog's card press nothing under it.
-import { check, openPage } from "./harness.mjs";
+import { analysePngs, check, openPage } from "./harness.mjs";
 import { buttons, centre, framesPass, waitForButtons } from "./page_buttons.mjs";
 
 const kPhone = {
@@ -18,39 +18,22 @@ async function openShopPage(ctx) {
 }
 
 // Where two screenshots differ strongly: count, centre and how much of it is in the right half.
-async function whereTheyDiffer(browser, a, b) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(async (pa, pb) => {
-      const load = async (b64) => {
-        const img = new Image();
-        img.src = "data:image/png;base64," + b64;
-        await img.decode();
-        const c = document.createElement("canvas");
-        c.width = img.width;
-        c.height = img.height;
-        const g = c.getContext("2d");
-        g.drawImage(img, 0, 0);
-        return g.getImageData(0, 0, c.width, c.height);
-      };
-      const [ia, ib] = [await load(pa), await load(pb)];
-      let count = 0, sumX = 0, right = 0;
-      for (let y = 0; y < ia.height; y++) {
-        for (let x = 0; x < ia.width; x++) {
-          const i = (y * ia.width + x) * 4;
-          const d = Math.abs(ia.data[i] - ib.data[i]) + Math.abs(ia.data[i + 1] - ib.data[i + 1]) +
-            Math.abs(ia.data[i + 2] - ib.data[i + 2]);
-          if (d < 60) continue;
-          count++;
-          sumX += x;
-          if (x >= ia.width / 2) right++;
-        }
+function whereTheyDiffer(browser, a, b) {
+  return analysePngs(browser, [a, b], ([ia, ib]) => {
+    let count = 0, sumX = 0, right = 0;
+    for (let y = 0; y < ia.height; y++) {
+      for (let x = 0; x < ia.width; x++) {
+        const i = (y * ia.width + x) * 4;
+        const d = Math.abs(ia.data[i] - ib.data[i]) + Math.abs(ia.data[i + 1] - ib.data[i + 1]) +
+          Math.abs(ia.data[i + 2] - ib.data[i + 2]);
+        if (d < 60) continue;
+        count++;
+        sumX += x;
+        if (x >= ia.width / 2) right++;
       }
-      return { count, x: count ? sumX / count / ia.width : 0, right, width: ia.width, height: ia.height };
-    }, Buffer.from(a).toString("base64"), Buffer.from(b).toString("base64"));
-  } finally {
-    await page.close();
-  }
+    }
+    return { count, x: count ? sumX / count / ia.width : 0, right, width: ia.width, height: ia.height };
+  });
 }
 
 export const tests = [

@@ -2,7 +2,7 @@
 // phone's), by touch: the cat turns in plain view beside the items, and none of it
 // lies under a button (the stand's view is drawn by WebGL in the middle of the
 // interface, with its own depth and light).
-import { check, openPage } from "./harness.mjs";
+import { analysePngs, check, openPage } from "./harness.mjs";
 import { buttons, centre, framesPass, waitForButtons } from "./page_buttons.mjs";
 
 const kTablet = {
@@ -13,43 +13,26 @@ const kTablet = {
 // Where two screenshots (device pixels) differ strongly, and how many of those pixels
 // lie inside each of `boxes` (CSS pixels from the page's top left, on a page
 // `cssWidth` CSS pixels wide).
-async function changedPixels(browser, a, b, boxes, cssWidth) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(async (pa, pb, rects, css) => {
-      const load = async (b64) => {
-        const img = new Image();
-        img.src = "data:image/png;base64," + b64;
-        await img.decode();
-        const c = document.createElement("canvas");
-        c.width = img.width;
-        c.height = img.height;
-        const g = c.getContext("2d");
-        g.drawImage(img, 0, 0);
-        return g.getImageData(0, 0, c.width, c.height);
-      };
-      const [ia, ib] = [await load(pa), await load(pb)];
-      // The pictures are in device pixels, the rectangles in CSS pixels.
-      const k = ia.width / css;
-      const inside = Object.fromEntries(Object.keys(rects).map((k) => [k, 0]));
-      let count = 0, sumX = 0;
-      for (let y = 0; y < ia.height; y++) {
-        for (let x = 0; x < ia.width; x++) {
-          const i = (y * ia.width + x) * 4;
-          const d = Math.abs(ia.data[i] - ib.data[i]) + Math.abs(ia.data[i + 1] - ib.data[i + 1]) +
-            Math.abs(ia.data[i + 2] - ib.data[i + 2]);
-          if (d < 60) continue;
-          count++;
-          sumX += x;
-          for (const [name, r] of Object.entries(rects))
-            if (x >= r.x * k && x < (r.x + r.width) * k && y >= r.y * k && y < (r.y + r.height) * k) inside[name]++;
-        }
+function changedPixels(browser, a, b, boxes, cssWidth) {
+  return analysePngs(browser, [a, b], ([ia, ib], { rects, css }) => {
+    // The pictures are in device pixels, the rectangles in CSS pixels.
+    const k = ia.width / css;
+    const inside = Object.fromEntries(Object.keys(rects).map((k) => [k, 0]));
+    let count = 0, sumX = 0;
+    for (let y = 0; y < ia.height; y++) {
+      for (let x = 0; x < ia.width; x++) {
+        const i = (y * ia.width + x) * 4;
+        const d = Math.abs(ia.data[i] - ib.data[i]) + Math.abs(ia.data[i + 1] - ib.data[i + 1]) +
+          Math.abs(ia.data[i + 2] - ib.data[i + 2]);
+        if (d < 60) continue;
+        count++;
+        sumX += x;
+        for (const [name, r] of Object.entries(rects))
+          if (x >= r.x * k && x < (r.x + r.width) * k && y >= r.y * k && y < (r.y + r.height) * k) inside[name]++;
       }
-      return { count, x: count ? sumX / count / ia.width : 0, inside, width: ia.width, height: ia.height };
-    }, Buffer.from(a).toString("base64"), Buffer.from(b).toString("base64"), boxes, cssWidth);
-  } finally {
-    await page.close();
-  }
+    }
+    return { count, x: count ? sumX / count / ia.width : 0, inside, width: ia.width, height: ia.height };
+  }, { rects: boxes, css: cssWidth });
 }
 
 export const tests = [

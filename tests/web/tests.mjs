@@ -2,7 +2,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
-import { check, openPage, sleep } from "./harness.mjs";
+import { analysePngs, check, openPage, sleep } from "./harness.mjs";
 
 const kFirstFrameMs = 60000;
 // A whole match at the autopilot's pace: about a minute of game time, in frames of
@@ -97,23 +97,11 @@ async function clickButton(page, name) {
 }
 
 // Runs `analyse(data, width, height)` in the browser on a PNG screenshot's RGBA pixels.
-async function analysePng(browser, png, analyse) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(async (b64, source) => {
-      const img = new Image();
-      img.src = "data:image/png;base64," + b64;
-      await img.decode();
-      const c = document.createElement("canvas");
-      c.width = img.width;
-      c.height = img.height;
-      const g = c.getContext("2d");
-      g.drawImage(img, 0, 0);
-      return (0, eval)(source)(g.getImageData(0, 0, c.width, c.height).data, c.width, c.height);
-    }, Buffer.from(png).toString("base64"), analyse.toString());
-  } finally {
-    await page.close();
-  }
+function analysePng(browser, png, analyse) {
+  return analysePngs(browser, [png], (images, source) => {
+    const [image] = images;
+    return (0, eval)(source)(image.data, image.width, image.height);
+  }, analyse.toString());
 }
 
 // Distinct colours of a PNG screenshot (5 bits a channel).
