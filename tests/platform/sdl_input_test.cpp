@@ -3,6 +3,7 @@
 #include "platform/gl/UiLayout.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/ui.h"
+#include "support/SdlEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -57,28 +58,13 @@ protected:
     layout.Build(engine, drawable);
   }
   void Send(SDL_Event e) { input.OnEvent(e, layout, window, drawable); }
-  void Mouse(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x;
-      e.motion.y = y;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    Send(e);
-  }
+  void Mouse(Uint32 type, int x, int y) { Send(testsupport::MouseEvent(type, x, y)); }
+
   // A finger at a point given in window coordinates (SDL reports it normalised).
   void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x / window.x;
-    e.tfinger.y = y / window.y;
-    Send(e);
+    Send(testsupport::FingerEvent(type, id, x, y, window.x, window.y));
   }
+
   void Key(SDL_Keycode key) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;

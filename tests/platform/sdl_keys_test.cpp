@@ -5,6 +5,7 @@
 #include "platform/gl/UiLayout.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/ui.h"
+#include "support/SdlEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -138,26 +139,9 @@ TEST_F(SdlKeysTest, LettingOneKeyGoTurnsAndLosingTheWindowLetsAllGo) {
 }
 
 TEST_F(SdlKeysTest, AHeldKeySteersAgainWhenAPointerDragEnds) {
-  auto mouse = [&](Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x;
-      e.motion.y = y;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    Send(e);
-  };
+  auto mouse = [&](Uint32 type, int x, int y) { Send(testsupport::MouseEvent(type, x, y)); };
   auto finger = [&](Uint32 type, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = 5;
-    e.tfinger.x = x / window.x;
-    e.tfinger.y = y / window.y;
-    Send(e);
+    Send(testsupport::FingerEvent(type, 5, x, y, window.x, window.y));
   };
   const Uint32 downs[] = {SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN};
   for (const Uint32 down : downs) {
