@@ -1,16 +1,13 @@
 // What the window makes once stays made: replays of the real game in a real GL
 // context (Xvfb + Mesa) create no programs, meshes or textures, and an asset
 // rebuilt with the same content takes over the GPU copy of the freed one.
-#include "content/Scenes.h"
-#include "content/art/ArtCatalog.h"
-#include "content/art/SpriteLibrary.h"
 #include "match/SceneController.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/gl/GlResources.h"
 #include "platform/render.h"
 #include "platform/sdl/GameWindow.h"
-#include "platform/sdl/ImageFiles.h"
+#include "support/GameInWindow.h"
 #include "support/XvfbRerun.h"
 
 #include <epoxy/gl.h>
@@ -37,27 +34,16 @@ protected:
   }
 
   bool OpenWindow() {
-    window_ = std::make_unique<sdl::GameWindow>();
-    sdl::WindowConfig config;
-    config.vsync = false;
-    std::string why;
-    if (!window_->Open(config, &why)) {
-      ADD_FAILURE() << "no window: " << why;
-      return false;
-    }
-    return true;
+    window_ = testsupport::OpenTestWindow();
+    return window_ != nullptr;
   }
 
   // The game as the window runs it, booted to the lobby.
   void BootGame() {
     SceneController::ResetProcessFlagsForTests();
-    window_->SetSpriteResolver([](std::string_view name) { return art::LoadSprite(name, DecodeImageFile); });
-    const art::ArtCatalog art = art::SharedArt();
-    window_->Preload(art.materials, art.meshes);
+    testsupport::SendGameArt(*window_);
     engine_ = std::make_unique<Engine>();
-    RegisterScenes(engine_->scenes());
-    window_->Attach(*engine_);
-    engine_->scenes().LoadSceneNow(kBootstrapScene);
+    testsupport::BootInWindow(*window_, *engine_);
     Frames(30);
   }
 

@@ -3,9 +3,6 @@
 // them, without stepping more than a few pixels between frames; bots' plates piled on
 // the player's leave its name as it was; the player's ring shows over a bot standing
 // in front of it.
-#include "content/Scenes.h"
-#include "content/art/ArtCatalog.h"
-#include "content/art/SpriteLibrary.h"
 #include "match/SceneController.h"
 #include "platform/engine.h"
 #include "platform/gl/UiLayout.h"
@@ -14,6 +11,7 @@
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
 #include "platform/ui.h"
+#include "support/GameInWindow.h"
 #include "support/XvfbRerun.h"
 
 #include <gtest/gtest.h>
@@ -84,27 +82,16 @@ protected:
   bool StartMatch() {
     SceneController::ResetProcessFlagsForTests();
     if (!window_) {
-      window_ = std::make_unique<sdl::GameWindow>();
-      sdl::WindowConfig config;
-      config.vsync = false;
-      std::string why;
-      if (!window_->Open(config, &why)) {
-        ADD_FAILURE() << "no window: " << why;
-        return false;
-      }
-      window_->SetSpriteResolver(
-          [](std::string_view name) { return art::LoadSprite(name, DecodeImageFile); });
-      const art::ArtCatalog art = art::SharedArt();
-      window_->Preload(art.materials, art.meshes);
+      window_ = testsupport::OpenTestWindow();
+      if (!window_) return false;
+      testsupport::SendGameArt(*window_);
     } else {
       window_->Detach();
     }
     PlatformServices services;
     services.imageDecoder = DecodeImageFile; // the flags
     engine_ = std::make_unique<Engine>(EngineConfig{.seed = 7}, std::move(services));
-    RegisterScenes(engine_->scenes());
-    window_->Attach(*engine_);
-    engine_->scenes().LoadSceneNow(kBootstrapScene);
+    testsupport::BootInWindow(*window_, *engine_);
     Frames(10);
     if (!Click("BtnStart")) return false;
     Frames(10);

@@ -3,18 +3,15 @@
 // shows is read back from the picture. A name keeps to its field: cut with dots when
 // it is not being edited, scrolled to the caret while it is; a right-to-left name
 // starts at the right with the caret at its end; the arena never shows through.
-#include "content/Scenes.h"
-#include "content/art/ArtCatalog.h"
-#include "content/art/SpriteLibrary.h"
 #include "match/SceneController.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/image.h"
 #include "platform/sdl/GameWindow.h"
-#include "platform/sdl/ImageFiles.h"
 #include "platform/store.h"
 #include "platform/ui.h"
+#include "support/GameInWindow.h"
 #include "support/XvfbRerun.h"
 
 #include <SDL.h>
@@ -70,27 +67,15 @@ protected:
   // The game in a window, booted to the lobby, with `name` stored as a saved game has it.
   bool Boot(const std::string& name) {
     SceneController::ResetProcessFlagsForTests();
-    window = std::make_unique<sdl::GameWindow>();
-    sdl::WindowConfig config;
-    config.vsync = false;
-    std::string why;
-    if (!window->Open(config, &why)) {
-      ADD_FAILURE() << "no window: " << why;
-      return false;
-    }
-    // The flags, as the game's window reads them.
-    window->SetSpriteResolver(
-        [](std::string_view sprite) { return art::LoadSprite(sprite, DecodeImageFile); });
-    const art::ArtCatalog art = art::SharedArt();
-    window->Preload(art.materials, art.meshes);
+    window = testsupport::OpenTestWindow();
+    if (!window) return false;
+    testsupport::SendGameArt(*window);
     auto store = MakeMemoryStore();
     if (!name.empty()) store->SetString("player_name", name);
     EngineConfig engineConfig;
     engineConfig.seed = 7;
     engine = std::make_unique<Engine>(engineConfig, PlatformServices{.store = std::move(store)});
-    RegisterScenes(engine->scenes());
-    window->Attach(*engine);
-    engine->scenes().LoadSceneNow(kBootstrapScene);
+    testsupport::BootInWindow(*window, *engine);
     Frames(20);
     return Field() != nullptr;
   }
