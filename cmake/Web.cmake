@@ -216,10 +216,16 @@ target_compile_options(catarena-sim PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_
 target_link_libraries(catarena-sim PRIVATE catarena_sim ${_engine_libs})
 target_link_options(catarena-sim PRIVATE ${_link} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sEXIT_RUNTIME=1
+  # Binaryen inlines every function that has one caller, whatever its size (noinline or
+  # not), and V8 optimises a hot function whole: a giant made of one-off setup (a scene's
+  # build, Recast's pipeline) costs far more to optimise than it ever runs. Capped here.
+  -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=200
   --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder.js
-  --pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder_pre.js)
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder_pre.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/node_sim_pre.js")
 set_property(TARGET catarena-sim APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder.js ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder_pre.js)
+  ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder.js ${CMAKE_SOURCE_DIR}/src/platform/web/node_nav_builder_pre.js
+  ${CMAKE_SOURCE_DIR}/src/platform/web/node_sim_pre.js)
 set_target_properties(catarena-sim PROPERTIES SUFFIX ".js")
 
 # A promo test set for the page's ?promo-test=1 (index.html: --data-dir /promo-test): a

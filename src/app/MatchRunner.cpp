@@ -80,33 +80,12 @@ void ReadEndScreen(const SceneController& sc, MatchResult& r) {
   }
 }
 
-} // namespace
-
-MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
-  MatchResult r;
-  r.index = index;
-  r.seed = seed;
-  // Every match is a fresh launch of the game.
-  SceneController::ResetProcessFlagsForTests();
-  EngineConfig config;
-  config.seed = seed;
-  config.deterministic = true;
-  PlatformServices services = settings.platform ? settings.platform() : PlatformServices{};
-  services.store = nullptr; // a fresh install in memory, or the folder's store
-  services.device = nullptr;
-  if (!settings.dataDir.empty()) {
-    config.dataDir = settings.dataDir;
-    config.promoConfig = settings.promoConfig;
-    services.store = OpenSqliteStore(config.dataDir / "settings.db");
-    if (!settings.ackFile.empty())
-      services.store = MakeAcknowledgedStore(std::move(services.store), settings.ackFile);
-  }
-  Engine engine(config, std::move(services));
-  RegisterScenes(engine.scenes());
-  engine.scenes().LoadSceneNow(kBootstrapScene);
-  Autopilot pilot(seed);
-  std::optional<Monkey> monkey;
-  if (settings.monkey) monkey.emplace(seed);
+// The match's frames up to its end or its time limit; the result and figures into `r`.
+// A function of its own (noinline): the loop is what runs hot, and a wasm engine
+// optimises a function for its next call, so the loop is entered anew each match
+// instead of sitting inside the one-off setup around it.
+[[gnu::noinline]] void PlayFrames(Engine& engine, Autopilot& pilot, std::optional<Monkey>& monkey,
+                                  const MatchSettings& settings, MatchResult& r) {
   // A handle: the monkey may press "play again" and replace the game scene.
   Handle<SceneController> sc;
   int endFrames = -1;
@@ -135,13 +114,43 @@ MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
     // Slow motion or a long stay in the background must not stretch a match for ever.
     if (engine.time().unscaledTime() > 2 * settings.maxGameSeconds) break;
   }
-  r.frames = engine.time().frameCount();
-  r.gameSeconds = engine.time().time();
-  r.balance = engine.store().GetInt("key_coin");
   if (endFrames < 0) {
     r.result = engine.quitRequested() ? "quit" : "timeout";
     if (sc && sc->playerInfor) r.kills = sc->playerInfor->countKill;
   }
+}
+
+} // namespace
+
+MatchResult PlayMatch(int index, uint64_t seed, const MatchSettings& settings) {
+  MatchResult r;
+  r.index = index;
+  r.seed = seed;
+  // Every match is a fresh launch of the game.
+  SceneController::ResetProcessFlagsForTests();
+  EngineConfig config;
+  config.seed = seed;
+  config.deterministic = true;
+  PlatformServices services = settings.platform ? settings.platform() : PlatformServices{};
+  services.store = nullptr; // a fresh install in memory, or the folder's store
+  services.device = nullptr;
+  if (!settings.dataDir.empty()) {
+    config.dataDir = settings.dataDir;
+    config.promoConfig = settings.promoConfig;
+    services.store = OpenSqliteStore(config.dataDir / "settings.db");
+    if (!settings.ackFile.empty())
+      services.store = MakeAcknowledgedStore(std::move(services.store), settings.ackFile);
+  }
+  Engine engine(config, std::move(services));
+  RegisterScenes(engine.scenes());
+  engine.scenes().LoadSceneNow(kBootstrapScene);
+  Autopilot pilot(seed);
+  std::optional<Monkey> monkey;
+  if (settings.monkey) monkey.emplace(seed);
+  PlayFrames(engine, pilot, monkey, settings, r);
+  r.frames = engine.time().frameCount();
+  r.gameSeconds = engine.time().time();
+  r.balance = engine.store().GetInt("key_coin");
   r.hash = HashScenes(engine);
   return r;
 }

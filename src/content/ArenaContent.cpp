@@ -40,7 +40,8 @@ void AddMarkers(GameObject& group, const std::vector<Vec2>& points, const GameSc
 }
 } // namespace
 
-ArenaParts BuildArena(GameObject& parent, const GameSceneConfig& config) {
+// A function of its own in every build (noinline: see the scene's parts in GameScene.cpp).
+[[gnu::noinline]] ArenaParts BuildArena(GameObject& parent, const GameSceneConfig& config) {
   ArenaParts parts;
   const Palette& palette = Palette::Get(config);
 

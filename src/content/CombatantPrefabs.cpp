@@ -86,7 +86,8 @@ std::unique_ptr<GameObject> MakeBot(const GameSceneConfig& config) {
   return bot;
 }
 
-std::unique_ptr<GameObject> MakePlayer(const GameSceneConfig& config) {
+// A function of its own in every build (noinline: see the scene's parts in GameScene.cpp).
+[[gnu::noinline]] std::unique_ptr<GameObject> MakePlayer(const GameSceneConfig& config) {
   auto player = std::make_unique<GameObject>("Player");
   player->SetTag(arena::kTagPlayer);
   player->SetLocalPosition(config.playerStart);

@@ -39,6 +39,8 @@
 #include "shop/ShopScreenPrefab.h"
 
 namespace {
+// The scene's parts are built by functions of their own (noinline): inlined, they make
+// one giant that a wasm engine optimises whole once the build's loops have run hot.
 void AddEffects(GameObject& holder, int count, ParticleEffect::Kind kind, bool pooledByActivity) {
   for (int i = 0; i < count; ++i) {
     GameObject* effect = holder.CreateChild("Effect" + std::to_string(i));
@@ -50,7 +52,7 @@ void AddEffects(GameObject& holder, int count, ParticleEffect::Kind kind, bool p
   }
 }
 
-void BuildEffects(GameObject& parent, const GameSceneConfig& config, GameManager& manager) {
+[[gnu::noinline]] void BuildEffects(GameObject& parent, const GameSceneConfig& config, GameManager& manager) {
   GameObject* hit = parent.CreateChild("HitEffect");
   AddEffects(*hit, config.hitEffectCount, ParticleEffect::Kind::Hit, false);
   GameObject* speed = parent.CreateChild("SpeedUpEffect");
@@ -82,8 +84,8 @@ EffectPool* AddPictureEffects(GameObject& parent, const char* name, int count, P
 
 // The picture of the hits the player is in: the view's shake, the contact rings, the
 // knock-off bursts.
-void BuildHitFeedback(GameObject& managerObject, const GameSceneConfig& config, GameObject& cameraObject,
-                      GameObject& player) {
+[[gnu::noinline]] void BuildHitFeedback(GameObject& managerObject, const GameSceneConfig& config,
+                                        GameObject& cameraObject, GameObject& player) {
   auto* feedback = managerObject.AddComponent<HitFeedback>();
   feedback->shake = cameraObject.AddComponent<CameraShake>();
   feedback->rings = AddPictureEffects(managerObject, "HitRings", config.hitRingCount,
@@ -93,8 +95,9 @@ void BuildHitFeedback(GameObject& managerObject, const GameSceneConfig& config, 
   feedback->player = &player;
 }
 
-GameObject* BuildCamera(GameObject& parent, const GameSceneConfig& config, GameObject& player,
-                        GameObject& enemyParent, MeshRenderer*& previewBody) {
+[[gnu::noinline]] GameObject* BuildCamera(GameObject& parent, const GameSceneConfig& config,
+                                          GameObject& player, GameObject& enemyParent,
+                                          MeshRenderer*& previewBody) {
   GameObject* cameraObject = parent.CreateChild("Main Camera");
   cameraObject->SetLocalPosition(config.cameraStart);
   // The void around the platform shows a sea of clouds far below.
@@ -128,7 +131,7 @@ GameObject* BuildCamera(GameObject& parent, const GameSceneConfig& config, GameO
   return cameraObject;
 }
 
-void BuildAudio(GameObject& root, AudioController& audio) {
+[[gnu::noinline]] void BuildAudio(GameObject& root, AudioController& audio) {
   audio.bgSource = root.CreateChild("Music")->AddComponent<AudioSource>();
   audio.oneHitSource = root.CreateChild("OneShots")->AddComponent<AudioSource>();
   audio.bgClip = {Synth::Music()};
@@ -136,7 +139,8 @@ void BuildAudio(GameObject& root, AudioController& audio) {
   audio.oneHit.assign(shots.begin(), shots.end());
 }
 
-GameObject* BuildShop(GameObject& root, const GameSceneConfig& config, SceneController& controller) {
+[[gnu::noinline]] GameObject* BuildShop(GameObject& root, const GameSceneConfig& config,
+                                        SceneController& controller) {
   const Palette& palette = Palette::Get(config);
   ShopConfig shop;
   const char* iconNames[3] = {"icon_hat_", "icon_scarf_", "icon_nose_"};

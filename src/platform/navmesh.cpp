@@ -93,9 +93,14 @@ rcConfig MakeRecastConfig(const NavBuildSettings& s, const std::vector<float>& v
   return cfg;
 }
 
+// The pipeline's phases stay functions of their own (noinline) in every build: inlined
+// into one they make a single giant function, and a wasm engine that optimises a hot
+// function spends far longer on one giant than on its parts.
+
 // Triangles into voxel spans, then the spans an agent cannot stand on are dropped.
-bool RasterizeWalkableSpans(rcContext& ctx, const rcConfig& cfg, const std::vector<float>& verts, int nv,
-                            const std::vector<int>& tris, int nt, RecastScratch& r) {
+[[gnu::noinline]] bool RasterizeWalkableSpans(rcContext& ctx, const rcConfig& cfg,
+                                              const std::vector<float>& verts, int nv,
+                                              const std::vector<int>& tris, int nt, RecastScratch& r) {
   r.solid = rcAllocHeightfield();
   if (!r.solid ||
       !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
@@ -112,7 +117,7 @@ bool RasterizeWalkableSpans(rcContext& ctx, const rcConfig& cfg, const std::vect
 }
 
 // The open space above the spans, shrunk by the agent's radius and cut into regions.
-bool BuildWalkableRegions(rcContext& ctx, const rcConfig& cfg, RecastScratch& r) {
+[[gnu::noinline]] bool BuildWalkableRegions(rcContext& ctx, const rcConfig& cfg, RecastScratch& r) {
   r.chf = rcAllocCompactHeightfield();
   if (!r.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
     return false;
@@ -123,7 +128,7 @@ bool BuildWalkableRegions(rcContext& ctx, const rcConfig& cfg, RecastScratch& r)
 }
 
 // Region outlines into polygons (with a detail mesh for heights); walkable ones get the walk flag.
-bool BuildPolygons(rcContext& ctx, const rcConfig& cfg, RecastScratch& r) {
+[[gnu::noinline]] bool BuildPolygons(rcContext& ctx, const rcConfig& cfg, RecastScratch& r) {
   r.cset = rcAllocContourSet();
   if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
     return false;
@@ -166,8 +171,8 @@ dtNavMeshCreateParams MakeDetourParams(const NavBuildSettings& s, const rcConfig
 }
 
 // Recast's polygons into Detour's tile data (dtAlloc'd; null when Detour refuses them).
-unsigned char* CreateDetourData(const NavBuildSettings& s, const rcConfig& cfg, const RecastScratch& r,
-                                int& size) {
+[[gnu::noinline]] unsigned char* CreateDetourData(const NavBuildSettings& s, const rcConfig& cfg,
+                                                  const RecastScratch& r, int& size) {
   dtNavMeshCreateParams params = MakeDetourParams(s, cfg, r);
   unsigned char* navData = nullptr;
   size = 0;

@@ -1,6 +1,6 @@
 // The node simulator (build/web/catarena-sim.js): seeded matches come out the same run
 // after run, and the same whether the navigation meshes build on the worker thread or
-// in place on the main thread (CATARENA_NAV_IN_PLACE=1).
+// in place on the main thread (CATARENA_NAV_IN_PLACE=1, or a process on one core).
 //
 // Usage: node tests/web/sim.mjs [--build build/web]
 // One line per test (PASS / FAIL), then "N passed, N failed".
@@ -14,10 +14,12 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", ".
 const build = path.resolve(option("--build", path.join(root, "build", "web")));
 const sim = path.join(build, "catarena-sim.js");
 
-// Plays three seeded matches; their result lines (hash included) and the log.
-function play(env = {}) {
-  const r = spawnSync(process.execPath, [sim, "--matches", "3", "--seed", "5", "--log-level", "info"],
-    { encoding: "utf8", env: { ...process.env, ...env }, timeout: 120000 });
+// Plays three seeded matches; their result lines (hash included) and the log. With
+// `core`, on that one core alone (taskset), as the benches run it.
+function play(env = {}, core = null) {
+  const args = [sim, "--matches", "3", "--seed", "5", "--log-level", "info"];
+  const [command, argv] = core === null ? [process.execPath, args] : ["taskset", ["-c", String(core), process.execPath, ...args]];
+  const r = spawnSync(command, argv, { encoding: "utf8", env: { ...process.env, ...env }, timeout: 120000 });
   if (r.status !== 0) throw new Error(`catarena-sim exited ${r.status}: ${(r.stderr || "").slice(-300)}`);
   const matches = r.stdout.split("\n").filter((line) => line.startsWith("match "));
   if (matches.length !== 3) throw new Error(`3 match lines expected, got ${matches.length}`);
@@ -53,6 +55,21 @@ const tests = [
       const inPlace = play({ CATARENA_NAV_IN_PLACE: "1" });
       if (!inPlace.log.includes("meshes build in place")) throw new Error("the in-place run used the thread");
       sameLines(threaded().matches, inPlace.matches, "in place");
+      note("3 matches alike");
+    },
+  },
+  {
+    // A second thread only costs a single core its start: the builds go in place,
+    // to the same matches.
+    name: "sim.one_core_builds_in_place_and_plays_the_same_matches",
+    run: (note) => {
+      if (spawnSync("taskset", ["-c", "0", "true"]).status !== 0) {
+        note("skipped: no taskset");
+        return;
+      }
+      const pinned = play({}, 0);
+      if (!pinned.log.includes("meshes build in place (one core")) throw new Error("a single core started the thread");
+      sameLines(threaded().matches, pinned.matches, "one core");
       note("3 matches alike");
     },
   },

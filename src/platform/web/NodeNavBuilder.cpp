@@ -10,7 +10,7 @@
 
 // The main thread's side, in node_nav_builder.js.
 extern "C" {
-int catarena_nav_start();
+int catarena_nav_start(); // 1 started, 0 none could start, -1 not worth it (one core)
 int catarena_nav_submit(const float* settings, int settingsCount, const float* verts, int vertCount,
                         const int* tris, int triCount);
 int catarena_nav_ready(int ticket);
@@ -96,8 +96,10 @@ BuilderJob job;
 } // namespace
 
 bool StartNodeNavBuilder() {
-  if (!catarena_nav_start()) {
-    spdlog::info("navmesh: meshes build in place (no worker thread)");
+  const int started = catarena_nav_start();
+  if (started <= 0) {
+    spdlog::info(started < 0 ? "navmesh: meshes build in place (one core: no worker thread)"
+                             : "navmesh: meshes build in place (no worker thread)");
     return false;
   }
   spdlog::info("navmesh: meshes build on a worker thread");

@@ -11,9 +11,14 @@ mergeInto(LibraryManager.library, {
     if (typeof process !== 'object' || typeof require !== 'function') return 0;
     if (process.env.CATARENA_NAV_IN_PLACE === '1') return 0; // tests compare the two ways
     try {
+      // On one core a second thread only adds its own start (a node environment, this
+      // program compiled again) to the simulation's time: the builds go in place.
+      var os = require('os');
+      if ((os.availableParallelism ? os.availableParallelism() : os.cpus().length) < 2) return -1;
       var threads = require('worker_threads');
       var channel = new threads.MessageChannel();
-      var done = new Int32Array(new SharedArrayBuffer(4));
+      // [0] the last finished ticket, [1] 1 once the thread takes jobs.
+      var done = new Int32Array(new SharedArrayBuffer(8));
       var worker = new threads.Worker(__filename, {
         argv: [],
         workerData: { catarenaNavBuilder: true, port: channel.port2, done: done },
@@ -28,8 +33,10 @@ mergeInto(LibraryManager.library, {
   },
 
   catarena_nav_submit__deps: ['$catarenaNav'],
+  // 0 (the caller builds in place) while the thread is still starting: a build waits
+  // for no start, and each lands on its swap frame wherever it was made.
   catarena_nav_submit: function (settings, settingsCount, verts, vertCount, tris, triCount) {
-    if (!catarenaNav || catarenaNav.broken) return 0;
+    if (!catarenaNav || catarenaNav.broken || Atomics.load(catarenaNav.done, 1) === 0) return 0;
     var ticket = catarenaNav.next++;
     catarenaNav.port.postMessage({
       ticket: ticket,

@@ -31,6 +31,7 @@ if (typeof process === 'object' && typeof require === 'function') {
         Atomics.store(done, 0, job.ticket);
         Atomics.notify(done, 0);
       });
+      Atomics.store(done, 1, 1); // taking jobs from here on
     };
   }
 }
