@@ -10,6 +10,7 @@
 //   window_ms            of it, main() to an open window
 //   preload_ms           sending the shared art at start
 //   art_ms               of it, making the shared art (painting, or reading it back)
+//   warm_ms              the renderers' frame drawn out of sight before the first frame
 //   first_load_worst_ms  the worst frame from the first one to 2 s after the first lobby frame
 //   peak_rss_lobby_mib   peak resident memory at the first lobby frame
 //   peak_rss_3_matches_mib  peak resident memory after the three matches
@@ -145,6 +146,11 @@ int main(int argc, char** argv) {
   }
   Engine& engine = *session.engine;
   const double sessionMs = Ms(preloadStart, Clock::now()) - preloadMs;
+  // As the start's steps do after the art: the renderers' first draws, out of sight.
+  const auto warmStart = Clock::now();
+  while (window.WarmNext()) {}
+  glFinish();
+  const double warmMs = Ms(warmStart, Clock::now());
   window.Attach(engine);
   engine.scenes().LoadSceneNow(kBootstrapScene);
   // The first frame that draws the lobby: the game scene is loaded and shown.
@@ -159,9 +165,9 @@ int main(int argc, char** argv) {
   const double execMs = MsSinceExec();
   const double rssLobby = PeakRssMib();
   if (lobbyOnly) {
-    std::printf(
-        "start_ms %.1f\nwindow_ms %.1f\npreload_ms %.1f\nart_ms %.1f\nsession_ms %.1f\nloading_frames %d\n",
-        startMs, windowMs, preloadMs, artMs, sessionMs, frames + 1);
+    std::printf("start_ms %.1f\nwindow_ms %.1f\npreload_ms %.1f\nart_ms %.1f\nsession_ms %.1f\nwarm_ms %.1f\n"
+                "loading_frames %d\n",
+                startMs, windowMs, preloadMs, artMs, sessionMs, warmMs, frames + 1);
     window.Detach();
     return 0;
   }
@@ -192,8 +198,9 @@ int main(int argc, char** argv) {
   }
   const double rss3 = PeakRssMib();
   window.Detach();
-  std::printf("start_ms %.1f\nexec_ms %.1f\npreload_ms %.1f\nart_ms %.1f\nfirst_load_worst_ms %.1f\n",
-              startMs, execMs, preloadMs, artMs, worst);
+  std::printf(
+      "start_ms %.1f\nexec_ms %.1f\npreload_ms %.1f\nart_ms %.1f\nwarm_ms %.1f\nfirst_load_worst_ms %.1f\n",
+      startMs, execMs, preloadMs, artMs, warmMs, worst);
   std::printf("peak_rss_lobby_mib %.1f\npeak_rss_3_matches_mib %.1f\nmatches_started %d\n", rssLobby, rss3,
               started);
   std::error_code ec;
