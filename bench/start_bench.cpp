@@ -10,7 +10,10 @@
 //   window_ms            of it, main() to an open window
 //   preload_ms           sending the shared art at start
 //   art_ms               of it, making the shared art (painting, or reading it back)
+//   warm_ms              the renderers' frame drawn out of sight before the first frame
 //   first_load_worst_ms  the worst frame from the first one to 2 s after the first lobby frame
+//   first_lobby_frame_ms of them, the first lobby frame itself
+//   first_load_median_ms and their median (what a frame costs on the machine as it is now)
 //   peak_rss_lobby_mib   peak resident memory at the first lobby frame
 //   peak_rss_3_matches_mib  peak resident memory after the three matches
 // The generated art's cache is the window's (XDG_CACHE_HOME); a fresh one is the first
@@ -43,6 +46,7 @@
 #include <future>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -145,27 +149,38 @@ int main(int argc, char** argv) {
   }
   Engine& engine = *session.engine;
   const double sessionMs = Ms(preloadStart, Clock::now()) - preloadMs;
+  // As the start's steps do after the art: the renderers' first draws, out of sight.
+  const auto warmStart = Clock::now();
+  while (window.WarmNext()) {}
+  glFinish();
+  const double warmMs = Ms(warmStart, Clock::now());
   window.Attach(engine);
   engine.scenes().LoadSceneNow(kBootstrapScene);
   // The first frame that draws the lobby: the game scene is loaded and shown.
   // The worst frame of the first load counts the loading frames too.
   double worst = 0;
   int frames = 0;
+  std::vector<double> firstLoad;
   do {
-    worst = std::max(worst, Frame(engine, window));
+    firstLoad.push_back(Frame(engine, window));
   } while (!Controller(engine) && ++frames < 600);
-  worst = std::max(worst, Frame(engine, window));
+  firstLoad.push_back(Frame(engine, window));
+  const double firstLobbyMs = firstLoad.back();
   const double startMs = Ms(entered, Clock::now());
   const double execMs = MsSinceExec();
   const double rssLobby = PeakRssMib();
   if (lobbyOnly) {
-    std::printf(
-        "start_ms %.1f\nwindow_ms %.1f\npreload_ms %.1f\nart_ms %.1f\nsession_ms %.1f\nloading_frames %d\n",
-        startMs, windowMs, preloadMs, artMs, sessionMs, frames + 1);
+    std::printf("start_ms %.1f\nwindow_ms %.1f\npreload_ms %.1f\nart_ms %.1f\nsession_ms %.1f\nwarm_ms %.1f\n"
+                "loading_frames %d\n",
+                startMs, windowMs, preloadMs, artMs, sessionMs, warmMs, frames + 1);
     window.Detach();
     return 0;
   }
-  for (int i = 0; i < kFirstLoadFrames; ++i) worst = std::max(worst, Frame(engine, window));
+  for (int i = 0; i < kFirstLoadFrames; ++i) firstLoad.push_back(Frame(engine, window));
+  worst = *std::max_element(firstLoad.begin(), firstLoad.end());
+  std::vector<double> sorted = firstLoad;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+  const double medianMs = sorted[sorted.size() / 2];
 
   Autopilot pilot(1);
   int started = 0;
@@ -192,8 +207,10 @@ int main(int argc, char** argv) {
   }
   const double rss3 = PeakRssMib();
   window.Detach();
-  std::printf("start_ms %.1f\nexec_ms %.1f\npreload_ms %.1f\nart_ms %.1f\nfirst_load_worst_ms %.1f\n",
-              startMs, execMs, preloadMs, artMs, worst);
+  std::printf(
+      "start_ms %.1f\nexec_ms %.1f\npreload_ms %.1f\nart_ms %.1f\nwarm_ms %.1f\nfirst_load_worst_ms %.1f\n",
+      startMs, execMs, preloadMs, artMs, warmMs, worst);
+  std::printf("first_lobby_frame_ms %.1f\nfirst_load_median_ms %.1f\n", firstLobbyMs, medianMs);
   std::printf("peak_rss_lobby_mib %.1f\npeak_rss_3_matches_mib %.1f\nmatches_started %d\n", rssLobby, rss3,
               started);
   std::error_code ec;

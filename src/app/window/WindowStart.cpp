@@ -51,7 +51,10 @@ bool WindowStartSteps::Step(std::chrono::steady_clock::duration budget) {
     while (PreloadOne())
       if (std::chrono::steady_clock::now() - begin >= budget) return true;
     art_ = {};
-    stage_ = Stage::Scene;
+    stage_ = Stage::Warm;
+    return true;
+  case Stage::Warm:
+    if (!window_.WarmNext()) stage_ = Stage::Scene;
     return true;
   case Stage::Scene: {
     Engine& engine = *start_.session.engine;

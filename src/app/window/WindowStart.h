@@ -27,7 +27,9 @@ struct WindowStart {
 // The same start taken a step at a time, for a front end that must not hold its thread
 // (a page's animation frames: each step is a task of its own, and the loader's picture
 // stays up meanwhile). The steps and their order are StartInWindow's; the art goes a
-// piece at a time, as many pieces per step as fit in the step's time.
+// piece at a time, as many pieces per step as fit in the step's time; then the
+// renderers draw a frame out of sight, a pass a step (GameWindow::WarmNext), so the
+// first frame a player sees does not pay for their first draws.
 class WindowStartSteps {
 public:
   // `art` is what the start sends to the GPU (all the shared art unless told otherwise).
@@ -40,7 +42,7 @@ public:
   WindowStart& result() { return start_; }
 
 private:
-  enum class Stage { Window, Session, Art, Scene, Done };
+  enum class Stage { Window, Session, Art, Warm, Scene, Done };
   sdl::GameWindow& window_;
   sdl::WindowConfig config_;
   WindowSessionMaker makeSession_;

@@ -524,6 +524,10 @@ void SceneRenderer::DrawEffects(const FrameView& f, const Quat& viewRotation, Re
   const Vec3 right = viewRotation * maths::kRight;
   const Vec3 up = viewRotation * maths::kUp;
   BuildParticles(right, up, f.eye);
+  DrawParticleQuads(f, stats);
+}
+
+void SceneRenderer::DrawParticleQuads(const FrameView& f, RenderStats& stats) {
   if (particleVerts_.empty()) return;
   glUseProgram(particleProgram_);
   glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));

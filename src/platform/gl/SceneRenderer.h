@@ -50,6 +50,12 @@ public:
   // Sends art to the GPU ahead of the first frame that shows it.
   void Preload(const std::vector<std::shared_ptr<Material>>& materials,
                const std::vector<std::shared_ptr<Mesh>>& meshes);
+  // Draws one piece of a frame out of sight, into a single pixel of the picture that the
+  // first frame draws over: each pass's program with each state it draws with, so a
+  // software renderer (which makes its code per program and state at the first draw
+  // of each) does that before a frame a player sees. `width` x `height`: the picture's
+  // size, whose targets are made now. False when `piece` is past the last.
+  bool Warm(int piece, int width, int height);
 
   // Draws into the default framebuffer (through the multisampled target when there
   // is one) at `width` x `height` pixels. The subtrees of `stages` are left to them.
@@ -126,6 +132,14 @@ private:
   void EnsureTarget(int width, int height);
   void DrawBatches(int from, int to, bool shadowPass, RenderStats& stats);
   void BuildParticles(const Vec3& right, const Vec3& up, const Vec3& eye);
+  // What Warm draws: a triangle over the viewport, opaque and see-through, with a
+  // texture and without.
+  struct WarmScene {
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> textured, plain, glass, plainGlass;
+  };
+  std::unique_ptr<WarmScene> warm_;
+  void MakeWarmScene();
 
   // What the passes of one frame draw with, worked out once at its start.
   struct FrameView {
@@ -156,6 +170,7 @@ private:
   void DrawSky(const FrameView& f, RenderStats& stats);
   void DrawTransparentPass(const FrameView& f, RenderStats& stats);
   void DrawEffects(const FrameView& f, const Quat& viewRotation, RenderStats& stats);
+  void DrawParticleQuads(const FrameView& f, RenderStats& stats); // particleVerts_ as they stand
   struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0;
   };

@@ -439,6 +439,30 @@ void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const 
   DrawBatches(screen, stats);
 }
 
+void UiRenderer::Warm(Vec2 screen) {
+  if (screen.x <= 0 || screen.y <= 0) return;
+  if (!warmTexture_) {
+    warmTexture_ = std::make_shared<Texture>();
+    warmTexture_->width = warmTexture_->height = 4;
+    warmTexture_->rgba.assign(4 * 4 * 4, 255);
+  }
+  BeginBatches();
+  const uint32_t generation = atlas_.generation();
+  const UiRect all{{0, 0}, screen};
+  const Vec4 clear{1, 1, 1, 0};
+  Rect(all, all, atlas_.whiteUv(), atlas_.whiteUv(), clear, 0, false);
+  UseTexture(res_.TextureFor(warmTexture_, false));
+  Rect(all, all, {0, 0}, {1, 1}, clear, 0, false);
+  ResolveAtlasBatches(generation);
+  RenderStats stats;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  Flush(screen, stats);
+  glDisable(GL_SCISSOR_TEST);
+  vertices_.clear();
+  batches_.clear();
+}
+
 void UiRenderer::BeginBatches() {
   vertices_.clear();
   batches_.clear();

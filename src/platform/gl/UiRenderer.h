@@ -47,6 +47,10 @@ public:
   bool Init();
   void SetSpriteResolver(SpriteResolver resolver) { resolver_ = std::move(resolver); }
   void SetStageDrawer(StageDrawer drawer) { stageDrawer_ = std::move(drawer); }
+  // Draws a see-through pixel with the UI's program and states, over the atlas page and
+  // over a texture of the sprites' own kind: the page goes to the GPU now, and a
+  // software renderer makes its code for those states now, not in the first frame.
+  void Warm(Vec2 screen);
 
   // Draws over whatever the framebuffer holds. `time` (seconds) blinks the caret
   // and fades toasts.
@@ -128,6 +132,7 @@ private:
   std::unordered_map<const Texture*, SpriteSlot> atlasSprites_; // region and version only
   unsigned atlasTexture_ = 0;
   unsigned currentTexture_ = 0;
+  std::shared_ptr<Texture> warmTexture_; // what Warm draws a sprite's kind of texture with
 
   // Render()'s phases, in the order it runs them.
   void BeginBatches();

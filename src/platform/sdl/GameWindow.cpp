@@ -146,6 +146,20 @@ void GameWindow::Preload(const std::vector<std::shared_ptr<Material>>& materials
   if (scene_) scene_->Preload(materials, meshes);
 }
 
+bool GameWindow::WarmNext() {
+  if (!scene_ || !ui_ || warmPiece_ < 0) return false;
+  const Vec2 size = drawableSize();
+  const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  if (scene_->Warm(warmPiece_, w, h)) {
+    ++warmPiece_;
+    return true;
+  }
+  ui_->Warm(size);
+  glViewport(0, 0, w, h);
+  warmPiece_ = -1;
+  return false;
+}
+
 void GameWindow::Attach(Engine& engine) {
   engine_ = &engine;
   input_ = std::make_unique<SdlInput>(engine);

@@ -60,6 +60,10 @@ public:
   // Sends the game's shared art to the GPU now rather than at its first showing.
   void Preload(const std::vector<std::shared_ptr<Material>>& materials,
                const std::vector<std::shared_ptr<Mesh>>& meshes);
+  // Draws the next piece of a frame out of sight (the scene's passes one at a time, then
+  // the interface), so what a renderer does at the first draw of each state is done
+  // before the first frame; the first frame draws over it. False once nothing is left.
+  bool WarmNext();
 
   // Installs the engine's poll and render hooks (and removes them on Detach).
   void Attach(Engine& engine);
@@ -125,6 +129,7 @@ private:
   gl::UiInsets safeInsets_;
   bool sdlStarted_ = false;
   int frames_ = 0;
+  int warmPiece_ = 0; // the next piece WarmNext draws; -1 when all are drawn
   bool padsStarted_ = false;
   WindowRect windowed_; // the frame's corner and the picture's size before fullscreen
 
