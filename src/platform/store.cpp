@@ -362,24 +362,11 @@ bool PrepareStatements(sqlite3* raw, Opened& result) {
          Prepare(raw, "ROLLBACK", result.rollback);
 }
 
-// True when neither the file nor a journal of it is there: nothing to check or roll back.
-bool NothingThere(const std::filesystem::path& file) {
-  for (const char* suffix : {"", "-journal", "-wal"}) {
-    std::filesystem::path part = file;
-    part += suffix;
-    std::error_code ec;
-    if (std::filesystem::symlink_status(part, ec).type() != std::filesystem::file_type::not_found)
-      return false;
-  }
-  return true;
-}
-
 // Opens `file` for reading and writing. The values are read before anything is written, and
 // are kept in `values` (with `read` set) even when the file then turns out to be unwritable.
 OpenOutcome TryOpen(const std::filesystem::path& file, StoreJournal journal, Opened& out, Values& values,
                     bool& read, OpenError& error) {
   read = false;
-  const bool newFile = NothingThere(file);
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Opened result;
@@ -401,12 +388,10 @@ OpenOutcome TryOpen(const std::filesystem::path& file, StoreJournal journal, Ope
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
 
   // Check before writing anything, so a damaged file is moved aside as it was found.
+  std::string check;
   // The full check: quick_check passes rows out of key order, and in such a file a set
-  // lands beside the old row while reads keep finding the old value. A file that was not
-  // there has nothing to check (the check's statements are most of a first start's time
-  // in the store, a page's first visit).
-  std::string check = "ok";
-  if (!newFile && !QueryText(raw, "PRAGMA integrity_check", check)) return checkFailed();
+  // lands beside the old row while reads keep finding the old value.
+  if (!QueryText(raw, "PRAGMA integrity_check", check)) return checkFailed();
   if (check != "ok") {
     const int code = IntegrityProblem(check);
     return fail(code, "integrity check: " + check);
