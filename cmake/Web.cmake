@@ -137,6 +137,10 @@ target_include_directories(catarena SYSTEM PRIVATE ${_web_inc}/SDL2)
 target_compile_options(catarena PRIVATE ${CATARENA_WARNINGS} ${CATARENA_WEB_LTO})
 target_link_libraries(catarena PRIVATE catarena_sim catarena_web ${_web_libs} ${_engine_libs})
 target_link_options(catarena PRIVATE ${_link} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  # The renderers use WebGL 2 alone: enabling every extension the browser has, as the
+  # context is made by default, cost 50-100 ms of the page's thread in one task. The one
+  # extension used (KHR_parallel_shader_compile) is asked for by name (GlResources).
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sEXPORTED_FUNCTIONS=_main -lidbfs.js ${_preload}
   # The loader (index.html) writes the other scripts' fonts into the file system.
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS

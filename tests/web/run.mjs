@@ -22,6 +22,7 @@ const suites = [
   "./stages.mjs",
   "./hits.mjs",
   "./start.mjs",
+  "./start_steps.mjs",
 ];
 const tests = [];
 for (const suite of suites) tests.push(...(await import(suite)).tests);

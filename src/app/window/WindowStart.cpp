@@ -23,20 +23,43 @@ bool WindowStartSteps::PreloadOne() {
   return false;
 }
 
+namespace {
+
+// How long the renderers' step waits for a driver that says its shaders are still
+// compiling; then it takes them anyway (waiting there).
+constexpr auto kShaderWaitLimit = std::chrono::seconds(2);
+
+} // namespace
+
 bool WindowStartSteps::Step(std::chrono::steady_clock::duration budget) {
   const auto begin = std::chrono::steady_clock::now();
   switch (stage_) {
   case Stage::Window:
-    if (!window_.Open(config_, &start_.session.error)) {
+    if (!window_.OpenContext(config_, &start_.session.error)) {
       stage_ = Stage::Done;
       return false;
     }
+    shadersAsked_ = begin;
     start_.windowOpen = true;
     stage_ = Stage::Session;
     return true;
   case Stage::Session: {
     start_.session = makeSession_(window_.toasts());
     if (!start_.session.engine) {
+      stage_ = Stage::Done;
+      return false;
+    }
+    stage_ = Stage::Renderers;
+    return true;
+  }
+  case Stage::Renderers: {
+    if (!window_.ShadersReady() && begin - shadersAsked_ < kShaderWaitLimit) return true;
+    std::string why;
+    if (!window_.StartRenderers(config_, &why)) {
+      // As a window that did not open: no session either.
+      start_.windowOpen = false;
+      start_.session = {};
+      start_.session.error = why;
       stage_ = Stage::Done;
       return false;
     }

@@ -26,10 +26,12 @@ struct WindowStart {
 
 // The same start taken a step at a time, for a front end that must not hold its thread
 // (a page's animation frames: each step is a task of its own, and the loader's picture
-// stays up meanwhile). The steps and their order are StartInWindow's; the art goes a
-// piece at a time, as many pieces per step as fit in the step's time; then the
-// renderers draw a frame out of sight, a pass a step (GameWindow::WarmNext), so the
-// first frame a player sees does not pay for their first draws.
+// stays up meanwhile). The steps and their order are StartInWindow's: the GL context (the
+// shaders' compiles asked for), the session, the renderers once the shaders are done (so
+// they compile while the session is made), the art, then a frame drawn out of sight, a
+// pass a step (GameWindow::WarmNext), so the first frame a player sees does not pay for
+// the renderers' first draws, and the scene. The art goes a piece at a time, as many
+// pieces per step as fit in the step's time.
 class WindowStartSteps {
 public:
   // `art` is what the start sends to the GPU (all the shared art unless told otherwise).
@@ -42,7 +44,7 @@ public:
   WindowStart& result() { return start_; }
 
 private:
-  enum class Stage { Window, Session, Art, Warm, Scene, Done };
+  enum class Stage { Window, Session, Renderers, Art, Warm, Scene, Done };
   sdl::GameWindow& window_;
   sdl::WindowConfig config_;
   WindowSessionMaker makeSession_;
@@ -51,6 +53,7 @@ private:
   Stage stage_ = Stage::Window;
   art::ArtCatalog art_;
   std::size_t nextMaterial_ = 0, nextMesh_ = 0;
+  std::chrono::steady_clock::time_point shadersAsked_; // when the context's step began them
 
   bool PreloadOne(); // false when no piece was left
 };

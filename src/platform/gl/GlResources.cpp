@@ -5,6 +5,9 @@
 #include "platform/render.h"
 
 #include "platform/gl/GlApi.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5_webgl.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -28,6 +31,10 @@ void MixWords(uint64_t& h, const void* data, size_t bytes) {
 
 constexpr uint64_t kFnvBasis = 14695981039346656037ull;
 
+// GL_COMPLETION_STATUS_KHR (KHR_ and ARB_parallel_shader_compile), which GLES 3.0's
+// header does not have.
+constexpr GLenum kCompletionStatus = 0x91B1;
+
 } // namespace
 
 uint64_t ContentFingerprint(const Mesh& mesh) {
@@ -48,6 +55,14 @@ uint64_t ContentFingerprint(const Texture& texture) {
 }
 
 GlResources::GlResources() {
+  // The same query under either name (and value).
+#ifdef __EMSCRIPTEN__
+  completionStatus_ = emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                                        "KHR_parallel_shader_compile");
+#else
+  completionStatus_ = epoxy_has_gl_extension("GL_KHR_parallel_shader_compile") ||
+                      epoxy_has_gl_extension("GL_ARB_parallel_shader_compile");
+#endif
   const uint32_t pixel = 0xffffffffu;
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
@@ -57,6 +72,11 @@ GlResources::GlResources() {
 }
 
 GlResources::~GlResources() {
+  for (auto& [name, p] : pending_) {
+    glDeleteProgram(p.program);
+    glDeleteShader(p.vertex);
+    glDeleteShader(p.fragment);
+  }
   for (auto& [name, program] : programs_)
     if (program) glDeleteProgram(program);
   for (auto& [key, e] : meshes_) {
@@ -72,10 +92,33 @@ GlResources::~GlResources() {
 unsigned GlResources::Program(std::string_view name) {
   auto it = programs_.find(std::string(name));
   if (it != programs_.end()) return it->second;
-  const unsigned program = CompileProgram(FindShader(name), kContextDialect);
+  const ShaderSource& source = FindShader(name);
+  unsigned program = 0;
+  if (auto begun = pending_.find(std::string(name)); begun != pending_.end()) {
+    program = FinishProgram(begun->second, source.name);
+    pending_.erase(begun);
+  } else {
+    program = CompileProgram(source, kContextDialect);
+  }
   if (program) ++counts_.programsMade;
   programs_.emplace(std::string(name), program);
   return program;
+}
+
+void GlResources::BeginPrograms() {
+  for (const ShaderSource& source : ShaderSources())
+    if (!programs_.count(source.name) && !pending_.count(source.name))
+      pending_.emplace(source.name, BeginProgram(source, kContextDialect));
+}
+
+bool GlResources::ProgramsReady() const {
+  if (!completionStatus_) return true;
+  for (const auto& [name, p] : pending_) {
+    GLint done = 0;
+    glGetProgramiv(p.program, kCompletionStatus, &done);
+    if (!done) return false;
+  }
+  return true;
 }
 
 void GlResources::MakeMesh(GpuMesh& gpu, unsigned instanceBuffer) {

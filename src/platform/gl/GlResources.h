@@ -8,6 +8,8 @@
 // and builds equal ones at new addresses (a floor mesh per map, a video frame): a
 // new asset takes over the GPU copy of a freed one with the same content instead
 // of making and uploading another, so a replay creates no GL objects.
+#include "platform/gl/GlShaders.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,9 +46,15 @@ public:
   GlResources(const GlResources&) = delete;
   GlResources& operator=(const GlResources&) = delete;
 
-  // The named program of the renderer's shader set, compiled on first request;
-  // 0 when it does not compile (asked again, it is not retried).
+  // The named program of the renderer's shader set, compiled on first request (or
+  // taken from BeginPrograms'); 0 when it does not compile (asked again, it is not retried).
   unsigned Program(std::string_view name);
+  // Asks for the compile and link of every program of the set at once, waiting on none,
+  // so the driver works on them while the caller does other things.
+  void BeginPrograms();
+  // False while the driver says a begun program is still compiling; a driver that cannot
+  // tell (no KHR_parallel_shader_compile) is taken as done, and Program waits on it.
+  bool ProgramsReady() const;
 
   // Binds the instance buffer's attributes (4..7) to the mesh's VAO when first made.
   const GpuMesh& MeshFor(const std::shared_ptr<Mesh>& mesh, unsigned instanceBuffer);
@@ -78,6 +86,8 @@ private:
     bool condemned = false;
   };
   std::unordered_map<std::string, unsigned> programs_;
+  std::unordered_map<std::string, PendingProgram> pending_; // begun, not yet taken
+  bool completionStatus_ = false;                           // the driver answers whether a program is done
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::unordered_map<const Texture*, TextureEntry> textures_[2];
   unsigned white_ = 0;

@@ -248,22 +248,24 @@ const std::vector<ShaderSource> kSources = {
     {"ui", kUiVertex, kUiFragment},
 };
 
-GLuint CompileStage(GLenum stage, const std::string& text, const char* name) {
+GLuint MakeStage(GLenum stage, const std::string& text) {
   GLuint s = glCreateShader(stage);
   const char* p = text.c_str();
   glShaderSource(s, 1, &p, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    spdlog::error("gl: shader '{}' ({}) does not compile: {}", name,
-                  stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-    glDeleteShader(s);
-    return 0;
-  }
   return s;
+}
+
+// Logs a stage that did not compile; true when it did.
+bool StageCompiled(GLuint shader, GLenum stage, const char* name) {
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return true;
+  char log[2048] = "";
+  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+  spdlog::error("gl: shader '{}' ({}) does not compile: {}", name,
+                stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+  return false;
 }
 
 } // namespace
@@ -286,31 +288,44 @@ std::string ComposeShader(const char* body, ShaderDialect dialect, bool fragment
   return out;
 }
 
-unsigned CompileProgram(const ShaderSource& source, ShaderDialect dialect) {
-  const GLuint vs = CompileStage(GL_VERTEX_SHADER, ComposeShader(source.vertex, dialect, false), source.name);
-  const GLuint fs =
-      CompileStage(GL_FRAGMENT_SHADER, ComposeShader(source.fragment, dialect, true), source.name);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return 0;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+PendingProgram BeginProgram(const ShaderSource& source, ShaderDialect dialect) {
+  PendingProgram p;
+  p.vertex = MakeStage(GL_VERTEX_SHADER, ComposeShader(source.vertex, dialect, false));
+  p.fragment = MakeStage(GL_FRAGMENT_SHADER, ComposeShader(source.fragment, dialect, true));
+  p.program = glCreateProgram();
+  glAttachShader(p.program, p.vertex);
+  glAttachShader(p.program, p.fragment);
+  // Linked at once, not after asking whether the stages compiled: asking would wait for
+  // them. A stage that failed makes the link fail, and FinishProgram says which.
+  glLinkProgram(p.program);
+  return p;
+}
+
+unsigned FinishProgram(PendingProgram& pending, const char* name) {
   GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  glGetProgramiv(pending.program, GL_LINK_STATUS, &ok);
   if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    spdlog::error("gl: program '{}' does not link: {}", source.name, log);
-    glDeleteProgram(program);
-    return 0;
+    // Both stages' logs, then the link's when both compiled.
+    const bool vertexOk = StageCompiled(pending.vertex, GL_VERTEX_SHADER, name);
+    const bool fragmentOk = StageCompiled(pending.fragment, GL_FRAGMENT_SHADER, name);
+    if (vertexOk && fragmentOk) {
+      char log[2048] = "";
+      glGetProgramInfoLog(pending.program, sizeof log, nullptr, log);
+      spdlog::error("gl: program '{}' does not link: {}", name, log);
+    }
+    glDeleteProgram(pending.program);
+    pending.program = 0;
   }
+  glDeleteShader(pending.vertex);
+  glDeleteShader(pending.fragment);
+  const unsigned program = pending.program;
+  pending = {};
   return program;
+}
+
+unsigned CompileProgram(const ShaderSource& source, ShaderDialect dialect) {
+  PendingProgram pending = BeginProgram(source, dialect);
+  return FinishProgram(pending, source.name);
 }
 
 } // namespace gl

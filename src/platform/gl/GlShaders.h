@@ -30,6 +30,19 @@ const ShaderSource& FindShader(std::string_view name);
 // A whole stage's source, with the version line and defaults of the dialect.
 std::string ComposeShader(const char* body, ShaderDialect dialect, bool fragment);
 
+// A program whose compile and link have been asked for but not waited on: the driver
+// (in a browser, its GPU process) gets on with them while the caller does other work,
+// until FinishProgram asks for the result.
+struct PendingProgram {
+  unsigned program = 0;
+  unsigned vertex = 0;
+  unsigned fragment = 0;
+};
+PendingProgram BeginProgram(const ShaderSource& source, ShaderDialect dialect);
+// Waits for the link and takes its result: the program, or 0 (and a log line naming the
+// program and the stage that failed). The shaders are freed either way.
+unsigned FinishProgram(PendingProgram& pending, const char* name);
+
 // Compiles and links a program; 0 (and a log line naming the program) on failure.
 unsigned CompileProgram(const ShaderSource& source, ShaderDialect dialect);
 

@@ -66,6 +66,10 @@ void SetContextAttributes([[maybe_unused]] const WindowConfig& config) { // read
 } // namespace
 
 bool GameWindow::Open(const WindowConfig& config, std::string* why) {
+  return OpenContext(config, why) && StartRenderers(config, why);
+}
+
+bool GameWindow::OpenContext(const WindowConfig& config, std::string* why) {
   auto fail = [&](std::string reason) {
     if (why) *why = std::move(reason);
     return false;
@@ -101,15 +105,23 @@ bool GameWindow::Open(const WindowConfig& config, std::string* why) {
                reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-  return StartRenderers(config, why);
+  // The programs' compiles start now and are waited on only in StartRenderers: a browser's
+  // GPU process (or a driver's threads) compiles them meanwhile.
+  resources_ = std::make_unique<gl::GlResources>();
+  resources_->BeginPrograms();
+  // The session's device shows its toasts here before the renderers are up.
+  toasts_ = std::make_unique<ToastOverlay>();
+  return true;
 }
+
+bool GameWindow::ShadersReady() const { return !resources_ || resources_->ProgramsReady(); }
 
 bool GameWindow::StartRenderers(const WindowConfig& config, std::string* why) {
   auto fail = [&](std::string reason) {
     if (why) *why = std::move(reason);
     return false;
   };
-  resources_ = std::make_unique<gl::GlResources>();
+  if (!resources_) return fail("no GL context");
   fonts_ = std::make_unique<FontAtlas>();
   if (!fonts_->Init()) spdlog::warn("window: drawing without text");
   scene_ = std::make_unique<gl::SceneRenderer>(*resources_);
@@ -126,7 +138,6 @@ bool GameWindow::StartRenderers(const WindowConfig& config, std::string* why) {
   layout_->SetLineMeasure([ui = ui_.get()](const std::string& text, int pixelSize, bool bold) {
     return ui->MeasureLine(text, pixelSize, bold);
   });
-  toasts_ = std::make_unique<ToastOverlay>();
   // Stage views draw their 3D stages in the middle of the interface, at the size of
   // the picture being drawn.
   ui_->SetStageDrawer([this](const StageView& view, const gl::UiRect& rect) {

@@ -56,6 +56,13 @@ public:
 
   // False (with the reason) when there is no display or no usable GL 3.3.
   bool Open(const WindowConfig& config, std::string* why);
+  // Open in two parts with time between, for a start that must not hold its thread long
+  // (a page): the window and its GL context, with the renderers' programs asked for; then,
+  // once ShadersReady (or when the caller will wait no longer), the renderers themselves.
+  // False (with the reason) as Open. Open is the two back to back.
+  bool OpenContext(const WindowConfig& config, std::string* why);
+  bool ShadersReady() const;
+  bool StartRenderers(const WindowConfig& config, std::string* why);
   void SetSpriteResolver(gl::SpriteResolver resolver);
   // Sends the game's shared art to the GPU now rather than at its first showing.
   void Preload(const std::vector<std::shared_ptr<Material>>& materials,
@@ -112,9 +119,6 @@ public:
   SDL_Window* sdlWindow() const { return window_; }
 
 private:
-  // The GL resources, fonts, scene and UI renderers, layout and toasts of an open window.
-  bool StartRenderers(const WindowConfig& config, std::string* why);
-
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   Engine* engine_ = nullptr;

@@ -341,7 +341,21 @@ mergeInto(LibraryManager.library, {
 
   catarena_storage_copy__deps: ['$catarenaData'],
   catarena_storage_copy: function () {
-    catarenaData.copy();
+    const storage = catarenaData.storage;
+    if (!storage.mounted || !storage.writable) return;
+    if (storage.copying || storage.again) {
+      storage.again = true;
+      return;
+    }
+    // In a task of its own: the copy's first part (listing the folder) is synchronous, and
+    // the frame or start step that asked should not carry it. Until then the copy counts
+    // as queued (`saved` waits for it).
+    storage.again = true;
+    setTimeout(() => {
+      if (storage.copying) return; // a copy began meanwhile: it copies again when done
+      storage.again = false;
+      catarenaData.copy();
+    }, 0);
   },
 
   catarena_storage_report__deps: ['$catarenaData'],
