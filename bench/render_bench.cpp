@@ -62,6 +62,9 @@ Rig& TheRig() {
     config.vsync = false;
     if (const char* v = std::getenv("RENDER_BENCH_MSAA")) config.msaaSamples = std::atoi(v);
     if (const char* v = std::getenv("RENDER_BENCH_SHADOW")) config.shadowMapSize = std::atoi(v);
+    // RENDER_BENCH_SIZE=2400x1080: a phone's size (the X screen must be as big).
+    if (const char* v = std::getenv("RENDER_BENCH_SIZE"))
+      std::sscanf(v, "%dx%d", &config.width, &config.height);
     if (!r.window.Open(config, &why)) {
       std::fprintf(stderr, "render_bench: %s\n", why.c_str());
       return r;
@@ -384,6 +387,68 @@ void BM_PlateLayout(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(std::max<size_t>(us.size(), 1));
 }
 BENCHMARK(BM_PlateLayout)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(600);
+
+// Where a frame's time goes: the GL work finished at each of the renderer's marks, so
+// each span is what its pass costs (the finishing itself keeps the rasteriser from
+// overlapping passes: the sum is above a frame's plain time). Median ms per span:
+// sim (the engine's frame before drawing, the layout included), each scene pass, ui
+// (the interface, less its stage views), stage (the stage views) and present. With
+// LP_NUM_THREADS=0 llvmpipe rasterises on this thread and the spans are this thread's
+// CPU time (steady on a busy machine); otherwise wall time.
+struct PassTimes {
+  bool cpu = false;
+  double last = 0;
+  double spans[10] = {};
+  double Now() const {
+    return cpu ? ThreadCpuMs()
+               : std::chrono::duration<double, std::milli>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+  }
+  static void Probe(gl::FramePass pass, void* user) {
+    auto& t = *static_cast<PassTimes*>(user);
+    glFinish();
+    const double now = t.Now();
+    t.spans[static_cast<int>(pass)] += now - t.last;
+    t.last = now;
+  }
+};
+
+void BM_FramePasses(benchmark::State& state) {
+  Rig& rig = TheRig();
+  gl::SceneRenderer* scene = rig.ok ? rig.window.sceneRenderer() : nullptr;
+  if (!scene) {
+    state.SkipWithError("no window");
+    return;
+  }
+  const char* names[] = {"sim",      "shadow",  "opaque", "sky",   "transparent", "effects",
+                         "overlays", "resolve", "ui",     "stage", "present",     "total"};
+  constexpr int kSpans = 12;
+  std::vector<double> samples[kSpans];
+  PassTimes t;
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  t.cpu = threads && std::strcmp(threads, "0") == 0;
+  scene->SetPassProbe(&PassTimes::Probe, &t);
+  for (auto _ : state) {
+    for (double& s : t.spans) s = 0;
+    const double t0 = t.Now();
+    t.last = t0;
+    rig.engine->Frame(1.0f / 60.0f);
+    glFinish();
+    const double t1 = t.Now();
+    rig.window.Present();
+    const double t2 = t.Now();
+    for (int i = 0; i < 8; ++i) samples[i].push_back(t.spans[i]);
+    // The interface: the span before its first stage view and the rest of the frame.
+    samples[8].push_back(t.spans[static_cast<int>(gl::FramePass::StageBegin)] + t1 - t.last);
+    samples[9].push_back(t.spans[static_cast<int>(gl::FramePass::Stage)]);
+    samples[10].push_back(t2 - t1);
+    samples[11].push_back(t2 - t0);
+  }
+  scene->SetPassProbe(nullptr, nullptr);
+  for (int i = 0; i < kSpans; ++i) state.counters[std::string(names[i]) + "_ms"] = Median(samples[i]);
+}
+BENCHMARK(BM_FramePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
 
 } // namespace
 

@@ -326,6 +326,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
                            const std::vector<const StageView*>* stages) {
   stats = {};
   if (width <= 0 || height <= 0) return;
+  Mark(FramePass::Begin);
   staged_ = stages;
   Collect(engine);
   staged_ = nullptr;
@@ -370,17 +371,24 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   // viewer; through the left-handed view that reads clockwise on screen.
   glFrontFace(GL_CW);
   if (shadowSize_ > 0) DrawShadowPass(f, stats);
+  Mark(FramePass::Shadow);
   DrawOpaquePass(f, stats);
+  Mark(FramePass::Opaque);
   DrawSky(f, stats);
+  Mark(FramePass::Sky);
   DrawTransparentPass(f, stats);
+  Mark(FramePass::Transparent);
   if (!effects_.empty() || !trails_.empty()) DrawEffects(f, viewRotation, stats);
+  Mark(FramePass::Effects);
   if (!overlays_.empty()) DrawOverlayPass(f, stats);
+  Mark(FramePass::Overlays);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
 
   ResolveTarget(f);
   glDisable(GL_DEPTH_TEST);
+  Mark(FramePass::Resolve);
 }
 
 void SceneRenderer::ClearTarget(const FrameView& f) {
@@ -622,6 +630,7 @@ void SceneRenderer::ResolveTarget(const FrameView& f) {
 void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, const Vec2& rectMax, int width,
                                 int height, RenderStats& stats) {
   if (!view.stage) return;
+  Mark(FramePass::StageBegin);
   const int x0 = std::clamp(static_cast<int>(std::floor(rectMin.x)), 0, width);
   const int y0 = std::clamp(static_cast<int>(std::floor(rectMin.y)), 0, height);
   const int x1 = std::clamp(static_cast<int>(std::ceil(rectMax.x)), 0, width);
@@ -697,6 +706,7 @@ void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, cons
   glFrontFace(GL_CCW);
   glDisable(GL_DEPTH_TEST);
   glViewport(0, 0, width, height);
+  Mark(FramePass::Stage);
 }
 
 void SceneRenderer::BuildParticles(const Vec3& right, const Vec3& up, const Vec3& eye) {
