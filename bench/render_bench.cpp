@@ -4,7 +4,7 @@
 // drawn at 1280 x 720 by the real renderer. Needs a display: run under
 //   xvfb-run -a -s "-screen 0 1280x720x24" render_bench [--png=FILE]
 // Reports the median wall time per frame (simulation + render + GPU finish),
-// the render hook's CPU time and the draw calls per frame.
+// the render hook's time, the main thread's CPU time and the draw calls per frame.
 //   BM_PlayerMarksCost  frames with the player's ring and the plates kept apart against
 //                     frames without, interleaved (median milliseconds of each)
 //   BM_PlateLayout/1  the UI layout alone with the game's 30 bot plates and the
@@ -98,19 +98,30 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The calling thread's CPU time in ms: with LP_NUM_THREADS=0 llvmpipe rasterises on
+// it, so a frame's whole cost shows here, far less swayed by a busy machine than
+// the wall clock.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 void BM_FullMatchFrame(benchmark::State& state) {
   Rig& rig = TheRig();
   if (!rig.ok) {
     state.SkipWithError("no window");
     return;
   }
-  std::vector<double> wall, cpu;
+  std::vector<double> wall, cpu, thread;
   double draws = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuMs();
     rig.engine->Frame(1.0f / 60.0f);
     glFinish();
     rig.window.Present();
+    thread.push_back(ThreadCpuMs() - c0);
     wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const sdl::FrameCost& c = rig.window.lastFrame();
     cpu.push_back(c.renderCpuMs);
@@ -118,6 +129,9 @@ void BM_FullMatchFrame(benchmark::State& state) {
   }
   state.counters["median_frame_ms"] = Median(wall);
   state.counters["median_render_cpu_ms"] = Median(cpu);
+  // The main thread's own work (llvmpipe shades vertices and sorts triangles there;
+  // its other threads fill the pixels).
+  state.counters["median_main_thread_ms"] = Median(thread);
   state.counters["draw_calls"] = draws;
   state.counters["msaa"] = rig.window.msaaSamples();
 }
@@ -202,14 +216,6 @@ void BM_ViewLayerCost(benchmark::State& state) {
   state.counters["median_added_ms"] = Median(differences);
 }
 BENCHMARK(BM_ViewLayerCost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(480);
-// The calling thread's CPU time in ms: with LP_NUM_THREADS=0 llvmpipe rasterises on
-// it, so a frame's whole cost shows here, far less swayed by a busy machine than
-// the wall clock.
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 
 // What the hit and skill effects add to a frame: blocks of frames with them shown and
 // hidden in turn, in the same window and scene, so the machine's load drifts alike for
@@ -425,6 +431,13 @@ void BM_FramePasses(benchmark::State& state) {
                          "overlays", "resolve", "ui",     "stage", "present",     "total"};
   constexpr int kSpans = 12;
   std::vector<double> samples[kSpans];
+  // RENDER_BENCH_STAND=1: with the lobby's preview cat on its stand over the picture.
+  GameObject* stand = std::getenv("RENDER_BENCH_STAND") ? FindAny(*rig.engine, "PreviewStand") : nullptr;
+  GameObject* view = stand ? FindAny(*rig.engine, "StandView") : nullptr;
+  if (stand && view) {
+    stand->SetActive(true);
+    view->SetActive(true);
+  }
   PassTimes t;
   const char* threads = std::getenv("LP_NUM_THREADS");
   t.cpu = threads && std::strcmp(threads, "0") == 0;
@@ -446,6 +459,10 @@ void BM_FramePasses(benchmark::State& state) {
     samples[11].push_back(t2 - t0);
   }
   scene->SetPassProbe(nullptr, nullptr);
+  if (stand && view) {
+    stand->SetActive(false);
+    view->SetActive(false);
+  }
   for (int i = 0; i < kSpans; ++i) state.counters[std::string(names[i]) + "_ms"] = Median(samples[i]);
 }
 BENCHMARK(BM_FramePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);

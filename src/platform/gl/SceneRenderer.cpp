@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/gl/GlResources.h"
+#include "platform/gl/SkyNoise.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -21,6 +22,9 @@ constexpr size_t kMaxParticleVertices = 4 * 6000;
 
 Vec3 Rgb(const Vec4& c) { return Vec3(c); }
 
+// A gamma-encoded colour in linear light, as the lit shader's toLinear does.
+Vec3 ToLinear(const Vec3& c) { return glm::pow(c, Vec3(2.2f)); }
+
 } // namespace
 
 SceneRenderer::SceneRenderer(GlResources& resources) : res_(resources) {}
@@ -34,6 +38,7 @@ SceneRenderer::~SceneRenderer() {
   glDeleteRenderbuffers(1, &msColor_);
   glDeleteRenderbuffers(1, &msDepth_);
   glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteTextures(1, &skyNoiseTex_);
   glDeleteVertexArrays(1, &particleVao_);
   glDeleteBuffers(1, &particleVbo_);
   glDeleteBuffers(1, &particleIbo_);
@@ -43,6 +48,7 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   if (!FindPrograms()) return false;
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
+  skyNoiseTex_ = MakeSkyNoiseTexture();
 
   // Software rasterisers pay for every sample and texel on the CPU: there the frame
   // rate wins over smoother edges and finer shadows.
@@ -84,11 +90,11 @@ bool SceneRenderer::FindPrograms() {
   if (!litProgram_ || !depthProgram_ || !skyProgram_ || !particleProgram_) return false;
 
   auto u = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };
-  lit_ = {u(litProgram_, "uViewProj"), u(litProgram_, "uLightViewProj"), u(litProgram_, "uTex"),
-          u(litProgram_, "uShadow"),   u(litProgram_, "uColor"),         u(litProgram_, "uLit"),
-          u(litProgram_, "uRim"),      u(litProgram_, "uShadowOn"),      u(litProgram_, "uSunDir"),
-          u(litProgram_, "uSunColor"), u(litProgram_, "uSkyTop"),        u(litProgram_, "uSkyHorizon"),
-          u(litProgram_, "uGround"),   u(litProgram_, "uCameraPos"),     u(litProgram_, "uShadowTexel"),
+  lit_ = {u(litProgram_, "uViewProj"),     u(litProgram_, "uLightViewProj"), u(litProgram_, "uTex"),
+          u(litProgram_, "uShadow"),       u(litProgram_, "uColor"),         u(litProgram_, "uLit"),
+          u(litProgram_, "uRim"),          u(litProgram_, "uShadowOn"),      u(litProgram_, "uSunDir"),
+          u(litProgram_, "uSunLinear"),    u(litProgram_, "uSkyTopLinear"),  u(litProgram_, "uHorizonLinear"),
+          u(litProgram_, "uGroundLinear"), u(litProgram_, "uCameraPos"),     u(litProgram_, "uShadowTexel"),
           u(litProgram_, "uFog")};
   depthLightViewProj_ = u(depthProgram_, "uLightViewProj");
   skyInvViewProj_ = u(skyProgram_, "uInvViewProj");
@@ -97,6 +103,7 @@ bool SceneRenderer::FindPrograms() {
   skyBottom_ = u(skyProgram_, "uSkyBottom");
   skySun_ = u(skyProgram_, "uSunDir");
   skyClouds_ = u(skyProgram_, "uClouds");
+  skyNoise_ = u(skyProgram_, "uNoise");
   particleViewProj_ = u(particleProgram_, "uViewProj");
   return true;
 }
@@ -483,14 +490,15 @@ void SceneRenderer::DrawOpaquePass(const FrameView& f, RenderStats& stats) {
   glUniform1i(lit_.shadow, 1);
   glUniform1f(lit_.shadowOn, f.shadowSize > 0 ? 1.0f : 0.0f);
   glUniform3fv(lit_.sunDir, 1, glm::value_ptr(f.sun));
-  glUniform3fv(lit_.sunColor, 1, glm::value_ptr(lighting.sunColor));
-  glUniform3fv(lit_.skyTop, 1, glm::value_ptr(f.skyTop));
-  glUniform3fv(lit_.skyHorizon, 1, glm::value_ptr(f.skyHorizon));
-  glUniform3fv(lit_.ground, 1, glm::value_ptr(lighting.ground));
+  glUniform3fv(lit_.sunColor, 1, glm::value_ptr(ToLinear(lighting.sunColor)));
+  glUniform3fv(lit_.skyTop, 1, glm::value_ptr(ToLinear(f.skyTop)));
+  glUniform3fv(lit_.skyHorizon, 1, glm::value_ptr(ToLinear(f.skyHorizon)));
+  glUniform3fv(lit_.ground, 1, glm::value_ptr(ToLinear(lighting.ground)));
   glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(f.eye));
   const float texel = f.shadowSize > 0 ? 1.0f / static_cast<float>(f.shadowSize) : 0.0f;
   glUniform2f(lit_.shadowTexel, texel, texel);
-  glUniform3f(lit_.fog, lighting.fogStart, lighting.fogEnd, lighting.fogAmount);
+  glUniform3f(lit_.fog, lighting.fogStart, 1.0f / std::max(lighting.fogEnd - lighting.fogStart, 0.001f),
+              lighting.fogAmount);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, f.shadowTex);
   DrawBatches(0, f.opaqueBatches, false, stats);
@@ -507,7 +515,11 @@ void SceneRenderer::DrawSky(const FrameView& f, RenderStats& stats) {
   glUniform3fv(skyHorizon_, 1, glm::value_ptr(f.skyHorizon));
   glUniform3fv(skyBottom_, 1, glm::value_ptr(f.skyBottom));
   glUniform3fv(skySun_, 1, glm::value_ptr(f.sun));
-  glUniform3f(skyClouds_, lighting.cloudHeight, f.time, f.cloudSea ? 1.0f : 0.0f);
+  glUniform3f(skyClouds_, lighting.cloudHeight, f.time, f.cloudSea && skyNoiseTex_ ? 1.0f : 0.0f);
+  glUniform1i(skyNoise_, 2);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, skyNoiseTex_);
+  glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
