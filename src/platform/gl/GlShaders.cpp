@@ -148,17 +148,15 @@ uniform vec3 uSkyHorizon;
 uniform vec3 uSkyBottom;
 uniform vec3 uSunDir;
 uniform vec3 uClouds; // the cloud sea far below: its height, the time for its drift, 1 when shown
-uniform sampler2D uNoise; // a random value a lattice point, 256 points a side, repeating
 layout(location = 0) out vec4 fragColor;
 
-// Smooth value noise: the lattice's four values around p blended along a smoothstep.
-// The filtered fetch blends its four texels by how far the point sits from their
-// centres: moving the point along the smoothstep inside its cell blends them just so.
+float skyHash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float skyNoise(vec2 p) {
   vec2 i = floor(p);
-  vec2 f = p - i;
+  vec2 f = fract(p);
   vec2 u = f * f * (3.0 - 2.0 * f);
-  return texture(uNoise, (i + u + 0.5) * (1.0 / 256.0)).r;
+  return mix(mix(skyHash(i), skyHash(i + vec2(1.0, 0.0)), u.x), mix(skyHash(i + vec2(0.0, 1.0)), skyHash(i + vec2(1.0, 1.0)), u.x),
+             u.y);
 }
 
 void main() {

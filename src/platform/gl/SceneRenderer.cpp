@@ -2,7 +2,6 @@
 
 #include "platform/engine.h"
 #include "platform/gl/GlResources.h"
-#include "platform/gl/SkyNoise.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -38,7 +37,6 @@ SceneRenderer::~SceneRenderer() {
   glDeleteRenderbuffers(1, &msColor_);
   glDeleteRenderbuffers(1, &msDepth_);
   glDeleteVertexArrays(1, &emptyVao_);
-  glDeleteTextures(1, &skyNoiseTex_);
   glDeleteVertexArrays(1, &particleVao_);
   glDeleteBuffers(1, &particleVbo_);
   glDeleteBuffers(1, &particleIbo_);
@@ -48,7 +46,6 @@ bool SceneRenderer::Init(int msaaSamples, int shadowMapSize) {
   if (!FindPrograms()) return false;
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
-  skyNoiseTex_ = MakeSkyNoiseTexture();
 
   // Software rasterisers pay for every sample and texel on the CPU: there the frame
   // rate wins over smoother edges and finer shadows.
@@ -103,7 +100,6 @@ bool SceneRenderer::FindPrograms() {
   skyBottom_ = u(skyProgram_, "uSkyBottom");
   skySun_ = u(skyProgram_, "uSunDir");
   skyClouds_ = u(skyProgram_, "uClouds");
-  skyNoise_ = u(skyProgram_, "uNoise");
   particleViewProj_ = u(particleProgram_, "uViewProj");
   return true;
 }
@@ -515,11 +511,7 @@ void SceneRenderer::DrawSky(const FrameView& f, RenderStats& stats) {
   glUniform3fv(skyHorizon_, 1, glm::value_ptr(f.skyHorizon));
   glUniform3fv(skyBottom_, 1, glm::value_ptr(f.skyBottom));
   glUniform3fv(skySun_, 1, glm::value_ptr(f.sun));
-  glUniform3f(skyClouds_, lighting.cloudHeight, f.time, f.cloudSea && skyNoiseTex_ ? 1.0f : 0.0f);
-  glUniform1i(skyNoise_, 2);
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, skyNoiseTex_);
-  glActiveTexture(GL_TEXTURE0);
+  glUniform3f(skyClouds_, lighting.cloudHeight, f.time, f.cloudSea ? 1.0f : 0.0f);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;

@@ -137,9 +137,7 @@ private:
         ground, cameraPos, shadowTexel, fog;
   } lit_{};
   int depthLightViewProj_ = -1;
-  int skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBottom_ = -1, skySun_ = -1, skyClouds_ = -1,
-      skyNoise_ = -1;
-  unsigned skyNoiseTex_ = 0;
+  int skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBottom_ = -1, skySun_ = -1, skyClouds_ = -1;
   int particleViewProj_ = -1;
 
   // The steps of Init: the programs and their uniforms (false when one is missing),
