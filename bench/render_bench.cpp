@@ -4,7 +4,7 @@
 // drawn at 1280 x 720 by the real renderer. Needs a display: run under
 //   xvfb-run -a -s "-screen 0 1280x720x24" render_bench [--png=FILE]
 // Reports the median wall time per frame (simulation + render + GPU finish),
-// the render hook's CPU time and the draw calls per frame.
+// the render hook's time, the main thread's CPU time and the draw calls per frame.
 //   BM_PlayerMarksCost  frames with the player's ring and the plates kept apart against
 //                     frames without, interleaved (median milliseconds of each)
 //   BM_PlateLayout/1  the UI layout alone with the game's 30 bot plates and the
@@ -62,6 +62,9 @@ Rig& TheRig() {
     config.vsync = false;
     if (const char* v = std::getenv("RENDER_BENCH_MSAA")) config.msaaSamples = std::atoi(v);
     if (const char* v = std::getenv("RENDER_BENCH_SHADOW")) config.shadowMapSize = std::atoi(v);
+    // RENDER_BENCH_SIZE=2400x1080: a phone's size (the X screen must be as big).
+    if (const char* v = std::getenv("RENDER_BENCH_SIZE"))
+      std::sscanf(v, "%dx%d", &config.width, &config.height);
     if (!r.window.Open(config, &why)) {
       std::fprintf(stderr, "render_bench: %s\n", why.c_str());
       return r;
@@ -95,19 +98,30 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The calling thread's CPU time in ms: with LP_NUM_THREADS=0 llvmpipe rasterises on
+// it, so a frame's whole cost shows here, far less swayed by a busy machine than
+// the wall clock.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 void BM_FullMatchFrame(benchmark::State& state) {
   Rig& rig = TheRig();
   if (!rig.ok) {
     state.SkipWithError("no window");
     return;
   }
-  std::vector<double> wall, cpu;
+  std::vector<double> wall, cpu, thread;
   double draws = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuMs();
     rig.engine->Frame(1.0f / 60.0f);
     glFinish();
     rig.window.Present();
+    thread.push_back(ThreadCpuMs() - c0);
     wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const sdl::FrameCost& c = rig.window.lastFrame();
     cpu.push_back(c.renderCpuMs);
@@ -115,6 +129,9 @@ void BM_FullMatchFrame(benchmark::State& state) {
   }
   state.counters["median_frame_ms"] = Median(wall);
   state.counters["median_render_cpu_ms"] = Median(cpu);
+  // The main thread's own work (llvmpipe shades vertices and sorts triangles there;
+  // its other threads fill the pixels).
+  state.counters["median_main_thread_ms"] = Median(thread);
   state.counters["draw_calls"] = draws;
   state.counters["msaa"] = rig.window.msaaSamples();
 }
@@ -199,14 +216,6 @@ void BM_ViewLayerCost(benchmark::State& state) {
   state.counters["median_added_ms"] = Median(differences);
 }
 BENCHMARK(BM_ViewLayerCost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(480);
-// The calling thread's CPU time in ms: with LP_NUM_THREADS=0 llvmpipe rasterises on
-// it, so a frame's whole cost shows here, far less swayed by a busy machine than
-// the wall clock.
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 
 // What the hit and skill effects add to a frame: blocks of frames with them shown and
 // hidden in turn, in the same window and scene, so the machine's load drifts alike for
@@ -384,6 +393,79 @@ void BM_PlateLayout(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(std::max<size_t>(us.size(), 1));
 }
 BENCHMARK(BM_PlateLayout)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(600);
+
+// Where a frame's time goes: the GL work finished at each of the renderer's marks, so
+// each span is what its pass costs (the finishing itself keeps the rasteriser from
+// overlapping passes: the sum is above a frame's plain time). Median ms per span:
+// sim (the engine's frame before drawing, the layout included), each scene pass, ui
+// (the interface, less its stage views), stage (the stage views) and present. With
+// LP_NUM_THREADS=0 llvmpipe rasterises on this thread and the spans are this thread's
+// CPU time (steady on a busy machine); otherwise wall time.
+struct PassTimes {
+  bool cpu = false;
+  double last = 0;
+  double spans[10] = {};
+  double Now() const {
+    return cpu ? ThreadCpuMs()
+               : std::chrono::duration<double, std::milli>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+  }
+  static void Probe(gl::FramePass pass, void* user) {
+    auto& t = *static_cast<PassTimes*>(user);
+    glFinish();
+    const double now = t.Now();
+    t.spans[static_cast<int>(pass)] += now - t.last;
+    t.last = now;
+  }
+};
+
+void BM_FramePasses(benchmark::State& state) {
+  Rig& rig = TheRig();
+  gl::SceneRenderer* scene = rig.ok ? rig.window.sceneRenderer() : nullptr;
+  if (!scene) {
+    state.SkipWithError("no window");
+    return;
+  }
+  const char* names[] = {"sim",      "shadow",  "opaque", "sky",   "transparent", "effects",
+                         "overlays", "resolve", "ui",     "stage", "present",     "total"};
+  constexpr int kSpans = 12;
+  std::vector<double> samples[kSpans];
+  // RENDER_BENCH_STAND=1: with the lobby's preview cat on its stand over the picture.
+  GameObject* stand = std::getenv("RENDER_BENCH_STAND") ? FindAny(*rig.engine, "PreviewStand") : nullptr;
+  GameObject* view = stand ? FindAny(*rig.engine, "StandView") : nullptr;
+  if (stand && view) {
+    stand->SetActive(true);
+    view->SetActive(true);
+  }
+  PassTimes t;
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  t.cpu = threads && std::strcmp(threads, "0") == 0;
+  scene->SetPassProbe(&PassTimes::Probe, &t);
+  for (auto _ : state) {
+    for (double& s : t.spans) s = 0;
+    const double t0 = t.Now();
+    t.last = t0;
+    rig.engine->Frame(1.0f / 60.0f);
+    glFinish();
+    const double t1 = t.Now();
+    rig.window.Present();
+    const double t2 = t.Now();
+    for (int i = 0; i < 8; ++i) samples[i].push_back(t.spans[i]);
+    // The interface: the span before its first stage view and the rest of the frame.
+    samples[8].push_back(t.spans[static_cast<int>(gl::FramePass::StageBegin)] + t1 - t.last);
+    samples[9].push_back(t.spans[static_cast<int>(gl::FramePass::Stage)]);
+    samples[10].push_back(t2 - t1);
+    samples[11].push_back(t2 - t0);
+  }
+  scene->SetPassProbe(nullptr, nullptr);
+  if (stand && view) {
+    stand->SetActive(false);
+    view->SetActive(false);
+  }
+  for (int i = 0; i < kSpans; ++i) state.counters[std::string(names[i]) + "_ms"] = Median(samples[i]);
+}
+BENCHMARK(BM_FramePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
 
 } // namespace
 

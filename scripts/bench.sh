@@ -126,10 +126,36 @@ row "store write (SetInt, durable)" "${sw} ${su}" "report" "-"
 # --- the window
 if command -v xvfb-run >/dev/null && [[ -x "$b/render_bench" ]]; then
   xvfb-run -a -s "-screen 0 1280x720x24" "$b/render_bench" --benchmark_repetitions="$reps" \
+    --benchmark_filter='BM_(FullMatchFrame|FrameWithStand|ViewLayerCost|HitEffectsAdded|PlayerMarksCost|PlateLayout)' \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
   ftms=$(column BM_FullMatchFrame median_frame_ms)
   dc=$(column BM_FullMatchFrame draw_calls)
-  row "window frame, full match, 1280x720, software GL" "${ftms} ms, ${dc:-?} draw calls" "<= 16.7 ms" "$(status "$ftms" "<=" 16.7)"
+  mt=$(column BM_FullMatchFrame median_main_thread_ms)
+  row "goal: window frame, full match, 1280x720, software GL" "${ftms} ms (main thread ${mt} ms), ${dc:-?} draw calls" \
+    "<= 10 ms" "$(status "$ftms" "<=" 10)"
+  cp "$tmp/out.csv" "$tmp/window.csv"
+  # A phone's size, in a window of its own on a screen as big.
+  RENDER_BENCH_SIZE=2400x1080 xvfb-run -a -s "-screen 0 2400x1080x24" "$b/render_bench" --benchmark_repetitions="$reps" \
+    --benchmark_filter='BM_FullMatchFrame' --benchmark_report_aggregates_only=true --benchmark_format=csv \
+    2>/dev/null >"$tmp/out.csv"
+  fp=$(column BM_FullMatchFrame median_frame_ms)
+  row "goal: window frame, full match, 2400x1080, software GL" "${fp} ms" "<= 16.7 ms" "$(status "$fp" "<=" 16.7)"
+  # Where a 1280x720 frame goes, pass by pass, with llvmpipe rasterising on the calling
+  # thread (CPU ms, steady on a busy machine; the sum is the frame's whole work).
+  LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1280x720x24" "$b/render_bench" --benchmark_repetitions="$reps" \
+    --benchmark_filter='BM_FramePasses' --benchmark_report_aggregates_only=true --benchmark_format=csv \
+    2>/dev/null >"$tmp/out.csv"
+  parts=""
+  for p in sim shadow opaque sky transparent effects overlays ui present; do
+    parts+="$p $(column BM_FramePasses "${p}_ms") "
+  done
+  row "  where it goes, one rasteriser thread (ms)" "${parts}= $(column BM_FramePasses total_ms)" "report" "-"
+  RENDER_BENCH_LAYER=stand xvfb-run -a -s "-screen 0 1280x720x24" "$b/render_bench" --benchmark_repetitions="$reps" \
+    --benchmark_filter='BM_ViewLayerCost' --benchmark_report_aggregates_only=true --benchmark_format=csv \
+    2>/dev/null >"$tmp/out.csv"
+  sa=$(column BM_ViewLayerCost median_added_ms)
+  row "  what the preview cat's stand alone adds" "${sa} ms" "<= 1 ms" "$(status "$sa" "<=" 1)"
+  cp "$tmp/window.csv" "$tmp/out.csv"
   va=$(column BM_ViewLayerCost median_added_ms)
   row "  what the cloud sea and the preview cat's stand add to it" "${va} ms" "<= 1 ms" "$(status "$va" "<=" 1)"
   # The player's ring over the cats and the plates kept apart, against frames without:

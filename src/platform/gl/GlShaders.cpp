@@ -19,6 +19,7 @@ layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform vec4 uColor;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUV;
@@ -30,7 +31,9 @@ void main() {
   vWorldPos = world.xyz;
   vNormal = mat3(model) * aNormal;
   vUV = aUV;
-  vColor = aColor;
+  // The tint in linear light, worked out at the vertices: a shape's vertices share
+  // one colour, so the pixels get the same value as raising each of them would.
+  vColor = vec4(pow(uColor.rgb * aColor.rgb, vec3(2.2)), uColor.w * aColor.w);
   vLightPos = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
@@ -44,21 +47,20 @@ in vec4 vColor;
 in vec4 vLightPos;
 uniform sampler2D uTex;
 uniform highp sampler2DShadow uShadow;
-uniform vec4 uColor;
 uniform float uLit;
 uniform float uRim;
 uniform float uShadowOn;
 uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyHorizon;
-uniform vec3 uGround;
+// The light's colours come already in linear space: worked out once a frame on the
+// CPU, where a software rasteriser would raise them to 2.2 for every pixel.
+uniform vec3 uSunLinear;
+uniform vec3 uSkyTopLinear;
+uniform vec3 uHorizonLinear;
+uniform vec3 uGroundLinear;
 uniform vec3 uCameraPos;
 uniform vec2 uShadowTexel;
-uniform vec3 uFog;
+uniform vec3 uFog; // where the fog starts, 1 / its depth, how much of it
 layout(location = 0) out vec4 fragColor;
-
-vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
 
 float shadowAt(vec4 lp, float ndl) {
   vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
@@ -75,8 +77,8 @@ float shadowAt(vec4 lp, float ndl) {
 
 void main() {
   vec4 tex = texture(uTex, vUV);
-  vec3 base = toLinear(uColor.rgb * vColor.rgb) * tex.rgb;
-  float alpha = uColor.w * vColor.w * tex.w;
+  vec3 base = vColor.rgb * tex.rgb;
+  float alpha = vColor.w * tex.w;
   if (uLit < 0.5) {
     fragColor = vec4(pow(base, vec3(1.0 / 2.2)), alpha);
     return;
@@ -86,14 +88,21 @@ void main() {
   float ndl = dot(n, uSunDir);
   float shadow = shadowAt(vLightPos, ndl);
   float direct = clamp((ndl + 0.2) / 1.2, 0.0, 1.0) * mix(0.35, 1.0, shadow);
-  vec3 sky = mix(toLinear(uGround), toLinear(uSkyTop), n.y * 0.5 + 0.5);
+  vec3 sky = mix(uGroundLinear, uSkyTopLinear, n.y * 0.5 + 0.5);
   vec3 h = normalize(uSunDir + v);
-  float highlight = pow(max(dot(n, h), 0.0), 48.0) * 0.22 * shadow;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim;
-  vec3 color = base * (sky * 0.55 + toLinear(uSunColor) * direct) + vec3(highlight) + toLinear(uSkyHorizon) * rim;
+  // x^48 as x^16 cubed, by squaring: a software rasteriser's pow is a log and an exp.
+  float x = max(dot(n, h), 0.0);
+  float x2 = x * x;
+  float x4 = x2 * x2;
+  float x8 = x4 * x4;
+  float x16 = x8 * x8;
+  float highlight = x16 * x16 * x16 * 0.22 * shadow;
+  float facing = 1.0 - max(dot(n, v), 0.0);
+  float rim = facing * facing * facing * uRim;
+  vec3 color = base * (sky * 0.55 + uSunLinear * direct) + vec3(highlight) + uHorizonLinear * rim;
   float d = length(uCameraPos - vWorldPos);
-  float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * uFog.z;
-  color = mix(color, toLinear(uSkyHorizon), fog);
+  float fog = clamp((d - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  color = mix(color, uHorizonLinear, fog);
   fragColor = vec4(pow(color, vec3(1.0 / 2.2)), alpha);
 }
 )";
@@ -117,18 +126,23 @@ void main() { fragColor = vec4(1.0); }
 )";
 
 // A full-screen triangle showing the sky gradient along the view direction.
+// The view ray's near and far ends are worked out at the corners: both are linear in
+// the screen position before their divide, so the pixels get them by interpolation.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vNear;
+out vec4 vFar;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vNear = uInvViewProj * vec4(p, -1.0, 1.0);
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
   gl_Position = vec4(p, 0.9999, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vNear;
+in vec4 vFar;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyBottom;
@@ -146,10 +160,8 @@ float skyNoise(vec2 p) {
 }
 
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 origin = a.xyz / a.w;
-  vec3 dir = normalize(b.xyz / b.w - origin);
+  vec3 origin = vNear.xyz / vNear.w;
+  vec3 dir = normalize(vFar.xyz / vFar.w - origin);
   float up = smoothstep(0.0, 0.65, dir.y);
   vec3 c = mix(uSkyHorizon, uSkyTop, up);
   c = mix(c, uSkyBottom, smoothstep(0.0, -0.5, dir.y));
@@ -169,7 +181,13 @@ void main() {
     below = mix(below, uSkyHorizon, far * 0.85);
     c = mix(uSkyHorizon, below, smoothstep(0.0, 0.2, -dir.y));
   }
-  float sun = pow(max(dot(dir, uSunDir), 0.0), 64.0);
+  float sun = max(dot(dir, uSunDir), 0.0); // to the 64th power, by squaring
+  sun *= sun;
+  sun *= sun;
+  sun *= sun;
+  sun *= sun;
+  sun *= sun;
+  sun *= sun;
   c += vec3(1.0, 0.95, 0.8) * sun * 0.35;
   fragColor = vec4(c, 1.0);
 }

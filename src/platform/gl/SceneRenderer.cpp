@@ -21,6 +21,9 @@ constexpr size_t kMaxParticleVertices = 4 * 6000;
 
 Vec3 Rgb(const Vec4& c) { return Vec3(c); }
 
+// A gamma-encoded colour in linear light, as the lit shader's toLinear does.
+Vec3 ToLinear(const Vec3& c) { return glm::pow(c, Vec3(2.2f)); }
+
 } // namespace
 
 SceneRenderer::SceneRenderer(GlResources& resources) : res_(resources) {}
@@ -84,11 +87,11 @@ bool SceneRenderer::FindPrograms() {
   if (!litProgram_ || !depthProgram_ || !skyProgram_ || !particleProgram_) return false;
 
   auto u = [](unsigned p, const char* n) { return glGetUniformLocation(p, n); };
-  lit_ = {u(litProgram_, "uViewProj"), u(litProgram_, "uLightViewProj"), u(litProgram_, "uTex"),
-          u(litProgram_, "uShadow"),   u(litProgram_, "uColor"),         u(litProgram_, "uLit"),
-          u(litProgram_, "uRim"),      u(litProgram_, "uShadowOn"),      u(litProgram_, "uSunDir"),
-          u(litProgram_, "uSunColor"), u(litProgram_, "uSkyTop"),        u(litProgram_, "uSkyHorizon"),
-          u(litProgram_, "uGround"),   u(litProgram_, "uCameraPos"),     u(litProgram_, "uShadowTexel"),
+  lit_ = {u(litProgram_, "uViewProj"),     u(litProgram_, "uLightViewProj"), u(litProgram_, "uTex"),
+          u(litProgram_, "uShadow"),       u(litProgram_, "uColor"),         u(litProgram_, "uLit"),
+          u(litProgram_, "uRim"),          u(litProgram_, "uShadowOn"),      u(litProgram_, "uSunDir"),
+          u(litProgram_, "uSunLinear"),    u(litProgram_, "uSkyTopLinear"),  u(litProgram_, "uHorizonLinear"),
+          u(litProgram_, "uGroundLinear"), u(litProgram_, "uCameraPos"),     u(litProgram_, "uShadowTexel"),
           u(litProgram_, "uFog")};
   depthLightViewProj_ = u(depthProgram_, "uLightViewProj");
   skyInvViewProj_ = u(skyProgram_, "uInvViewProj");
@@ -326,6 +329,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
                            const std::vector<const StageView*>* stages) {
   stats = {};
   if (width <= 0 || height <= 0) return;
+  Mark(FramePass::Begin);
   staged_ = stages;
   Collect(engine);
   staged_ = nullptr;
@@ -370,17 +374,24 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderStats& s
   // viewer; through the left-handed view that reads clockwise on screen.
   glFrontFace(GL_CW);
   if (shadowSize_ > 0) DrawShadowPass(f, stats);
+  Mark(FramePass::Shadow);
   DrawOpaquePass(f, stats);
+  Mark(FramePass::Opaque);
   DrawSky(f, stats);
+  Mark(FramePass::Sky);
   DrawTransparentPass(f, stats);
+  Mark(FramePass::Transparent);
   if (!effects_.empty() || !trails_.empty()) DrawEffects(f, viewRotation, stats);
+  Mark(FramePass::Effects);
   if (!overlays_.empty()) DrawOverlayPass(f, stats);
+  Mark(FramePass::Overlays);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
 
   ResolveTarget(f);
   glDisable(GL_DEPTH_TEST);
+  Mark(FramePass::Resolve);
 }
 
 void SceneRenderer::ClearTarget(const FrameView& f) {
@@ -475,14 +486,15 @@ void SceneRenderer::DrawOpaquePass(const FrameView& f, RenderStats& stats) {
   glUniform1i(lit_.shadow, 1);
   glUniform1f(lit_.shadowOn, f.shadowSize > 0 ? 1.0f : 0.0f);
   glUniform3fv(lit_.sunDir, 1, glm::value_ptr(f.sun));
-  glUniform3fv(lit_.sunColor, 1, glm::value_ptr(lighting.sunColor));
-  glUniform3fv(lit_.skyTop, 1, glm::value_ptr(f.skyTop));
-  glUniform3fv(lit_.skyHorizon, 1, glm::value_ptr(f.skyHorizon));
-  glUniform3fv(lit_.ground, 1, glm::value_ptr(lighting.ground));
+  glUniform3fv(lit_.sunColor, 1, glm::value_ptr(ToLinear(lighting.sunColor)));
+  glUniform3fv(lit_.skyTop, 1, glm::value_ptr(ToLinear(f.skyTop)));
+  glUniform3fv(lit_.skyHorizon, 1, glm::value_ptr(ToLinear(f.skyHorizon)));
+  glUniform3fv(lit_.ground, 1, glm::value_ptr(ToLinear(lighting.ground)));
   glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(f.eye));
   const float texel = f.shadowSize > 0 ? 1.0f / static_cast<float>(f.shadowSize) : 0.0f;
   glUniform2f(lit_.shadowTexel, texel, texel);
-  glUniform3f(lit_.fog, lighting.fogStart, lighting.fogEnd, lighting.fogAmount);
+  glUniform3f(lit_.fog, lighting.fogStart, 1.0f / std::max(lighting.fogEnd - lighting.fogStart, 0.001f),
+              lighting.fogAmount);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, f.shadowTex);
   DrawBatches(0, f.opaqueBatches, false, stats);
@@ -626,6 +638,7 @@ void SceneRenderer::ResolveTarget(const FrameView& f) {
 void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, const Vec2& rectMax, int width,
                                 int height, RenderStats& stats) {
   if (!view.stage) return;
+  Mark(FramePass::StageBegin);
   const int x0 = std::clamp(static_cast<int>(std::floor(rectMin.x)), 0, width);
   const int y0 = std::clamp(static_cast<int>(std::floor(rectMin.y)), 0, height);
   const int x1 = std::clamp(static_cast<int>(std::ceil(rectMax.x)), 0, width);
@@ -701,6 +714,7 @@ void SceneRenderer::RenderStage(const StageView& view, const Vec2& rectMin, cons
   glFrontFace(GL_CCW);
   glDisable(GL_DEPTH_TEST);
   glViewport(0, 0, width, height);
+  Mark(FramePass::Stage);
 }
 
 void SceneRenderer::BuildParticles(const Vec3& right, const Vec3& up, const Vec3& eye) {

@@ -29,6 +29,22 @@ struct RenderStats {
   int particles = 0; // particle quads drawn
 };
 
+// The steps of a frame's drawing, for a bench that times them (finishing the GL work
+// at each mark): each mark closes the span since the one before it.
+enum class FramePass {
+  Begin,
+  Shadow,
+  Opaque,
+  Sky,
+  Transparent,
+  Effects,
+  Overlays,
+  Resolve,
+  StageBegin,
+  Stage
+};
+using PassProbe = void (*)(FramePass pass, void* user);
+
 struct SceneLighting {
   Vec3 towardSun = maths::Normalized(Vec3(-0.4f, 0.88f, -0.3f));
   Vec3 sunColor{1.0f, 0.95f, 0.86f};
@@ -67,8 +83,19 @@ public:
                    RenderStats& stats);
 
   SceneLighting lighting;
+  // Called at each FramePass mark; none by default (the game never sets one).
+  void SetPassProbe(PassProbe probe, void* user) {
+    probe_ = probe;
+    probeUser_ = user;
+  }
 
 private:
+  PassProbe probe_ = nullptr;
+  void* probeUser_ = nullptr;
+  void Mark(FramePass pass) {
+    if (probe_) probe_(pass, probeUser_);
+  }
+
   struct DrawItem {
     const std::shared_ptr<Mesh>* mesh;
     const Material* material;

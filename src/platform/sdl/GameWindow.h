@@ -106,6 +106,8 @@ public:
   const FrameCost& lastFrame() const { return cost_; }
   // The UI renderer (text measuring and fitting for tests and tools); null before Open.
   gl::UiRenderer* ui() { return ui_.get(); }
+  // The 3D renderer (a bench's pass probe); null before Open.
+  gl::SceneRenderer* sceneRenderer() { return scene_.get(); }
   // The UI's fonts and shaped lines; null before Open.
   FontAtlas* fonts() { return fonts_.get(); }
   // The interface as the last frame laid it out (what a press lands on); null before Open.
