@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -41,12 +43,34 @@ protected:
   fs::path dir_, clip_;
 };
 
+// Whether this process has a file whose name holds `name` mapped.
+bool Mapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
+
 bool HasColour(const Texture& t) {
   for (size_t i = 0; i + 3 < t.rgba.size(); i += 4)
     if (t.rgba[i] > 40 || t.rgba[i + 1] > 40 || t.rgba[i + 2] > 40) return true;
   return false;
 }
 } // namespace
+
+// A game that shows no promo never maps FFmpeg and the codec libraries it pulls in.
+TEST_F(VideoTest, FfmpegIsMappedOnlyOnceAVideoOpens) {
+  for (const char* lib : {"libavformat.so", "libavcodec.so", "libswscale.so"})
+    EXPECT_FALSE(Mapped(lib)) << lib << " mapped before any video";
+  player_->url = clip_.string();
+  player_->playOnAwake = false;
+  player_->Prepare();
+  ASSERT_TRUE(player_->WaitPrepared(10.0));
+  EXPECT_TRUE(player_->texture()->width > 0);
+  for (const char* lib : {"libavformat.so", "libavcodec.so", "libswscale.so"})
+    EXPECT_TRUE(Mapped(lib)) << lib;
+}
 
 TEST_F(VideoTest, PreparesShowsTheFirstFrameAndLoops) {
   player_->url = clip_.string();
