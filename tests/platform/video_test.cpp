@@ -111,6 +111,8 @@ TEST_F(VideoTest, WithoutLoopingItStopsAtTheEnd) {
   int ends = 0;
   player_->loopPointReached = [&](VideoPlayer&) { ++ends; };
   player_->Play(); // prepares, then plays by itself
+  // Ready first (the process's first video also maps FFmpeg), then the clip's frames.
+  ASSERT_TRUE(player_->WaitPrepared(10.0));
   for (int i = 0; i < 60 && player_->isPlaying() == player_->isPrepared(); ++i) Step(1 / 30.f);
   EXPECT_FALSE(player_->isPlaying());
   EXPECT_EQ(ends, 1);
