@@ -8,6 +8,7 @@ catarena_sources(CATARENA_TSAN_SOURCES ${PROJECT_SOURCE_DIR}/src DIRS ${CATARENA
 list(APPEND CATARENA_TSAN_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/sdl/audio_mixer.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/desktop/NotifierCommand.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/desktop/ffmpeg_library.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/desktop/video_decoder.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/desktop/desktop_video.cpp
   ${PROJECT_SOURCE_DIR}/tests/platform/navmesh_test.cpp

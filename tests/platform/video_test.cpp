@@ -1,4 +1,5 @@
 #include "platform/desktop/desktop_video.h"
+#include "platform/desktop/ffmpeg_library.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -61,6 +62,9 @@ bool HasColour(const Texture& t) {
 
 // A game that shows no promo never maps FFmpeg and the codec libraries it pulls in.
 TEST_F(VideoTest, FfmpegIsMappedOnlyOnceAVideoOpens) {
+  // CTest runs each test in a process of its own; a run of many in one process may
+  // have opened a video already.
+  if (ffmpeg::Loaded()) GTEST_SKIP() << "an earlier test of this process opened a video";
   for (const char* lib : {"libavformat.so", "libavcodec.so", "libswscale.so"})
     EXPECT_FALSE(Mapped(lib)) << lib << " mapped before any video";
   player_->url = clip_.string();
