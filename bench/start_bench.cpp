@@ -16,6 +16,9 @@
 //   first_load_median_ms and their median (what a frame costs on the machine as it is now)
 //   peak_rss_lobby_mib   peak resident memory at the first lobby frame
 //   peak_rss_3_matches_mib  peak resident memory after the three matches
+//   rss_files_mib / rss_anon_mib  of what is resident then: mapped files (the
+//                        libraries; under llvmpipe libLLVM alone is ~55 MiB) and
+//                        anonymous memory (heap, the driver's textures and shaders)
 // The generated art's cache is the window's (XDG_CACHE_HOME); a fresh one is the first
 // start after an install.
 #include "app/Autopilot.h"
@@ -47,6 +50,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -66,6 +70,18 @@ double PeakRssMib() {
   while (std::getline(status, line))
     if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0;
+}
+
+// Resident mapped files and anonymous memory now, in MiB.
+std::pair<double, double> ResidentSplitMib() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string key;
+  double rss = 0, anon = 0, value = 0;
+  while (rollup >> key) {
+    if (key == "Rss:" && rollup >> value) rss = value / 1024.0;
+    if (key == "Anonymous:" && rollup >> value) anon = value / 1024.0;
+  }
+  return {rss - anon, anon};
 }
 
 // Milliseconds since the kernel started this process (its start time has a 10 ms grain).
@@ -206,6 +222,7 @@ int main(int argc, char** argv) {
     Frame(engine, window);
   }
   const double rss3 = PeakRssMib();
+  const auto [files, anon] = ResidentSplitMib();
   window.Detach();
   std::printf(
       "start_ms %.1f\nexec_ms %.1f\npreload_ms %.1f\nart_ms %.1f\nwarm_ms %.1f\nfirst_load_worst_ms %.1f\n",
@@ -213,6 +230,7 @@ int main(int argc, char** argv) {
   std::printf("first_lobby_frame_ms %.1f\nfirst_load_median_ms %.1f\n", firstLobbyMs, medianMs);
   std::printf("peak_rss_lobby_mib %.1f\npeak_rss_3_matches_mib %.1f\nmatches_started %d\n", rssLobby, rss3,
               started);
+  std::printf("rss_files_mib %.1f\nrss_anon_mib %.1f\n", files, anon);
   std::error_code ec;
   if (dataDir.find("catarena-start-bench-") != std::string::npos) std::filesystem::remove_all(dataDir, ec);
   return started == kMatches ? 0 : 1;

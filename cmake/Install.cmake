@@ -143,7 +143,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CATARENA_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-comfortaa, fonts-dejavu-core")
+# FFmpeg is loaded when the first video opens (platform/desktop/ffmpeg_library.h), so
+# shlibdeps does not see it: its packages are named from the built-against majors.
+set(_ffmpeg_packages)
+foreach(_lib libavformat libavcodec libswscale libswresample libavutil)
+  string(REGEX MATCH "^[0-9]+" _major "${FFMPEG_${_lib}_VERSION}")
+  list(APPEND _ffmpeg_packages "${_lib}${_major}")
+endforeach()
+list(JOIN _ffmpeg_packages ", " _ffmpeg_packages)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-comfortaa, fonts-dejavu-core, ${_ffmpeg_packages}")
 # Names typed in other scripts: Noto for Arabic, Hebrew, Indic, Thai and more, Droid
 # Sans Fallback for Chinese and Japanese (without them those names show boxes).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libnotify-bin, fonts-noto-core, fonts-droid-fallback")

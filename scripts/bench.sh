@@ -223,7 +223,7 @@ if command -v xvfb-run >/dev/null && [[ -x "$b/start_bench" ]]; then
   fw=$(med first_load_worst_ms "$tmp/full.txt")
   row "goal: first load, worst frame, software GL" "${fw} ms" "<= 33 ms" "$(status "$fw" "<=" 33)"
   pm=$(med peak_rss_3_matches_mib "$tmp/full.txt")
-  row "goal: window peak memory after 3 matches" "${pm} MiB (lobby $(med peak_rss_lobby_mib "$tmp/full.txt") MiB)" \
+  row "goal: window peak memory after 3 matches" "${pm} MiB (lobby $(med peak_rss_lobby_mib "$tmp/full.txt") MiB; files $(med rss_files_mib "$tmp/full.txt"), anonymous $(med rss_anon_mib "$tmp/full.txt"))" \
     "<= 150 MiB" "$(status "$pm" "<=" 150)"
 fi
 

@@ -43,8 +43,19 @@ struct LayerFilter : btOverlapFilterCallback {
   }
 };
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, made
+// and touched up front (4.4 MiB resident per world). An arena's crowd, and the
+// prewarm's pile of balls below (under 700 pairs), need far fewer; past the pool
+// Bullet takes from the heap.
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  return info;
+}
+
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -13,6 +13,13 @@ void Texture::Resize(int w, int h) {
   Touch();
 }
 
+void Texture::ReleasePixels() {
+  if (!remakeable || !remake_ || painter) return;
+  std::vector<uint8_t>().swap(rgba);
+  painter = std::move(remake_);
+  remake_ = nullptr;
+}
+
 Vec3 Camera::ViewPosition() const { return gameObject().position() + viewOffset; }
 
 Quat Camera::ViewRotation() const {
@@ -29,9 +36,10 @@ float Camera::ViewFieldOfView() const {
 bool Texture::EnsurePixels() {
   if (painter) {
     // Moved out first: the painter may resize this texture, and runs only once.
-    const std::function<void(Texture&)> paint = std::move(painter);
+    std::function<void(Texture&)> paint = std::move(painter);
     painter = nullptr;
     paint(*this);
+    if (remakeable) remake_ = std::move(paint);
   }
   return width > 0 && height > 0 &&
          rgba.size() >= static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;

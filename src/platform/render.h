@@ -29,10 +29,19 @@ public:
   // then `width` and `height` hold the size and `rgba` is empty. Run once, on the
   // thread that draws.
   std::function<void(Texture&)> painter;
+  // Pixels the painter can make again (generated art, read back from its cache): once
+  // the GPU has them the memory copy is let go, and the painter is kept to make them
+  // again should anything ask (`version` stays: the picture is the same).
+  bool remakeable = false;
   void Resize(int w, int h);
   void Touch() { ++version; }
   // Runs the painter if it has not run yet; true when `rgba` holds every pixel.
   bool EnsurePixels();
+  // Lets the memory copy go when the painter can make it again (see `remakeable`).
+  void ReleasePixels();
+
+private:
+  std::function<void(Texture&)> remake_;
 };
 
 struct Vertex {

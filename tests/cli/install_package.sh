@@ -62,7 +62,9 @@ done
 deb=$(bash "$src/scripts/package.sh" "$build" "$tmp/pkg") || fail "scripts/package.sh failed"
 [[ -f "$deb" ]] || fail "package.sh named no package: '$deb'"
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in fonts-comfortaa fonts-dejavu-core libsdl2-2.0-0 libc6; do
+# FFmpeg is loaded at run time, out of the linker's sight, and must still be named.
+for need in fonts-comfortaa fonts-dejavu-core libsdl2-2.0-0 libc6 "libavcodec[0-9][0-9]*" "libavformat[0-9][0-9]*" \
+  "libswscale[0-9][0-9]*" "libswresample[0-9][0-9]*" "libavutil[0-9][0-9]*"; do
   grep -q "\b$need\b" <<<"$depends" || fail "Depends lacks $need: $depends"
 done
 # Debian's checker: no E: or W: line (informational I: tags may stay). Its words are

@@ -13,6 +13,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +167,53 @@ TEST_F(GpuReuse, RebuiltAssetsTakeOverFreedCopies) {
   EXPECT_EQ(res.Program("lit"), lit);
   EXPECT_EQ(res.counts().programsMade, 1);
   glDeleteBuffers(1, &instances);
+}
+
+// Generated art keeps no memory copy once the GPU has it: drawn again it needs no
+// pixels, and when something does ask (the other colour space) the painter makes them
+// again and lets them go after. A texture that cannot be made again keeps its pixels.
+TEST_F(GpuReuse, ArtLetsItsMemoryCopyGoOnceUploadedAndMakesItAgainWhenAsked) {
+  if (testsupport::RanUnderXvfb()) return;
+  ASSERT_TRUE(OpenWindow());
+  gl::GlResources res;
+  int paints = 0;
+  auto art = std::make_shared<Texture>();
+  art->width = 8;
+  art->height = 4;
+  art->remakeable = true;
+  const auto paint = [&paints](Texture& t) {
+    ++paints;
+    t.Resize(t.width, t.height);
+    for (uint8_t& v : t.rgba) v = 180;
+  };
+  art->painter = paint;
+  const unsigned id = res.TextureFor(art, true);
+  EXPECT_EQ(paints, 1);
+  EXPECT_TRUE(art->rgba.empty()) << "the memory copy stayed after the upload";
+  std::vector<uint8_t> back(8 * 4 * 4, 0);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+  EXPECT_EQ(back[0], 180);
+  EXPECT_EQ(back[back.size() - 1], 180);
+
+  const gl::GpuObjectCounts before = res.counts();
+  EXPECT_EQ(res.TextureFor(art, true), id);
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(res.counts().textureUploads, before.textureUploads);
+
+  const unsigned other = res.TextureFor(art, false);
+  EXPECT_NE(other, id);
+  EXPECT_EQ(paints, 2) << "the other colour space found no pixels to send";
+  EXPECT_TRUE(art->rgba.empty());
+  glBindTexture(GL_TEXTURE_2D, other);
+  std::fill(back.begin(), back.end(), 0);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+  EXPECT_EQ(back[0], 180);
+
+  // Pixels nothing can make again (a decoded image, a video frame) stay in memory.
+  auto plain = Plain(8, 4, 90);
+  res.TextureFor(plain, true);
+  EXPECT_EQ(plain->rgba.size(), 8u * 4u * 4u);
 }
 
 // A texture whose pixels come from outside memory (the browser's video element) is

@@ -1,4 +1,5 @@
 #include "platform/desktop/desktop_video.h"
+#include "platform/desktop/ffmpeg_library.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -41,12 +44,37 @@ protected:
   fs::path dir_, clip_;
 };
 
+// Whether this process has a file whose name holds `name` mapped.
+bool Mapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
+
 bool HasColour(const Texture& t) {
   for (size_t i = 0; i + 3 < t.rgba.size(); i += 4)
     if (t.rgba[i] > 40 || t.rgba[i + 1] > 40 || t.rgba[i + 2] > 40) return true;
   return false;
 }
 } // namespace
+
+// A game that shows no promo never maps FFmpeg and the codec libraries it pulls in.
+TEST_F(VideoTest, FfmpegIsMappedOnlyOnceAVideoOpens) {
+  // CTest runs each test in a process of its own; a run of many in one process may
+  // have opened a video already.
+  if (ffmpeg::Loaded()) GTEST_SKIP() << "an earlier test of this process opened a video";
+  for (const char* lib : {"libavformat.so", "libavcodec.so", "libswscale.so"})
+    EXPECT_FALSE(Mapped(lib)) << lib << " mapped before any video";
+  player_->url = clip_.string();
+  player_->playOnAwake = false;
+  player_->Prepare();
+  ASSERT_TRUE(player_->WaitPrepared(10.0));
+  EXPECT_TRUE(player_->texture()->width > 0);
+  for (const char* lib : {"libavformat.so", "libavcodec.so", "libswscale.so"})
+    EXPECT_TRUE(Mapped(lib)) << lib;
+}
 
 TEST_F(VideoTest, PreparesShowsTheFirstFrameAndLoops) {
   player_->url = clip_.string();
@@ -87,6 +115,8 @@ TEST_F(VideoTest, WithoutLoopingItStopsAtTheEnd) {
   int ends = 0;
   player_->loopPointReached = [&](VideoPlayer&) { ++ends; };
   player_->Play(); // prepares, then plays by itself
+  // Ready first (the process's first video also maps FFmpeg), then the clip's frames.
+  ASSERT_TRUE(player_->WaitPrepared(10.0));
   for (int i = 0; i < 60 && player_->isPlaying() == player_->isPrepared(); ++i) Step(1 / 30.f);
   EXPECT_FALSE(player_->isPlaying());
   EXPECT_EQ(ends, 1);

@@ -156,6 +156,7 @@ std::shared_ptr<Texture> LazyArt(std::string name, int width, int height,
   auto t = std::make_shared<Texture>();
   t->width = width;
   t->height = height;
+  t->remakeable = true; // the cache (or the painting) gives the same pixels again
   t->painter = [name = std::move(name), paint = std::move(paint)](Texture& texture) {
     if (ReadCachedArt(name, texture)) return;
     texture.Resize(texture.width, texture.height);

@@ -5,14 +5,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/desktop/ffmpeg_library.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +15,9 @@ extern "C" {
 #include <mutex>
 
 namespace {
+// FFmpeg's functions; only called once Run() has loaded them.
+const ffmpeg::Library& Ff() { return *ffmpeg::Load(); }
+
 constexpr int kMaxSide = 1280;     // larger videos are scaled down; the panel is small
 constexpr int kMaxAudioErrors = 5; // undecodable audio packets in a row before the track is dropped
 
@@ -29,7 +25,7 @@ constexpr int kMaxAudioErrors = 5; // undecodable audio packets in a row before 
 void RouteFfmpegLog() {
   static std::once_flag once;
   std::call_once(once, [] {
-    av_log_set_callback([](void*, int level, const char* format, va_list args) {
+    Ff().av_log_set_callback([](void*, int level, const char* format, va_list args) {
       if (level > AV_LOG_WARNING || !spdlog::should_log(spdlog::level::debug)) return;
       char line[512];
       std::vsnprintf(line, sizeof line, format, args);
@@ -61,13 +57,13 @@ struct ScaledFrameLayout {
 };
 
 std::string PixelFormatName(AVPixelFormat format) {
-  const char* name = av_get_pix_fmt_name(format);
+  const char* name = Ff().av_get_pix_fmt_name(format);
   return name ? name : "unknown";
 }
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  Ff().av_strerror(code, text, sizeof text);
   return text;
 }
 } // namespace
@@ -107,20 +103,19 @@ struct DecodeSession {
   int framesThisPass = 0;
 
   ~DecodeSession() {
-    swr_free(&swr);
-    av_frame_free(&audioFrame);
-    avcodec_free_context(&audio);
-    sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    Ff().swr_free(&swr);
+    Ff().av_frame_free(&audioFrame);
+    Ff().avcodec_free_context(&audio);
+    Ff().sws_freeContext(sws);
+    Ff().av_frame_free(&frame);
+    Ff().av_packet_free(&packet);
+    Ff().avcodec_free_context(&codec);
+    Ff().avformat_close_input(&format);
   }
 };
 
 VideoDecoder::VideoDecoder(std::string path, bool looping, AudioStream* audio)
     : path_(std::move(path)), looping_(looping), audio_(audio) {
-  RouteFfmpegLog();
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -257,30 +252,30 @@ std::string OpenAudio(DecodeSession& s) {
     }
   if (s.audioIndex < 0) return {};
   const AVCodecParameters* par = s.format->streams[s.audioIndex]->codecpar;
-  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+  const AVCodec* codec = Ff().avcodec_find_decoder(par->codec_id);
   if (!codec) return "no decoder";
-  s.audio = avcodec_alloc_context3(codec);
-  if (!s.audio || avcodec_parameters_to_context(s.audio, par) < 0) return "bad codec parameters";
+  s.audio = Ff().avcodec_alloc_context3(codec);
+  if (!s.audio || Ff().avcodec_parameters_to_context(s.audio, par) < 0) return "bad codec parameters";
   s.audio->pkt_timebase = s.format->streams[s.audioIndex]->time_base;
-  int rc = avcodec_open2(s.audio, codec, nullptr);
+  int rc = Ff().avcodec_open2(s.audio, codec, nullptr);
   if (rc < 0) return AvError(rc);
   if (s.audio->sample_rate <= 0 || s.audio->sample_rate > 384000) return "bad sample rate";
   AVChannelLayout in{};
   if (s.audio->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || s.audio->ch_layout.nb_channels <= 0) {
     if (s.audio->ch_layout.nb_channels <= 0) return "no channels";
-    av_channel_layout_default(&in, s.audio->ch_layout.nb_channels);
-  } else if (av_channel_layout_copy(&in, &s.audio->ch_layout) < 0) {
+    Ff().av_channel_layout_default(&in, s.audio->ch_layout.nb_channels);
+  } else if (Ff().av_channel_layout_copy(&in, &s.audio->ch_layout) < 0) {
     return "bad channel layout";
   }
   AVChannelLayout out{};
-  av_channel_layout_default(&out, AudioClip::kChannels);
-  rc = swr_alloc_set_opts2(&s.swr, &out, AV_SAMPLE_FMT_S16, AudioClip::kSampleRate, &in, s.audio->sample_fmt,
-                           s.audio->sample_rate, 0, nullptr);
-  av_channel_layout_uninit(&in);
-  av_channel_layout_uninit(&out);
+  Ff().av_channel_layout_default(&out, AudioClip::kChannels);
+  rc = Ff().swr_alloc_set_opts2(&s.swr, &out, AV_SAMPLE_FMT_S16, AudioClip::kSampleRate, &in,
+                                s.audio->sample_fmt, s.audio->sample_rate, 0, nullptr);
+  Ff().av_channel_layout_uninit(&in);
+  Ff().av_channel_layout_uninit(&out);
   if (rc < 0 || !s.swr) return "no resampler";
-  if ((rc = swr_init(s.swr)) < 0) return AvError(rc);
-  s.audioFrame = av_frame_alloc();
+  if ((rc = Ff().swr_init(s.swr)) < 0) return AvError(rc);
+  s.audioFrame = Ff().av_frame_alloc();
   if (!s.audioFrame) return "out of memory";
   return {};
 }
@@ -289,6 +284,13 @@ std::string OpenAudio(DecodeSession& s) {
 // The worker: open the picture (and the sound), then pass after pass through the file
 // until it ends without looping, fails or the decoder stops.
 void VideoDecoder::Run() {
+  // FFmpeg is mapped on the worker the first time a video opens.
+  std::string why;
+  if (!ffmpeg::Load(&why)) {
+    Fail(why);
+    return;
+  }
+  RouteFfmpegLog();
   DecodeSession s;
   if (!OpenPicture(s)) return;
   OpenSound(s);
@@ -303,9 +305,9 @@ void VideoDecoder::Run() {
 bool VideoDecoder::OpenPicture(DecodeSession& s) {
   AVDictionary* options = nullptr;
   // Plain local MP4 only: no playlists, no other protocols reached from inside a file.
-  av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  s.format = avformat_alloc_context();
+  Ff().av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
+  Ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
+  s.format = Ff().avformat_alloc_context();
   s.format->interrupt_callback.callback = [](void* self) -> int {
     auto* d = static_cast<VideoDecoder*>(self);
     std::lock_guard lock(d->mutex_);
@@ -313,27 +315,27 @@ bool VideoDecoder::OpenPicture(DecodeSession& s) {
   };
   s.format->interrupt_callback.opaque = this;
   const std::string url = "file:" + path_;
-  int rc = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
+  int rc = Ff().avformat_open_input(&s.format, url.c_str(), nullptr, &options);
+  Ff().av_dict_free(&options);
   if (rc < 0) return FailAndStop(AvError(rc));
-  if ((rc = avformat_find_stream_info(s.format, nullptr)) < 0) return FailAndStop(AvError(rc));
+  if ((rc = Ff().avformat_find_stream_info(s.format, nullptr)) < 0) return FailAndStop(AvError(rc));
   const AVCodec* codec = nullptr;
-  s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  s.stream = Ff().av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (s.stream < 0 || !codec) return FailAndStop("no video stream");
   s.st = s.format->streams[s.stream];
-  s.codec = avcodec_alloc_context3(codec);
-  if (!s.codec || avcodec_parameters_to_context(s.codec, s.st->codecpar) < 0)
+  s.codec = Ff().avcodec_alloc_context3(codec);
+  if (!s.codec || Ff().avcodec_parameters_to_context(s.codec, s.st->codecpar) < 0)
     return FailAndStop("bad codec parameters");
   s.codec->thread_count = 2;
-  if ((rc = avcodec_open2(s.codec, codec, nullptr)) < 0) return FailAndStop(AvError(rc));
+  if ((rc = Ff().avcodec_open2(s.codec, codec, nullptr)) < 0) return FailAndStop(AvError(rc));
   const int w = s.codec->width, h = s.codec->height;
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return FailAndStop("bad frame size");
   const double scale = std::min(1.0, static_cast<double>(kMaxSide) / std::max(w, h));
   s.ow = std::max(2, static_cast<int>(w * scale));
   s.oh = std::max(2, static_cast<int>(h * scale));
   s.layout = ScaledFrameLayout(s.ow, s.oh);
-  s.packet = av_packet_alloc();
-  s.frame = av_frame_alloc();
+  s.packet = Ff().av_packet_alloc();
+  s.frame = Ff().av_frame_alloc();
   s.timeBase = av_q2d(s.st->time_base);
   s.frameStep = s.st->avg_frame_rate.num > 0 ? 1.0 / av_q2d(s.st->avg_frame_rate) : 1.0 / 25.0;
   return true;
@@ -348,7 +350,7 @@ void VideoDecoder::OpenSound(DecodeSession& s) {
       spdlog::warn("video: audio of '{}' cannot play ({}); playing silent", LogSafe(path_), LogSafe(why));
       s.audioIndex = -1;
       // It may be allocated but never opened: flushing it at a loop would crash.
-      avcodec_free_context(&s.audio);
+      Ff().avcodec_free_context(&s.audio);
     } else if (s.audioIndex >= 0) {
       audioLive_ = true;
     }
@@ -369,13 +371,13 @@ bool VideoDecoder::EmitFrame(DecodeSession& s) {
   s.lastPts = pts;
   const auto format = static_cast<AVPixelFormat>(s.frame->format);
   if (s.frame->width <= 0 || s.frame->height <= 0 || s.frame->width > 8192 || s.frame->height > 8192 ||
-      !sws_isSupportedInput(format)) {
+      !Ff().sws_isSupportedInput(format)) {
     Fail("cannot scale a " + std::to_string(s.frame->width) + "x" + std::to_string(s.frame->height) + " " +
          PixelFormatName(format) + " frame");
     return false;
   }
-  s.sws = sws_getCachedContext(s.sws, s.frame->width, s.frame->height, format, s.ow, s.oh, AV_PIX_FMT_RGBA,
-                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+  s.sws = Ff().sws_getCachedContext(s.sws, s.frame->width, s.frame->height, format, s.ow, s.oh,
+                                    AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!s.sws) {
     Fail("cannot scale " + std::to_string(s.frame->width) + "x" + std::to_string(s.frame->height) + " to " +
          std::to_string(s.ow) + "x" + std::to_string(s.oh));
@@ -390,7 +392,7 @@ bool VideoDecoder::EmitFrame(DecodeSession& s) {
   slot->offset = ScaledFrameLayout::OffsetIn(slot->rgba);
   uint8_t* dst[4] = {slot->rgba.data() + slot->offset, nullptr, nullptr, nullptr};
   int dstStride[4] = {s.layout.stride, 0, 0, 0};
-  sws_scale(s.sws, s.frame->data, s.frame->linesize, 0, s.frame->height, dst, dstStride);
+  Ff().sws_scale(s.sws, s.frame->data, s.frame->linesize, 0, s.frame->height, dst, dstStride);
   slot->pts = s.loopOffset + pts;
   slot->loop = s.loop;
   CommitSlot();
@@ -401,11 +403,11 @@ bool VideoDecoder::EmitFrame(DecodeSession& s) {
 // Every frame the video decoder has ready; false when failed or stopping.
 bool VideoDecoder::ReceivePictures(DecodeSession& s) {
   while (true) {
-    const int rc = avcodec_receive_frame(s.codec, s.frame);
+    const int rc = Ff().avcodec_receive_frame(s.codec, s.frame);
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
     if (rc < 0) return true; // a broken frame is skipped
     const bool ok = EmitFrame(s);
-    av_frame_unref(s.frame);
+    Ff().av_frame_unref(s.frame);
     if (!ok) return false;
   }
 }
@@ -414,7 +416,7 @@ bool VideoDecoder::ReceivePictures(DecodeSession& s) {
 bool VideoDecoder::ResampleSound(DecodeSession& s, const AVFrame* in) {
   const int inSamples = in ? in->nb_samples : 0;
   // The resampler's delay comes out first: it belongs before this frame's time.
-  const int64_t delay = swr_get_delay(s.swr, AudioClip::kSampleRate);
+  const int64_t delay = Ff().swr_get_delay(s.swr, AudioClip::kSampleRate);
   int64_t at = s.audioNext;
   if (in && in->best_effort_timestamp != AV_NOPTS_VALUE) {
     const double seconds =
@@ -427,13 +429,13 @@ bool VideoDecoder::ResampleSound(DecodeSession& s, const AVFrame* in) {
     at = s.audioStarted && std::llabs(stamped - s.audioNext) > AudioClip::kSampleRate ? s.audioNext : stamped;
   }
   s.audioStarted = true;
-  const int room = swr_get_out_samples(s.swr, inSamples);
+  const int room = Ff().swr_get_out_samples(s.swr, inSamples);
   if (room <= 0) return true;
   const auto need = static_cast<size_t>(room) * AudioClip::kChannels;
   if (s.pcm.size() < need) s.pcm.resize(need);
   uint8_t* out[1] = {reinterpret_cast<uint8_t*>(s.pcm.data())};
-  const int got =
-      swr_convert(s.swr, out, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inSamples);
+  const int got = Ff().swr_convert(s.swr, out, room,
+                                   in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inSamples);
   if (got < 0) {
     DropAudio(AvError(got));
     return true;
@@ -445,7 +447,7 @@ bool VideoDecoder::ResampleSound(DecodeSession& s, const AVFrame* in) {
 // Every frame the audio decoder has ready, into the stream; false when stopping.
 bool VideoDecoder::ReceiveSound(DecodeSession& s) {
   while (audioLive_) {
-    const int rc = avcodec_receive_frame(s.audio, s.audioFrame);
+    const int rc = Ff().avcodec_receive_frame(s.audio, s.audioFrame);
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
     if (rc < 0) {
       if (++s.audioErrors >= kMaxAudioErrors) DropAudio(AvError(rc));
@@ -453,7 +455,7 @@ bool VideoDecoder::ReceiveSound(DecodeSession& s) {
     }
     s.audioErrors = 0;
     const bool ok = ResampleSound(s, s.audioFrame);
-    av_frame_unref(s.audioFrame);
+    Ff().av_frame_unref(s.audioFrame);
     if (!ok) return false;
   }
   return true;
@@ -462,7 +464,7 @@ bool VideoDecoder::ReceiveSound(DecodeSession& s) {
 // One audio packet (null: the end of the track) through the decoder; false when stopping.
 bool VideoDecoder::SendSound(DecodeSession& s, const AVPacket* packet) {
   if (!audioLive_) return true;
-  const int rc = avcodec_send_packet(s.audio, packet);
+  const int rc = Ff().avcodec_send_packet(s.audio, packet);
   if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) {
     if (++s.audioErrors >= kMaxAudioErrors) DropAudio(AvError(rc));
     return true;
@@ -475,14 +477,14 @@ bool VideoDecoder::SendSound(DecodeSession& s, const AVPacket* packet) {
 // Reads and decodes packets up to the end of the file (true), or until failed or stopped.
 bool VideoDecoder::DecodePackets(DecodeSession& s) {
   while (true) {
-    const int rc = av_read_frame(s.format, s.packet);
+    const int rc = Ff().av_read_frame(s.format, s.packet);
     if (rc >= 0) {
       bool ok = true;
-      if (s.packet->stream_index == s.stream && avcodec_send_packet(s.codec, s.packet) >= 0)
+      if (s.packet->stream_index == s.stream && Ff().avcodec_send_packet(s.codec, s.packet) >= 0)
         ok = ReceivePictures(s);
       else if (s.packet->stream_index == s.audioIndex)
         ok = SendSound(s, s.packet);
-      av_packet_unref(s.packet);
+      Ff().av_packet_unref(s.packet);
       if (!ok) return false;
       continue;
     }
@@ -493,7 +495,7 @@ bool VideoDecoder::DecodePackets(DecodeSession& s) {
 
 // End of file (or an unreadable tail): drain what the decoders hold.
 bool VideoDecoder::DrainDecoders(DecodeSession& s) {
-  avcodec_send_packet(s.codec, nullptr);
+  Ff().avcodec_send_packet(s.codec, nullptr);
   if (!ReceivePictures(s)) return false;
   if (!SendSound(s, nullptr)) return false;
   if (s.framesThisPass == 0) return FailAndStop("no decodable frame");
@@ -509,11 +511,11 @@ bool VideoDecoder::StartNextPass(DecodeSession& s) {
     if (!again) eof_ = true;
   }
   if (!again) return false;
-  if (av_seek_frame(s.format, s.stream, s.st->start_time == AV_NOPTS_VALUE ? 0 : s.st->start_time,
-                    AVSEEK_FLAG_BACKWARD) < 0)
+  if (Ff().av_seek_frame(s.format, s.stream, s.st->start_time == AV_NOPTS_VALUE ? 0 : s.st->start_time,
+                         AVSEEK_FLAG_BACKWARD) < 0)
     return FailAndStop("cannot rewind");
-  avcodec_flush_buffers(s.codec);
-  if (s.audio) avcodec_flush_buffers(s.audio);
+  Ff().avcodec_flush_buffers(s.codec);
+  if (s.audio) Ff().avcodec_flush_buffers(s.audio);
   s.audioStarted = false; // the next pass's first stamp places its sound
   s.loopOffset += s.lastPts + s.frameStep;
   s.firstPts = -1;

@@ -230,8 +230,13 @@ bool GlResources::AdoptTexture(std::unordered_map<const Texture*, TextureEntry>&
 unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool srgb) {
   if (!texture || texture->width <= 0 || texture->height <= 0) return white_;
   const bool external = static_cast<bool>(texture->gpuSource);
-  if (!external && !texture->EnsurePixels()) return white_;
   auto& map = textures_[srgb ? 1 : 0];
+  // Drawn as uploaded: art whose memory copy was let go needs no pixels here.
+  if (auto known = map.find(texture.get()); known != map.end() && known->second.id &&
+                                            known->second.version == texture->version &&
+                                            known->second.asset.lock() == texture)
+    return known->second.id;
+  if (!external && !texture->EnsurePixels()) return white_;
   auto& e = map[texture.get()];
   bool filled = false;  // the GL texture holds pixels of this size (sub-image updates suffice)
   bool inPlace = false; // the same asset's pixels changed (a video frame)
@@ -245,6 +250,7 @@ unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool s
         e.height == texture->height) {
       e.version = texture->version;
       ++counts_.reused;
+      texture->ReleasePixels();
       return e.id;
     }
     filled = e.id && e.width == texture->width && e.height == texture->height;
@@ -271,6 +277,7 @@ unsigned GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool s
                     texture->rgba.data());
   } else {
     UploadWithLevels(*texture, srgb);
+    texture->ReleasePixels(); // the GPU holds them now (when they can be made again)
   }
   ++counts_.textureUploads;
   // A texture changed in place (a video's frames) has the GPU remake its levels; art

@@ -432,9 +432,17 @@ void UiRenderer::Flush(Vec2 screen, RenderStats& stats) {
 void UiRenderer::Render(const UiLayout& layout, Vec2 screen, double time, const sdl::ToastOverlay* toasts,
                         RenderStats& stats) {
   BeginBatches();
-  const uint32_t generation = atlas_.generation();
+  uint32_t generation = atlas_.generation();
   DrawNodes(layout, time);
   DrawToasts(layout, screen, time, toasts);
+  if (atlas_.generation() != generation) {
+    // The page was refilled (or grown) part way, so the regions placed before are
+    // gone: build the frame once more into the fresh page.
+    BeginBatches();
+    generation = atlas_.generation();
+    DrawNodes(layout, time);
+    DrawToasts(layout, screen, time, toasts);
+  }
   ResolveAtlasBatches(generation);
   DrawBatches(screen, stats);
 }
@@ -626,8 +634,8 @@ void UiRenderer::DrawToasts(const UiLayout& layout, Vec2 screen, double time,
 // Now that every glyph is in the page: the atlas bound once, and named in the batches.
 void UiRenderer::ResolveAtlasBatches(uint32_t generation) {
   if (atlas_.generation() != generation) {
-    // The page was refilled part way: draw again next frame with fresh regions.
-    spdlog::debug("ui: atlas refilled this frame");
+    // Even the fresh page could not hold the frame: some regions draw stale this frame.
+    spdlog::debug("ui: atlas refilled twice this frame");
   }
   const unsigned atlasId = atlas_.Bind();
   for (Batch& b : batches_)
