@@ -49,8 +49,8 @@
 #include <future>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace {
 
