@@ -35,6 +35,8 @@ export const tests = [
       ];
       for (const [name, want] of expect) check(want.test(line(name)), `${name}: "${line(name)}"\n${out}`);
       check(/^1 passed, 3 failed in \d+ s$/m.test(out) && status === 1, `the runner ended with ${status}:\n${out}`);
+      // The browser answered every clean-up: it is kept (later tests read what earlier ones stored in it).
+      check(!/starting a new one/.test(out), `the runner replaced a browser that answered:\n${out}`);
       ctx.note(out.split("\n").filter((l) => /^(PASS|FAIL)/.test(l)).map((l) => /\(([\d.]+ s)\)/.exec(l)?.[1]).join(", "));
     },
   },

@@ -67,10 +67,13 @@ async function cleanUp(before, test) {
   try {
     await closeOpenPages();
     const contexts = ctx.browser.browserContexts().filter((c) => !before.contexts.has(c));
-    await within("the test's browser contexts to close", kCleanupMs, Promise.all(contexts.map((c) => c.close())));
+    // One the test is closing itself by now may answer that it is gone: that is closed too.
+    // Only a browser that does not answer in time needs replacing.
+    await within("the test's browser contexts to close", kCleanupMs,
+      Promise.all(contexts.map((c) => c.close().catch(() => {}))));
     const pages = (await within("the browser's list of tabs", kCleanupMs, ctx.browser.pages())).filter(
       (p) => !before.pages.has(p));
-    await within("the test's other tabs to close", kCleanupMs, Promise.all(pages.map((p) => p.close())));
+    await within("the test's other tabs to close", kCleanupMs, Promise.all(pages.map((p) => p.close().catch(() => {}))));
     return true;
   } catch (error) {
     console.log(`      the browser did not close the test's tabs: ${error.message}; starting a new one`);
