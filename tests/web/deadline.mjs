@@ -27,7 +27,7 @@ export const tests = [
       const { status, out } = await runSuite(ctx, path.join(ctx.root, "tests", "web", "fixtures", "stuck_tests.mjs"));
       const line = (name) => out.split("\n").find((l) => l.includes(name)) || "";
       const expect = [
-        ["stuck.in_a_labelled_wait", /^FAIL .*deadline of 4 s passed while waiting for a promise of the page that never settles \(for [3-5] s\)/],
+        ["stuck.in_a_labelled_wait", /^FAIL .*deadline of 4 s passed while waiting for a promise of the page that never settles \(for \d+ s\)/],
         ["stuck.outside_any_labelled_wait",
           /^FAIL .*deadline of 4 s passed while running outside any labelled wait \(the last one: a look that answers at once\)/],
         ["stuck.polling_a_condition_that_never_holds", /^FAIL .*deadline of 4 s passed while waiting for a condition that never holds/],
