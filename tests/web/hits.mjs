@@ -3,7 +3,7 @@
 // counts down. Played by touch on a small landscape screen and read from the page's
 // pixels; the test hook only says where the buttons and the cat were drawn and how much
 // game time has passed.
-import { analysePngs, check, sleep } from "./harness.mjs";
+import { analysePngs, check, sleep, waitFor } from "./harness.mjs";
 import { openGame, state, waitForState } from "./tests.mjs";
 
 // A small landscape touch screen at pixel ratio 1 (SwiftShader draws every pixel on the CPU).
@@ -11,15 +11,9 @@ const kPhone = { width: 640, height: 300, deviceScaleFactor: 1, isMobile: true, 
 
 // The button of that name once the last frame drew it.
 async function buttonRect(page, name, timeout = 20000) {
-  const deadline = Date.now() + timeout;
-  let rects = [];
-  while (Date.now() < deadline) {
-    rects = await page.evaluate(() => window.catarenaTest.buttons());
-    const r = rects.find((b) => b.name === name);
-    if (r) return r;
-    await sleep(100);
-  }
-  throw new Error(`no ${name} drawn in ${timeout / 1000} s (${rects.map((b) => b.name).join(", ")})`);
+  const rects = await waitFor(`${name} to be drawn`, timeout, () => page.evaluate(() => window.catarenaTest.buttons()),
+    { accept: (list) => list.some((b) => b.name === name), show: (list) => list.map((b) => b.name).join(", ") });
+  return rects.find((b) => b.name === name);
 }
 // A tap on a button once it stands still where the last frames drew it (the guide's
 // button slides in).

@@ -3,7 +3,7 @@
 // text from the phone's keyboard and input methods (Input.insertText,
 // Input.imeSetComposition). The test hook (test=1) only reads where things are and what the
 // game holds.
-import { check, openPage, sleep } from "./harness.mjs";
+import { check, openPage, waitFor as poll } from "./harness.mjs";
 
 const kFirstFrameMs = 60000;
 const phone = { width: 915, height: 412 };
@@ -31,16 +31,8 @@ async function openPhone(ctx, query, device = emulate) {
 const read = (page, what) => page.evaluate((w) => window.catarenaTest[w](), what);
 
 // Polls `probe()` until `predicate` holds, up to `timeout` ms.
-async function waitFor(probe, predicate, timeout, what) {
-  const deadline = Date.now() + timeout;
-  let last;
-  while (Date.now() < deadline) {
-    last = await probe();
-    if (predicate(last)) return last;
-    await sleep(50);
-  }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; last ${JSON.stringify(last)}`);
-}
+const waitFor = (probe, predicate, timeout, what) =>
+  poll(what, timeout, probe, { interval: 50, accept: predicate, show: (last) => JSON.stringify(last) });
 
 // The phone's touch screen. Every finger down goes with each press and move; a lift names
 // the finger that lifts (Chromium releases the points a touchEnd lists, all of them when it

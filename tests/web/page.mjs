@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { check, openPage, sleep } from "./harness.mjs";
+import { check, openPage, waitFor as poll, within } from "./harness.mjs";
 
 const kFirstFrameMs = 60000;
 const kQuitToast = "Press back again to quit";
@@ -17,16 +17,8 @@ const kNoStoreToast = "Could not open the store page";
 const state = (page) => page.evaluate(() => window.catarenaTest.state());
 const shown = (page) => page.evaluate(() => document.getElementById("loading")?.classList.contains("hidden"));
 
-async function waitFor(what, timeout, probe) {
-  const deadline = Date.now() + timeout;
-  let last;
-  while (Date.now() < deadline) {
-    last = await probe();
-    if (last && last.ok !== false) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; last ${JSON.stringify(last)}`);
-}
+const waitFor = (what, timeout, probe) =>
+  poll(what, timeout, probe, { accept: (last) => last && last.ok !== false, show: (last) => JSON.stringify(last) });
 const waitForState = (page, predicate, timeout, what) =>
   waitFor(what, timeout, async () => { const s = await state(page); return predicate(s) ? s : { ok: false, s }; });
 
@@ -89,7 +81,9 @@ async function inOrigin(ctx, fn, arg) {
   const { page } = await openPage(ctx.browser);
   try {
     await page.goto(`${ctx.url}favicon.ico`);
-    return await page.evaluate(`(${kIdb})();(${fn})(${JSON.stringify(arg)})`);
+    // A page of the game still holding the database would keep a delete waiting.
+    return await within("the saved game's IndexedDB to be read or changed", 30000,
+      page.evaluate(`(${kIdb})();(${fn})(${JSON.stringify(arg)})`));
   } finally {
     await page.close();
   }
@@ -112,7 +106,7 @@ const kIdb = `function () {
       const db = await idb.open();
       const tx = db.transaction("FILE_DATA", "readwrite");
       for (const [key, value] of records) tx.objectStore("FILE_DATA").put(value, key);
-      await new Promise((ok, ko) => { tx.oncomplete = ok; tx.onerror = () => ko(tx.error); });
+      await new Promise((ok, ko) => { tx.oncomplete = ok; tx.onerror = tx.onabort = () => ko(tx.error); });
       db.close();
     },
     async all() {

@@ -1,6 +1,6 @@
 // What the page's test hook says of the drawn buttons and frames, for tests that tap
 // the game's own buttons where the last frame drew them.
-import { sleep } from "./harness.mjs";
+import { waitFor } from "./harness.mjs";
 
 // The buttons the last frame drew, by name (CSS pixels from the page's top left).
 export async function buttons(page) {
@@ -8,16 +8,8 @@ export async function buttons(page) {
   return Object.fromEntries(list.map((b) => [b.name, b]));
 }
 
-export async function waitForButtons(page, predicate, timeout, what) {
-  const deadline = Date.now() + timeout;
-  let last = {};
-  while (Date.now() < deadline) {
-    last = await buttons(page);
-    if (predicate(last)) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; buttons: ${Object.keys(last).join(", ")}`);
-}
+export const waitForButtons = (page, predicate, timeout, what) => waitFor(what, timeout, () => buttons(page),
+  { accept: predicate, show: (last) => `buttons: ${Object.keys(last).join(", ")}` });
 
 export const centre = (r) => ({ x: r.x + r.width / 2, y: r.y + r.height / 2 });
 

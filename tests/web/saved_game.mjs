@@ -2,7 +2,7 @@
 // while its coins still count up on screen, and a settings WAL in IndexedDB damaged beside
 // the saved game. Coins are earned by tapping the shop's buttons; the balance is read from
 // the test hook (the store's own value, which the page shows only in the shop).
-import { check, openPage, sleep } from "./harness.mjs";
+import { check, openPage, waitFor as poll, within } from "./harness.mjs";
 
 const kFirstFrameMs = 60000;
 const kPhone = {
@@ -12,16 +12,8 @@ const kPhone = {
 
 const state = (page) => page.evaluate(() => window.catarenaTest.state());
 
-async function waitFor(what, timeout, probe) {
-  const deadline = Date.now() + timeout;
-  let last;
-  while (Date.now() < deadline) {
-    last = await probe();
-    if (last.done) return last.value;
-    await sleep(50);
-  }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; last ${JSON.stringify(last && last.value)}`);
-}
+const waitFor = async (what, timeout, probe) => (await poll(what, timeout, probe,
+  { interval: 50, accept: (last) => last.done, show: (last) => JSON.stringify(last && last.value) })).value;
 
 // The page's first frame and its test hook.
 async function whenStarted(page, log) {
@@ -57,7 +49,7 @@ async function tap(page, name) {
 async function editIndexedDb(ctx, edit) {
   const { page } = await openPage(ctx.browser);
   await page.goto(`${ctx.url}favicon.ico`);
-  const result = await page.evaluate(async (source) => {
+  const result = await within("the saved game's IndexedDB records to be changed", 30000, page.evaluate(async (source) => {
     const req = (r) => new Promise((ok, ko) => { r.onsuccess = () => ok(r.result); r.onerror = () => ko(r.error); });
     const out = [];
     for (const info of await indexedDB.databases()) {
@@ -71,12 +63,12 @@ async function editIndexedDb(ctx, edit) {
         const changes = (0, eval)(source)(records);
         for (const { key, value } of changes) await req(value === null ? os.delete(key) : os.put(value, key));
         out.push(...records.map((r) => r.key));
-        await new Promise((ok) => { tx.oncomplete = ok; });
+        await new Promise((ok, ko) => { tx.oncomplete = ok; tx.onerror = tx.onabort = () => ko(tx.error); });
       }
       db.close();
     }
     return out;
-  }, edit.toString());
+  }, edit.toString()));
   await page.close();
   return result;
 }

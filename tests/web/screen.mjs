@@ -2,7 +2,7 @@
 // landscape at the first touch, the wake lock, and game time against real time on a slow
 // frame rate. Driven by touches, tabs and the DevTools protocol's emulation; what the page
 // asks of the browser is watched by wrapping the browser's own calls before the page loads.
-import { check, sleep } from "./harness.mjs";
+import { check, sleep, waitFor as poll } from "./harness.mjs";
 import { openGame, phoneAgent, state, waitForState } from "./tests.mjs";
 
 const phone = (width, height) => ({
@@ -14,16 +14,7 @@ const kMaxPixelRatio = 1.5; // platform/web/PageScreen.h
 const kMaxCatchUpSeconds = 1 / 3; // platform/timing.h: a longer display frame is a hitch, not play
 
 // Polls `probe()` every 100 ms until it answers something truthy; throws after `timeout` ms.
-async function waitFor(probe, timeout, what) {
-  const deadline = Date.now() + timeout;
-  let last;
-  while (Date.now() < deadline) {
-    last = await probe();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}`);
-}
+const waitFor = (probe, timeout, what) => poll(what, timeout, probe);
 
 // The buttons the last frame drew, once two looks 200 ms apart agree (a panel sliding in
 // has arrived).

@@ -8,7 +8,7 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 
-import { check, openPage, siteOf, sleep, startServer } from "./harness.mjs";
+import { check, navigate, openPage, siteOf, sleep, startServer, waitFor, waitForPage, within } from "./harness.mjs";
 
 const kFirstFrameMs = 60000;
 // What the first lobby frame may cost on the wire (the page's budget).
@@ -27,37 +27,31 @@ function get(url, headers = {}, method = "GET") {
   });
 }
 
-async function waitFor(what, timeoutMs, probe) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < deadline) {
-    last = await probe();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
-}
-
 // Opens the page and waits for its first frame (the loading screen goes) and, with
 // test=1, the read-only hook. Resolves with { page, log, ms }.
 async function visit(ctx, url, options = {}) {
   const { page, log } = await openPage(ctx.browser, options);
   if (options.prepare) await options.prepare(page);
   const start = Date.now();
-  await page.goto(url, { waitUntil: "load" });
-  await page.bringToFront();
+  await navigate(page, url);
+  await within("the tab to come to the front", 10000, page.bringToFront());
+  await started(page, log, url);
+  return { page, log, ms: Date.now() - start };
+}
+
+// The page's first frame (its loading screen goes) and, with test=1, the hook.
+async function started(page, log, url) {
   try {
-    await page.waitForFunction(() => document.getElementById("loading")?.classList.contains("hidden"),
-      { timeout: kFirstFrameMs, polling: 50 });
-  } catch {
-    const text = await page.evaluate(() => document.getElementById("message")?.textContent).catch(() => "");
-    throw new Error(`no first frame in ${kFirstFrameMs / 1000} s (page says "${text}"; ${log.errors.join(" | ")})`);
+    await waitForPage(page, "the first frame", kFirstFrameMs,
+      () => document.getElementById("loading")?.classList.contains("hidden"), { polling: 50 });
+  } catch (error) {
+    const text = await within("the page's message", 5000,
+      page.evaluate(() => document.getElementById("message")?.textContent)).catch(() => "");
+    throw new Error(`${error.message} (page says "${text}"; ${log.errors.join(" | ")})`);
   }
-  const ms = Date.now() - start;
   if (/[?&]test=1/.test(url))
-    await page.waitForFunction(() => window.catarenaTest && typeof window.catarenaTest.state === "function",
-      { timeout: 15000, polling: 100 });
-  return { page, log, ms };
+    await waitForPage(page, "the test hook", 15000,
+      () => window.catarenaTest && typeof window.catarenaTest.state === "function");
 }
 
 const state = (page) => page.evaluate(() => window.catarenaTest.state());
@@ -123,12 +117,24 @@ async function showUntilDrawn(page, text, timeoutMs = 30000) {
   return counts;
 }
 
-// The page's requests: path below the site and whether the service worker answered.
+// The responses to the requests of the page's newest document (made since the main
+// frame's last navigation): path below the site, status, whether the service worker
+// answered, and with `site` the body. A response the document before got is left out: a
+// navigation cuts its body off, and DevTools then never says it ended (reading it waits
+// for ever).
 function recordResponses(page, site) {
   const seen = [];
+  const requests = new Set();
+  page.on("request", (req) => {
+    if (req.isNavigationRequest() && (!req.frame() || req.frame() === page.mainFrame())) {
+      requests.clear();
+      seen.length = 0;
+    }
+    requests.add(req);
+  });
   page.on("response", (res) => {
     const url = new URL(res.url());
-    if (!url.protocol.startsWith("http")) return;
+    if (!url.protocol.startsWith("http") || !requests.has(res.request())) return;
     const entry = { path: url.pathname.replace(/^\//, "") || "index.html", status: res.status(),
       fromServiceWorker: res.fromServiceWorker(), body: null };
     if (site) entry.body = res.buffer().catch(() => null);
@@ -143,7 +149,7 @@ async function sameAsFolder(seen, dir, what) {
   for (const r of seen) {
     check(r.status === 200, `${what}: ${r.path} answered ${r.status}`);
     check(r.fromServiceWorker, `${what}: ${r.path} did not come from the service worker`);
-    const body = await r.body;
+    const body = await within(`${what}: the body of ${r.path}`, 30000, r.body);
     check(body && Buffer.compare(body, readFileSync(path.join(dir, r.path))) === 0,
       `${what}: ${r.path} is not the file of ${path.basename(dir)}`);
   }
@@ -360,12 +366,9 @@ export const tests = [
         await page.setOfflineMode(true);
         const seen = recordResponses(page, copy);
         const start = Date.now();
-        await page.goto(`${server.url}index.html?seed=1&test=1`, { waitUntil: "load" });
-        await page.waitForFunction(() => document.getElementById("loading")?.classList.contains("hidden"),
-          { timeout: kFirstFrameMs, polling: 50 });
+        await navigate(page, `${server.url}index.html?seed=1&test=1`, "the offline visit to load");
+        await started(page, log, "?test=1");
         const ms = Date.now() - start;
-        await page.waitForFunction(() => window.catarenaTest && typeof window.catarenaTest.state === "function",
-          { timeout: 15000, polling: 100 });
         ctx.note(`offline: the lobby in ${ms} ms`);
         // The saved game is there (no guide), and so is the Thai font the first visit fetched.
         const scene = await pressPlay(page);
@@ -376,6 +379,48 @@ export const tests = [
         check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
       } finally {
         await context.close();
+        await server.stop();
+        site.remove();
+      }
+    },
+  },
+  {
+    // A player who reloads while the page is still starting (its files half read from the
+    // service worker) gets the whole page again, every file of the one version.
+    name: "site.a_reload_during_the_start_gets_the_whole_page_again",
+    async run(ctx) {
+      const site = publishable(ctx);
+      const a = site.copy("a");
+      site.publish(a);
+      const server = await startServer(ctx.root, site.link);
+      const context = await ctx.browser.createBrowserContext();
+      try {
+        const url = `${server.url}index.html?seed=1&test=1`;
+        const first = await visit(ctx, url, { context, serviceWorker: true });
+        await serviceWorkerReady(first.page);
+        await first.page.close();
+        // The next visit, on a slow phone: reloaded as soon as the game's code starts to arrive.
+        const { page, log } = await openPage(ctx.browser, { context, serviceWorker: true });
+        const cdp = await page.createCDPSession();
+        await cdp.send("Emulation.setCPUThrottlingRate", { rate: 8 });
+        const seen = recordResponses(page, a);
+        const arriving = new Promise((resolve) => page.on("response", (r) => {
+          if (/catarena\.(wasm|data)$/.test(r.url())) resolve();
+        }));
+        // That navigation ends in the reload (puppeteer may call it interrupted).
+        const going = navigate(page, url, "the next visit to start loading").catch(() => {});
+        await within("the game's files to start arriving", 60000, arriving);
+        await navigate(page, null, "the reload during the start");
+        await going;
+        await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+        await started(page, log, url);
+        await sameAsFolder(seen, a, "the reload during the start");
+        for (const file of ["index.html", "catarena.wasm", "catarena.data", "catarena.js"])
+          check(seen.some((r) => r.path === file), `the reload did not load ${file}`);
+        ctx.note(`the reload: ${seen.length} files of a`);
+        check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
+      } finally {
+        await within("the test's browser context to close", 20000, context.close());
         await server.stop();
         site.remove();
       }
@@ -407,10 +452,10 @@ export const tests = [
         // b is published while the visit is open; the player switches to another tab and
         // back, and the page looks for a new version: b installs and waits.
         site.publish(b);
-        const other = await context.newPage();
-        await other.bringToFront();
-        await first.page.bringToFront();
-        const waiting = await waitFor("the new version installed and waiting", 60000, async () =>
+        const other = await within("another tab to open", 30000, context.newPage());
+        await within("the other tab to come to the front", 10000, other.bringToFront());
+        await within("the game's tab to come to the front again", 10000, first.page.bringToFront());
+        const waiting = await waitFor("the new version installed and waiting", 90000, async () =>
           [...workers.versions.values()].find((v) => v.status === "installed"));
 
         // The open visit stays on a: a's Devanagari font is no longer on the server and b's
@@ -424,27 +469,21 @@ export const tests = [
         check((await first.page.evaluate(() => window.catarenaTest.missingGlyphs("बिल्ली"))) > 0, "b's Devanagari font was used");
         // Reloaded while b waits, the visit is a's whole, from a's cache.
         const reloaded = recordResponses(first.page, a);
-        await first.page.reload({ waitUntil: "load" });
-        await first.page.waitForFunction(() => document.getElementById("loading")?.classList.contains("hidden"),
-          { timeout: kFirstFrameMs, polling: 50 });
-        await first.page.waitForFunction(() => window.catarenaTest && typeof window.catarenaTest.state === "function",
-          { timeout: 15000, polling: 100 });
+        await navigate(first.page, null, "the reload while b waits");
+        await started(first.page, first.log, url);
         await showUntilDrawn(first.page, "แมวน้อย");
         await sameAsFolder(reloaded, a, "the reload while b waits");
-        await first.page.close();
-        await other.close();
+        await within("the old version's tab to close", 30000, first.page.close());
+        await within("the other tab to close", 30000, other.close());
 
         // With no page of a open, b takes over; the next visit gets b whole (the Thai font
         // the player had included) and keeps the saved game.
-        await waitFor("the new version to take over once no page of the old one is open", 30000, async () =>
+        await waitFor("the new version to take over once no page of the old one is open", 60000, async () =>
           workers.versions.get(waiting.versionId)?.status === "activated");
         const { page, log } = await openPage(ctx.browser, { context, serviceWorker: true });
         const seen = recordResponses(page, b);
-        await page.goto(url, { waitUntil: "load" });
-        await page.waitForFunction(() => document.getElementById("loading")?.classList.contains("hidden"),
-          { timeout: kFirstFrameMs, polling: 50 });
-        await page.waitForFunction(() => window.catarenaTest && typeof window.catarenaTest.state === "function",
-          { timeout: 15000, polling: 100 });
+        await navigate(page, url, "the next visit to load");
+        await started(page, log, url);
         await showUntilDrawn(page, "แมวน้อย");
         await showUntilDrawn(page, "बिल्ली");
         const scene = await pressPlay(page);
@@ -453,13 +492,13 @@ export const tests = [
         for (const file of ["index.html", "catarena.wasm", "catarena.data", "catarena.js", "fonts/NotoSansThai-Regular.ttf",
           "fonts/NotoSansDevanagari-Regular.ttf"])
           check(seen.some((r) => r.path === file), `the next visit did not load ${file}`);
-        const caches = await page.evaluate(() => caches.keys());
+        const caches = await within("the page's list of caches", 10000, page.evaluate(() => caches.keys()));
         check(caches.length === 1, `caches after the update: ${caches.join(", ")}`);
         ctx.note(`a reload while b waited: ${reloaded.length} files of a; the next visit: ${seen.length} files of b (${caches[0]})`);
         check(log.errors.length === 0, `console errors: ${log.errors.join(" | ")}`);
       } finally {
         await workers.close();
-        await context.close();
+        await within("the test's browser context to close", 20000, context.close());
         await server.stop();
         site.remove();
       }

@@ -2,7 +2,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
-import { analysePngs, check, openPage, sleep } from "./harness.mjs";
+import { analysePngs, check, openPage, sleep, waitFor as poll, within } from "./harness.mjs";
 
 const kFirstFrameMs = 60000;
 // A whole match at the autopilot's pace: about a minute of game time, in frames of
@@ -49,16 +49,8 @@ function needHook(ctx) {
 
 export const state = (page) => page.evaluate(() => window.catarenaTest.state());
 
-export async function waitForState(page, predicate, timeout, what) {
-  const deadline = Date.now() + timeout;
-  let last = null;
-  while (Date.now() < deadline) {
-    last = await state(page);
-    if (predicate(last)) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; last state ${JSON.stringify(last)}`);
-}
+export const waitForState = (page, predicate, timeout, what) =>
+  poll(what, timeout, () => state(page), { accept: predicate, show: (last) => `state ${JSON.stringify(last)}` });
 
 // Resolves once the page has drawn `count` more animation frames (a span of the page's own
 // frames, however slow they come), or throws after `timeout` ms.
@@ -80,15 +72,8 @@ export async function animationFrames(page, count, timeout = 30000) {
 }
 
 // The button of that name once the last frame drew it (catarenaTest.buttons()).
-async function waitForButton(page, name, timeout) {
-  const deadline = Date.now() + timeout;
-  while (Date.now() < deadline) {
-    const found = (await page.evaluate(() => window.catarenaTest.buttons())).find((b) => b.name === name);
-    if (found) return found;
-    await sleep(100);
-  }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for the ${name} button to be drawn`);
-}
+const waitForButton = (page, name, timeout) => poll(`the ${name} button to be drawn`, timeout, async () =>
+  (await page.evaluate(() => window.catarenaTest.buttons())).find((b) => b.name === name));
 
 // A mouse click where the last frame drew the button.
 async function clickButton(page, name) {
@@ -318,6 +303,7 @@ export const tests = [
   },
   {
     name: "autopilot.plays_a_whole_match",
+    deadlineMs: kMatchMs + 120000, // it waits up to a whole match
     async run(ctx) {
       const { page, log } = await openGame(ctx, `autopilot=1&seed=5&test=1&${kMatchQuery}`, { emulate: kMatchViewport });
       const start = await state(page);
@@ -361,7 +347,7 @@ export const tests = [
       // Damage every file the page stored, from a page of the same origin that does not run the game.
       const { page: other } = await openPage(ctx.browser);
       await other.goto(`${ctx.url}favicon.ico`);
-      const damaged = await other.evaluate(async () => {
+      const damaged = await within("the saved game's IndexedDB records to be damaged", 30000, other.evaluate(async () => {
         const req = (r) => new Promise((ok, ko) => { r.onsuccess = () => ok(r.result); r.onerror = () => ko(r.error); });
         let count = 0;
         for (const info of await indexedDB.databases()) {
@@ -380,12 +366,12 @@ export const tests = [
                 count++;
               }
             }
-            await new Promise((ok) => { tx.oncomplete = ok; });
+            await new Promise((ok, ko) => { tx.oncomplete = ok; tx.onerror = tx.onabort = () => ko(tx.error); });
           }
           db.close();
         }
         return count;
-      });
+      }));
       await other.close();
       if (damaged === 0) throw new Error("persistent storage (IDBFS): the page stored no files in IndexedDB");
       const { page, log } = await openPage(ctx.browser);
@@ -439,6 +425,7 @@ export const tests = [
   },
   {
     name: "promo.plays_test_video",
+    deadlineMs: kMatchMs + 120000, // it waits up to a whole match
     async run(ctx) {
       // promo-test=1: the build's ffmpeg clip (colour bars, a white square moving along the
       // bottom) and a promo configuration that shows it at every match end.

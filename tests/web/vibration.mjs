@@ -2,7 +2,7 @@
 // bumps a bot, the long one when it falls off and the match is lost. Played by one
 // finger on a touch screen; the page's vibrate calls are recorded by a stand-in for
 // navigator.vibrate (the one thing a test cannot feel), installed before the page loads.
-import { check, openPage, sleep } from "./harness.mjs";
+import { check, openPage, sleep, waitFor as poll } from "./harness.mjs";
 
 // Device::kHitVibrationMs and Device::kLossVibrationMs.
 const kHitMs = 60;
@@ -11,16 +11,8 @@ const kLossMs = 400;
 const kPhone = { width: 640, height: 300, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
 
 const state = (page) => page.evaluate(() => window.catarenaTest.state());
-async function waitFor(page, predicate, timeout, what) {
-  const deadline = Date.now() + timeout;
-  let last = null;
-  while (Date.now() < deadline) {
-    last = await state(page);
-    if (predicate(last)) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out after ${timeout / 1000} s waiting for ${what}; last state ${JSON.stringify(last)}`);
-}
+const waitFor = (page, predicate, timeout, what) =>
+  poll(what, timeout, () => state(page), { accept: predicate, show: (last) => `state ${JSON.stringify(last)}` });
 const vibrations = (page) => page.evaluate(() => window.vibrationsAsked.slice());
 
 // A tap on a button where the last frame drew it.
