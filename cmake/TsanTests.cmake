@@ -20,9 +20,6 @@ target_include_directories(catarena_tsan_tests PRIVATE ${CATARENA_ROOT_engine} $
   ${CATARENA_ROOT_desktop} ${PROJECT_SOURCE_DIR}/tests)
 target_include_directories(catarena_tsan_tests SYSTEM PRIVATE ${RECAST_INCLUDE})
 target_compile_options(catarena_tsan_tests PRIVATE ${CATARENA_WARNINGS})
-# FFmpeg is not linked: the decoder loads it when a video opens, as in the game.
-set(_tsan_libs ${CATARENA_ALL_LIBS})
-list(REMOVE_ITEM _tsan_libs PkgConfig::FFMPEG)
-target_include_directories(catarena_tsan_tests SYSTEM PRIVATE
-  $<TARGET_PROPERTY:PkgConfig::FFMPEG,INTERFACE_INCLUDE_DIRECTORIES>)
-target_link_libraries(catarena_tsan_tests PRIVATE ${_tsan_libs} GTest::gtest GTest::gtest_main)
+# FFmpeg is not linked (CATARENA_ALL_LIBS): the decoder loads it when a video opens.
+target_include_directories(catarena_tsan_tests SYSTEM PRIVATE ${CATARENA_FFMPEG_INCLUDE})
+target_link_libraries(catarena_tsan_tests PRIVATE ${CATARENA_ALL_LIBS} GTest::gtest GTest::gtest_main)
