@@ -3,6 +3,7 @@
 // makes, within one step of rounding.
 #include "platform/gl/MipChain.h"
 #include "platform/sdl/GameWindow.h"
+#include "support/GameInWindow.h"
 #include "support/XvfbRerun.h"
 
 #include <epoxy/gl.h>
@@ -59,11 +60,7 @@ TEST(MipChain, EachLevelIsTheSampleAtItsTexelCentres) {
 TEST(RenderMipChain, TheLevelsAreTheOnesTheGpuMakes) {
   if (testsupport::RanUnderXvfb()) return;
   sdl::GameWindow window;
-  sdl::WindowConfig config;
-  config.vsync = false;
-  config.hidden = true;
-  std::string why;
-  ASSERT_TRUE(window.Open(config, &why)) << why;
+  ASSERT_TRUE(testsupport::OpenWindow(window, /*hidden=*/true));
   // Noise-like colours and alpha at a size that halves unevenly (as the floors' 384 does).
   const int w = 24, h = 12;
   std::vector<uint8_t> image(static_cast<size_t>(w * h * 4));

@@ -5,6 +5,7 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/sdl/GameWindow.h"
+#include "support/GameInWindow.h"
 #include "support/XvfbRerun.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,8 @@ protected:
   // lower half of the picture after `frames` frames.
   SeaPixels Look(bool sea, int frames) {
     SeaPixels out;
-    window_ = std::make_unique<sdl::GameWindow>();
-    sdl::WindowConfig config;
-    config.vsync = false;
-    std::string why;
-    if (!window_->Open(config, &why)) {
-      ADD_FAILURE() << "no window: " << why;
-      return out;
-    }
+    window_ = testsupport::OpenTestWindow();
+    if (!window_) return out;
     engine_ = std::make_unique<Engine>();
     engine_->scenes().Register(0, "Void", [sea](Scene& s) {
       GameObject* eye = s.CreateRoot("Main Camera");

@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/scenes.h"
 #include "platform/sdl/GameWindow.h"
+#include "support/GameInWindow.h"
 #include "support/TestScratch.h"
 #include "support/XvfbRerun.h"
 
@@ -46,11 +47,7 @@ void main() { fragColor = vec4(vUv, 0.0, 1.0); }
 TEST(RenderStartSteps, ProgramsBegunTogetherAreTakenByName) {
   if (testsupport::RanUnderXvfb()) return;
   sdl::GameWindow window;
-  sdl::WindowConfig config;
-  config.vsync = false;
-  config.hidden = true;
-  std::string why;
-  ASSERT_TRUE(window.Open(config, &why)) << why;
+  ASSERT_TRUE(testsupport::OpenWindow(window, /*hidden=*/true));
 
   gl::GlResources resources;
   resources.BeginPrograms();
@@ -77,11 +74,7 @@ TEST(RenderStartSteps, ProgramsBegunTogetherAreTakenByName) {
 TEST(RenderStartSteps, AProgramTakenLaterSaysWhatFailed) {
   if (testsupport::RanUnderXvfb()) return;
   sdl::GameWindow window;
-  sdl::WindowConfig config;
-  config.vsync = false;
-  config.hidden = true;
-  std::string why;
-  ASSERT_TRUE(window.Open(config, &why)) << why;
+  ASSERT_TRUE(testsupport::OpenWindow(window, /*hidden=*/true));
   struct Case {
     const char* name;
     const char* vertex;

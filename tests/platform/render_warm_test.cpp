@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/sdl/ImageFiles.h"
+#include "support/GameInWindow.h"
 #include "support/XvfbRerun.h"
 
 #include <epoxy/gl.h>
@@ -78,10 +79,7 @@ size_t PixelsApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 TEST(RenderWarm, DrawsNothingButTheCornerPixel) {
   if (testsupport::RanUnderXvfb()) return;
   sdl::GameWindow window;
-  sdl::WindowConfig config;
-  config.vsync = false;
-  std::string why;
-  ASSERT_TRUE(window.Open(config, &why)) << why;
+  ASSERT_TRUE(testsupport::OpenWindow(window));
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -3,6 +3,7 @@
 // refilled holds only what was added since (the gaps filtering reaches into are clear).
 #include "platform/gl/UiAtlas.h"
 #include "platform/sdl/GameWindow.h"
+#include "support/GameInWindow.h"
 #include "support/XvfbRerun.h"
 
 #include <epoxy/gl.h>
@@ -56,11 +57,7 @@ void ExpectPage(const gl::UiAtlas& atlas, unsigned texture, const std::vector<Pl
 TEST(RenderUiAtlas, AGrownOrRefilledPageHoldsEachRegionWhereItPointsAndNothingOlder) {
   if (testsupport::RanUnderXvfb()) return;
   sdl::GameWindow window;
-  sdl::WindowConfig config;
-  config.vsync = false;
-  config.hidden = true;
-  std::string why;
-  ASSERT_TRUE(window.Open(config, &why)) << why;
+  ASSERT_TRUE(testsupport::OpenWindow(window, /*hidden=*/true));
 
   gl::UiAtlas atlas(64, 16);
   const std::vector<uint8_t> block(20 * 6 * 4, 0);

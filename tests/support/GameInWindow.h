@@ -18,14 +18,22 @@
 
 namespace testsupport {
 
+// Opens `window` without vsync (hidden: for a test that needs only its GL context);
+// a failure says why.
+inline ::testing::AssertionResult OpenWindow(sdl::GameWindow& window, bool hidden = false) {
+  sdl::WindowConfig config;
+  config.vsync = false;
+  config.hidden = hidden;
+  std::string why;
+  if (!window.Open(config, &why)) return ::testing::AssertionFailure() << "no window: " << why;
+  return ::testing::AssertionSuccess();
+}
+
 // A window without vsync, or null (the reason is a test failure).
 inline std::unique_ptr<sdl::GameWindow> OpenTestWindow() {
   auto window = std::make_unique<sdl::GameWindow>();
-  sdl::WindowConfig config;
-  config.vsync = false;
-  std::string why;
-  if (!window->Open(config, &why)) {
-    ADD_FAILURE() << "no window: " << why;
+  if (const auto opened = OpenWindow(*window); !opened) {
+    ADD_FAILURE() << opened.message();
     return nullptr;
   }
   return window;
