@@ -125,9 +125,14 @@ row "store write (SetInt, durable)" "${sw} ${su}" "report" "-"
 
 # --- the window
 if command -v xvfb-run >/dev/null && [[ -x "$b/render_bench" ]]; then
-  xvfb-run -a -s "-screen 0 1280x720x24" "$b/render_bench" --benchmark_repetitions="$reps" \
-    --benchmark_filter='BM_(FullMatchFrame|FrameWithStand|ViewLayerCost|HitEffectsAdded|PlayerMarksCost|PlateLayout)' \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/out.csv"
+  # A process per benchmark: their counters differ, and the CSV report takes only the
+  # first one's (column reads each part under its own header).
+  : >"$tmp/out.csv"
+  for bm in FullMatchFrame FrameWithStand ViewLayerCost HitEffectsAdded PlayerMarksCost PlateLayout; do
+    xvfb-run -a -s "-screen 0 1280x720x24" "$b/render_bench" --benchmark_repetitions="$reps" \
+      --benchmark_filter="BM_${bm}" --benchmark_report_aggregates_only=true --benchmark_format=csv \
+      2>/dev/null >>"$tmp/out.csv"
+  done
   ftms=$(column BM_FullMatchFrame median_frame_ms)
   dc=$(column BM_FullMatchFrame draw_calls)
   mt=$(column BM_FullMatchFrame median_main_thread_ms)

@@ -7,7 +7,7 @@
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { launchBrowser, loadPuppeteer, option, startServer } from "./harness.mjs";
+import { launchBrowser, loadPuppeteer, option, siteOf, startServer } from "./harness.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
 const build = path.resolve(option("--build", path.join(root, "build", "web")));
@@ -17,7 +17,7 @@ const median = (v) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-const server = await startServer(root, build);
+const server = await startServer(root, siteOf(build));
 const browser = await launchBrowser(loadPuppeteer());
 try {
   const runs = [];
